@@ -126,6 +126,20 @@ TExchangeRequest mayDifferences()
 
 QString day(const QDate &d) { return d.toString(Qt::ISODate); }
 
+// The test's own run of a transfer definition: January to November 2025 into journal VE.
+TTransferParams januaryToNovember(const QString &code)
+{
+    TTransferParams p;
+    p.Code = code;
+    p.FilterYear = 2025;
+    p.MonthFrom = 1;
+    p.MonthTo = 11;
+    p.PerformanceFrom = QDate(2025, 1, 1);
+    p.PerformanceTo = p.VoucherDate = QDate(2025, 11, 30);
+    p.Journal = QStringLiteral("VE");
+    return p;
+}
+
 } // namespace
 
 class TestTwoDesks : public QObject {
@@ -427,15 +441,7 @@ void TestTwoDesks::transfer(Desk (&desks)[2], bool repeat, int codeLength)
         QCOMPARE(code.size(), codeLength);
         storeDefinition(code);
         if (repeat) {
-            TTransferParams first;
-            first.Code = code;
-            first.FilterYear = 2025;
-            first.MonthFrom = 1;
-            first.MonthTo = 11;
-            first.PerformanceFrom = QDate(2025, 1, 1);
-            first.PerformanceTo = first.VoucherDate = QDate(2025, 11, 30);
-            first.Journal = QStringLiteral("VE");
-            QCOMPARE(int(PerformTransfer(first).Outcome), int(TTransferOutcome::Stored));
+            QCOMPARE(int(PerformTransfer(januaryToNovember(code)).Outcome), int(TTransferOutcome::Stored));
         }
         const QString confirm = QStringLiteral("confirm %1 2025 1 11%2").arg(code, repeat ? QStringLiteral(" yes") : QString());
         QCOMPARE(both(desks, confirm, confirm), QStringList({QStringLiteral("CONFIRMED"), QStringLiteral("CONFIRMED")}));
@@ -867,16 +873,7 @@ void TestTwoDesks::transferReversedTwice(Desk (&desks)[2])
 {
     QVERIFY(StoreDatedVoucher(*m_f, "VE", "T1", QDate(2025, 4, 10), {postingLine("521", "384", 2600)}));
     storeDefinition(QStringLiteral("77"));
-    TTransferParams p;
-    p.Code = QStringLiteral("77");
-    p.FilterYear = 2025;
-    p.MonthFrom = 1;
-    p.MonthTo = 11;
-    p.PerformanceFrom = QDate(2025, 1, 1);
-    p.PerformanceTo = p.VoucherDate = QDate(2025, 11, 30);
-    p.Journal = QStringLiteral("VE");
-    p.Print = false;
-    const TTransferResult stored = PerformTransfer(p);
+    const TTransferResult stored = PerformTransfer(januaryToNovember(QStringLiteral("77")));
     QCOMPARE(int(stored.Outcome), int(TTransferOutcome::Stored));
     const QString ask = QStringLiteral("storno ask 2025 VE ") + stored.Number;
     for (int round = 0; round < Rounds; ++round) {
