@@ -11,6 +11,7 @@
 
 #include "controls/dateedit.h"
 #include "controls/variantgrid.h"
+#include "filedreturn.h"
 #include "formpicture.h"
 #include "monthvouchers.h"
 #include "showactive.h"
@@ -42,6 +43,8 @@ private slots:
     void definitionDialogTakesTypedCells();
     void exchangeDialogByKeys();
     void definitionListFindsAndSelects();
+    void definitionDeletedOnlyAsAsked_data();
+    void definitionDeletedOnlyAsAsked();
     void performedTransfersListed();
 
 private:
@@ -285,6 +288,46 @@ void TestTransferDialogs::definitionListFindsAndSelects()
     TAKodFejek head(&f->gear.DB_AKodFej);
     QVERIFY(head.Read());
     QCOMPARE(head.rec.KOD, QStringLiteral("12"));
+}
+
+void TestTransferDialogs::definitionDeletedOnlyAsAsked_data()
+{
+    QTest::addColumn<QString>("meanwhile");   // what another desk does while 2901 is asked
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("nothing") << QString() << true;
+    QTest::newRow("its text changed") << QStringLiteral("UPDATE main.AKodFejek SET SZOVEG='Más szöveg' WHERE KOD='1'") << false;
+    QTest::newRow("a line added") << QStringLiteral("INSERT INTO main.AKodSorok (KOD, MIT, MIRE) VALUES ('1', '582', '389')") << false;
+}
+
+// F8 on definition 1 asks 2901; Yes deletes the definition as it was asked on. Changed on
+// another desk meanwhile, nothing is deleted and 9005 names the definition and the change.
+void TestTransferDialogs::definitionDeletedOnlyAsAsked()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, deleted);
+    TAKodBuffer buffer(&f->gear.DB_AKodFej, &f->gear.DB_AKodSor);
+    buffer.SetHeader({QStringLiteral("1"), QStringLiteral("Átvezetés 1")});
+    TAKodSorRecord line;
+    TAKodSorok::ClearRecord(line);
+    line.MIT = QStringLiteral("581");
+    line.MIRE = QStringLiteral("389");
+    buffer.AddLine(line);
+    QVERIFY(buffer.Save());
+    TAtvezetesekFM list{QStringLiteral("1")};
+    QVERIFY(showActive(list));
+    f->seam.messageAnswers << mv::mrYes;
+    AtQuestion otherDesk(f->seam, [](const mv::MessageRequest &m) { return m.number == 2901; }, [&] {
+        if (!meanwhile.isEmpty()) QVERIFY(f->db().exec(meanwhile));
+    });
+    QTest::keyClick(list.Grid, Qt::Key_F8);
+    QCOMPARE(TransferCodeExists(QStringLiteral("1")), !deleted);
+    if (deleted) {
+        QCOMPARE(f->seam.messageNumbers(), QList<int>{2901});
+        return;
+    }
+    QCOMPARE(f->seam.messageNumbers(), (QList<int>{2901, 9005}));
+    QVERIFY2(f->seam.messages.last().text.contains(QStringLiteral("Átvezetés: 1 - a kérdés óta egy másik munkahelyen módosították")),
+             qPrintable(f->seam.messages.last().text));
 }
 
 void TestTransferDialogs::performedTransfersListed()
