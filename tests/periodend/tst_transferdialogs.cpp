@@ -48,6 +48,18 @@ private slots:
     void performedTransfersListed();
 
 private:
+    // A definition of one line carrying 581 to 389.
+    bool storeCashDefinition(const QString &code, const QString &text)
+    {
+        TAKodBuffer buffer(&f->gear.DB_AKodFej, &f->gear.DB_AKodSor);
+        buffer.SetHeader({code, text});
+        TAKodSorRecord line;
+        TAKodSorok::ClearRecord(line);
+        line.MIT = QStringLiteral("581");
+        line.MIRE = QStringLiteral("389");
+        buffer.AddLine(line);
+        return buffer.Save();
+    }
     std::unique_ptr<VoucherFixture> f;
 };
 
@@ -264,16 +276,8 @@ void TestTransferDialogs::definitionDialogTakesTypedCells()
 
 void TestTransferDialogs::definitionListFindsAndSelects()
 {
-    for (const char *code : {"1", "12"}) {
-        TAKodBuffer buffer(&f->gear.DB_AKodFej, &f->gear.DB_AKodSor);
-        buffer.SetHeader({QString::fromLatin1(code), QStringLiteral("Átvezetés ") + QLatin1String(code)});
-        TAKodSorRecord line;
-        TAKodSorok::ClearRecord(line);
-        line.MIT = QStringLiteral("581");
-        line.MIRE = QStringLiteral("389");
-        buffer.AddLine(line);
-        QVERIFY(buffer.Save());
-    }
+    for (const char *code : {"1", "12"})
+        QVERIFY(storeCashDefinition(QString::fromLatin1(code), QStringLiteral("Átvezetés ") + QLatin1String(code)));
     TAtvezetesekFM list{QString()};
     QVERIFY(showActive(list));
     // 1 finds "1", 12 finds "12", and the 9 of 129 finds nothing and is forgotten.
@@ -305,14 +309,7 @@ void TestTransferDialogs::definitionDeletedOnlyAsAsked()
 {
     QFETCH(QString, meanwhile);
     QFETCH(bool, deleted);
-    TAKodBuffer buffer(&f->gear.DB_AKodFej, &f->gear.DB_AKodSor);
-    buffer.SetHeader({QStringLiteral("1"), QStringLiteral("Átvezetés 1")});
-    TAKodSorRecord line;
-    TAKodSorok::ClearRecord(line);
-    line.MIT = QStringLiteral("581");
-    line.MIRE = QStringLiteral("389");
-    buffer.AddLine(line);
-    QVERIFY(buffer.Save());
+    QVERIFY(storeCashDefinition(QStringLiteral("1"), QStringLiteral("Átvezetés 1")));
     TAtvezetesekFM list{QStringLiteral("1")};
     QVERIFY(showActive(list));
     f->seam.messageAnswers << mv::mrYes;
@@ -333,14 +330,7 @@ void TestTransferDialogs::definitionDeletedOnlyAsAsked()
 void TestTransferDialogs::performedTransfersListed()
 {
     QVERIFY(storeVoucher(*f, {"VE", "E1", QDate(2025, 3, 10), {postingLine("581", "4541", 1400)}}));
-    TAKodBuffer buffer(&f->gear.DB_AKodFej, &f->gear.DB_AKodSor);
-    buffer.SetHeader({QStringLiteral("5"), QStringLiteral("Pénzeszközök")});
-    TAKodSorRecord line;
-    TAKodSorok::ClearRecord(line);
-    line.MIT = QStringLiteral("581");
-    line.MIRE = QStringLiteral("389");
-    buffer.AddLine(line);
-    QVERIFY(buffer.Save());
+    QVERIFY(storeCashDefinition(QStringLiteral("5"), QStringLiteral("Pénzeszközök")));
     TTransferParams p;
     p.Code = QStringLiteral("5");
     p.FilterYear = 2025;
