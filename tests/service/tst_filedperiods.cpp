@@ -10,6 +10,7 @@
 #include "importfixture.h"
 #include "service/cashdeskimport.h"
 #include "service/invoiceimport.h"
+#include "service/nativeimport.h"
 #include "service/servicerepair.h"
 #include "shell/settings.h"
 
@@ -70,7 +71,7 @@ private slots:
     {
         QTest::addColumn<QString>("import");
         QTest::addColumn<bool>("yes");
-        for (const char *import : {"cash desk", "invoices"}) {
+        for (const char *import : {"cash desk", "invoices", "native XML"}) {
             QTest::addRow("%s, No", import) << QString::fromLatin1(import) << false;
             QTest::addRow("%s, Yes", import) << QString::fromLatin1(import) << true;
         }
@@ -91,6 +92,14 @@ private slots:
             const QString number = QString::fromLatin1(v.number);
             if (import == u"cash desk") {
                 records += exchangeRecord("PENZTARBIZONYLAT", cashReceipt(number, d.toString(QStringLiteral("MM.dd.yyyy"))));
+            } else if (import == u"native XML") {
+                // Only the voucher's date given: its performance and VAT dates are that date.
+                const QString day = d.toString(QStringLiteral("yyyy.MM.dd"));
+                const ExchangeFields key{{"EV", "2025"}, {"NAPLOJEL", "VE"}, {"BIZONYSZAM", number}};
+                records += exchangeRecord("BIZONYLAT", key + ExchangeFields{{"BIZONYKELT", day}}, false)
+                           + exchangeRecord("TETEL", key + ExchangeFields{{"TARTOZIK", "3111"}, {"KOVETEL", "911"},
+                                                                          {"FORINTOSSZEG", "100"}})
+                           + "  </BIZONYLAT>\r\n";
             } else {
                 const QString day = d.toString(QStringLiteral("yyyy.MM.dd"));
                 records += invoice({{"SZAMLASZAM", number}, {"TELJESITES", day}, {"FIZETESHAT", day}, {"FIZMOD", "1"},
@@ -99,6 +108,7 @@ private slots:
                                    {"KOVETEL", "911"}, {"SZOVEG", "Tétel"}, {"HUF", "100"}}}, {});
             }
         }
+        if (import == u"native XML") records = "<BIZONYLATOK>\r\n" + records + "</BIZONYLATOK>\r\n";
         const QString path = import == u"cash desk" ? exchangePath() : f->path;
         QVERIFY(writeFile(path, exchangeFile(records)));
         if (yes) f->seam.messageAnswers << mv::mrYes;
@@ -107,14 +117,23 @@ private slots:
         TImportLog log;
         TImportOptions options;
         options.unattended = false;
-        const TImportRun run = import == u"cash desk" ? ImportCashDeskFile(path, log, options) : ImportInvoiceFile(path, log, options);
+        int stored = 0, refused = 0;
+        if (import == u"native XML") {
+            const TNativeImportRun run = ImportNativeXmlFile(path, log);
+            stored = run.storedOf(TNativeKind::Voucher);
+            refused = run.refused;
+        } else {
+            const TImportRun run = import == u"cash desk" ? ImportCashDeskFile(path, log, options) : ImportInvoiceFile(path, log, options);
+            stored = run.stored;
+            refused = run.refused;
+        }
         QCOMPARE(storedAtQuestion, 0);
         const QList<mv::MessageRequest> asked = FiledPeriodQuestions(f->seam);
         QCOMPARE(asked.size(), 1);
         QVERIFY2(asked[0].text.contains(first) && asked[0].text.contains(second), qPrintable(asked[0].text));
         QCOMPARE(asked[0].defaultResult, int(mv::mrNo));
-        QCOMPARE(run.stored, yes ? 3 : 1);
-        QCOMPARE(run.refused, yes ? 0 : 2);
+        QCOMPARE(stored, yes ? 3 : 1);
+        QCOMPARE(refused, yes ? 0 : 2);
         QCOMPARE(f->count("BizonylatFej"), yes ? 3 : 1);
         QCOMPARE(f->count("BizonylatFej", "TELJESKELT='2025-07-02'"), 1);
         if (yes) return;
