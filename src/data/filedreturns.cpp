@@ -91,7 +91,7 @@ bool TFiledPeriodConsent::decide(const QList<TFiledReturn> &touched)
         return false;
     }
     if (open.isEmpty()) return true;
-    if (m_mode == Mode::Unattended) {
+    if (m_mode == Mode::Unattended || m_askNoMore) {
         m_declined += open;
         m_declinedText = RefusalText(namesOf(open));
         return false;
@@ -139,7 +139,7 @@ bool TFiledPeriodConsent::WouldAsk(mvdata::CompanyDatabase &Db, const QList<TBiz
     QList<TFiledReturn> all;
     if (!ReadFiledReturns(Db, all)) return false;
     for (const TFiledReturn &r : returnsCovering(all, Headers))
-        if (!m_accepted.contains(r) && !m_declined.contains(r)) return m_mode == Mode::Ask;
+        if (!m_accepted.contains(r) && !m_declined.contains(r)) return m_mode == Mode::Ask && !m_askNoMore;
     return false;
 }
 

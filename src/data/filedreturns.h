@@ -58,6 +58,9 @@ public:
     const QString &Declined() const { return m_declinedText; }
     // A new try of a user's own write is asked again: the No answers are forgotten.
     void ForgetRefusals() { m_declined.clear(); }
+    // The run has asked its one question up front: from now on a return not answered then
+    // (one filed meanwhile on another desk) is refused and named, never asked about.
+    void AskNoMore() { m_askNoMore = true; }
     // How many questions were asked.
     int QuestionsAsked() const { return m_asked; }
 
@@ -71,4 +74,5 @@ private:
     QList<TFiledReturn> m_accepted, m_declined;
     QString m_declinedText;
     int m_asked = 0;
+    bool m_askNoMore = false;
 };

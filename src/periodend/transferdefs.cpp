@@ -5,6 +5,7 @@
 #include "data/dgear.h"
 #include "data/writeoperation.h"
 #include "masterdata/registerlogic.h"
+#include "shell/messages.h"
 
 #include <memory>
 
@@ -104,8 +105,56 @@ bool IsTransferCode(const QString &code)
 
 namespace {
 
-// Runs the buffer's own store or delete inside one write that adds the definition's note.
-bool writeDefinition(TAKodBuffer &buffer, const QString &verb, const QString &code, const std::function<bool()> &work)
+QString definitionLineText(const TAKodSorRecord &l)
+{
+    return QStringList{l.MIT, l.MIRE, l.ATVSZAMLA, l.SZOVEG, l.KEREKITES ? QStringLiteral("1") : QStringLiteral("0"),
+                       l.NYERESEG, l.VESZTESEG}
+        .join(u'\t');
+}
+
+} // namespace
+
+QStringList TransferDefinitionState(const TAKodBuffer &buffer)
+{
+    TAKodFejRecord h;
+    buffer.GetHeader(h);
+    if (h.KOD.trimmed().isEmpty()) return {};
+    QStringList out{h.SZOVEG};
+    for (int i = 0; i < buffer.Count(); ++i) {
+        TAKodSorRecord l;
+        buffer.GetLine(i, l);
+        out << definitionLineText(l);
+    }
+    return out;
+}
+
+QStringList StoredTransferDefinition(const QString &code)
+{
+    TAKodFejRecord h;
+    if (code.trimmed().isEmpty() || !ReadFirstRow<TAKodFejek>(QStringLiteral("AKodFejek"), QStringLiteral("KOD=?"), {code.trimmed()}, h))
+        return {};
+    QStringList out{h.SZOVEG};
+    // The lines in the order they were stored in, as a definition is loaded.
+    mvdata::Query q(OpenCompanyDatabase());
+    q.setSql(QStringLiteral("SELECT * FROM %1 WHERE KOD=? ORDER BY rowid").arg(CompanyTableSql(QStringLiteral("AKodSorok"))),
+             {code.trimmed()});
+    if (!q.open()) return out << QStringLiteral("?");   // unreadable: never taken for what was seen
+    TAKodSorok line(&q);
+    for (bool more = q.hasCurrentRow(); more; more = q.next()) {
+        if (!line.Read()) return out << QStringLiteral("?");
+        out << definitionLineText(line.rec);
+    }
+    return out;
+}
+
+namespace {
+
+// Runs the buffer's own store or delete inside one write that adds the definition's note. The
+// definition stored under the code is read again first: `seen` is what the user was asked on
+// (empty: no definition of the code); when it is no longer so, nothing is written and the
+// user is told what the other desk did.
+bool writeDefinition(TAKodBuffer &buffer, const QString &verb, const QString &code, const std::optional<QStringList> &seen,
+                     const std::function<bool()> &work)
 {
     mvdata::Table *head = DGear() ? &DGear()->DB_AKodFej : nullptr;
     if (!head || !head->database()) return false;
@@ -114,8 +163,19 @@ bool writeDefinition(TAKodBuffer &buffer, const QString &verb, const QString &co
                                    : verb == u"EDIT" ? TRegisterChange::ChangeRecord
                                                      : TRegisterChange::NewRecord;
     if (RefuseRegisterChange(*head->database(), TRegister::Transfers, change)) return false;
+    QString changed;   // what another desk did to the definition since the question
     const TWriteResult write = RunWrite(*head->database(), nullptr, {head, &DGear()->DB_AKodSor},
                                         [&](TWriteOperation &op, TWriteResult &result) {
+                                            if (seen) {
+                                                const QStringList now = StoredTransferDefinition(code);
+                                                if (now != *seen) {
+                                                    changed = now.isEmpty()     ? QStringLiteral("törölték")
+                                                              : seen->isEmpty() ? QStringLiteral("rögzítették")
+                                                                                : QStringLiteral("módosították");
+                                                    result.failure = TWriteFailure::Changed;
+                                                    return false;
+                                                }
+                                            }
                                             if (!work()) {
                                                 result.failure = buffer.LastWriteFailure();
                                                 return false;
@@ -123,21 +183,27 @@ bool writeDefinition(TAKodBuffer &buffer, const QString &verb, const QString &co
                                             op.note(reg::ChangeNote(QStringLiteral("ATVEZ"), verb, {code}));
                                             return true;
                                         });
+    if (!changed.isEmpty())
+        ShowMessageNo(seen->isEmpty() ? 2904 : 9005,
+                      QStringLiteral("(Átvezetés: %1 - a kérdés óta egy másik munkahelyen %2; nem változott semmi.)").arg(code, changed));
     return write.ok();
 }
 
 } // namespace
 
-bool StoreTransferDefinition(TAKodBuffer &buffer, const QString &verb)
+bool StoreTransferDefinition(TAKodBuffer &buffer, const QString &verb, const std::optional<QStringList> &seen)
 {
     TAKodFejRecord h;
     buffer.GetHeader(h);
-    return writeDefinition(buffer, verb, h.KOD, [&] { return buffer.Save(); });
+    // A new definition or a clone was asked for under a code no definition had.
+    const bool made = verb == u"NEW" || verb == u"KLON";
+    return writeDefinition(buffer, verb, h.KOD, made ? std::optional<QStringList>(QStringList()) : seen,
+                           [&] { return buffer.Save(); });
 }
 
-bool DeleteTransferDefinition(TAKodBuffer &buffer, const QString &code)
+bool DeleteTransferDefinition(TAKodBuffer &buffer, const QString &code, const std::optional<QStringList> &seen)
 {
-    return writeDefinition(buffer, QStringLiteral("DEL"), code, [&] { return buffer.Delete(code); });
+    return writeDefinition(buffer, QStringLiteral("DEL"), code, seen, [&] { return buffer.Delete(code); });
 }
 
 } // namespace periodend

@@ -6,9 +6,11 @@
 #include "data/templates.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 namespace periodend {
 
@@ -42,11 +44,22 @@ bool TransferCodeExists(const QString &code);
 // A definition code: digits only, at most 6.
 bool IsTransferCode(const QString &code);
 
+// A definition as the user is shown it when asked (the buffer just loaded): its text and its
+// lines, one text each. Empty for no definition.
+QStringList TransferDefinitionState(const TAKodBuffer &buffer);
+// The same of the definition stored under the code now; empty when there is none.
+QStringList StoredTransferDefinition(const QString &code);
+
 // Stores the buffer's definition (verb "NEW", "EDIT" or "KLON") or deletes the definition of a
 // code, in one write whose note "ATVEZ <verb> {code} <user>" goes out after the commit. False
 // when the write was refused (the buffer has shown why), or refused before anything was written:
 // the company is open read-only or the user's level does not reach the change (shown).
-bool StoreTransferDefinition(TAKodBuffer &buffer, const QString &verb);
-bool DeleteTransferDefinition(TAKodBuffer &buffer, const QString &code);
+// Two desks: the stored definition is read again inside the write. A new one (or a clone) is
+// stored only under a code still free (2904 otherwise, naming the code); a change or a deletion
+// with `seen` (TransferDefinitionState of what the user was asked on) only while the definition
+// stands as seen (9005 otherwise, naming the code and whether it was changed or deleted). Then
+// nothing is written.
+bool StoreTransferDefinition(TAKodBuffer &buffer, const QString &verb, const std::optional<QStringList> &seen = std::nullopt);
+bool DeleteTransferDefinition(TAKodBuffer &buffer, const QString &code, const std::optional<QStringList> &seen = std::nullopt);
 
 } // namespace periodend

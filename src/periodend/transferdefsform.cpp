@@ -268,11 +268,13 @@ void TAtvezetesekFM::EditRecord()
     if (RefuseRegisterChange(DGear()->database(), TRegister::Transfers, TRegisterChange::ChangeRecord) || !standOnCurrent()) return;
     TAKodBuffer buffer(&table(), &DGear()->DB_AKodSor);
     if (!buffer.LoadCurrent()) return;
+    // The definition the editor shows: stored only while it stands so.
+    const QStringList seen = TransferDefinitionState(buffer);
     if (!buffer.BeginEdit()) {
         ShowMessageNo(9001);
         return;
     }
-    if (RunAtvezetesDlg(buffer, 1, this)) StoreTransferDefinition(buffer, QStringLiteral("EDIT"));
+    if (RunAtvezetesDlg(buffer, 1, this)) StoreTransferDefinition(buffer, QStringLiteral("EDIT"), seen);
     buffer.CancelEdit();
     refresh();
 }
@@ -293,11 +295,14 @@ void TAtvezetesekFM::CloneRecord()
 void TAtvezetesekFM::DeleteRecord()
 {
     if (RefuseRegisterChange(DGear()->database(), TRegister::Transfers, TRegisterChange::DeleteRecord) || !standOnCurrent()) return;
-    TAKodFejek head(&table());
-    if (!head.Read()) return;
-    if (ShowMessageNo(2901) != mv::mrYes) return;
     TAKodBuffer buffer(&table(), &DGear()->DB_AKodSor);
-    DeleteTransferDefinition(buffer, head.rec.KOD);
+    if (!buffer.LoadCurrent()) return;
+    TAKodFejRecord head;
+    buffer.GetHeader(head);
+    // The definition the question is asked on: deleted only while it stands so.
+    const QStringList seen = TransferDefinitionState(buffer);
+    if (ShowMessageNo(2901) != mv::mrYes) return;
+    DeleteTransferDefinition(buffer, head.KOD, seen);
     refresh();
 }
 

@@ -152,8 +152,20 @@ bool storeVoucher(TBizonylat &voucher, const TYearEndParams &p, const QString &n
     return true;
 }
 
+// The header of every voucher of the suffixes.
+QList<TBizonylatFejRecord> closingVouchers(const TYearEndParams &p, const QStringList &suffixes)
+{
+    QList<TBizonylatFejRecord> out;
+    for (const QString &suffix : suffixes) {
+        TBizonylatFejRecord h = closingHeader(p);
+        h.BIZONYSZAM = ClosingVoucherNumber(p.BaseNumber, suffix);
+        out << h;
+    }
+    return out;
+}
+
 // Runs a closing: the data check, then `post` inside one write; nothing stays on a failure.
-TClosingRun runClosing(const TYearEndParams &p, const QStringList &suffixes,
+TClosingRun runClosing(const TYearEndParams &p, const QStringList &suffixes, TFiledPeriodConsent *runConsent,
                        const std::function<bool(TBizonylat &, TClosingRun &)> &post)
 {
     TClosingRun run;
@@ -182,10 +194,14 @@ TClosingRun runClosing(const TYearEndParams &p, const QStringList &suffixes,
     if (!run.Problems.isEmpty()) return run;
     CompanyDatabase &db = gear->database();
     // A year whose final VAT return is filed: one question before the write, No posts nothing.
-    TFiledPeriodConsent filed;
-    if (!filed.Confirm(db, {closingHeader(p)})) {
+    // The wizard's run asks on the vouchers of both its closings, so its second step is not
+    // asked again about what its first one was.
+    TFiledPeriodConsent own;
+    TFiledPeriodConsent &filed = runConsent ? *runConsent : own;
+    const int askedBefore = filed.QuestionsAsked();
+    if (!filed.Confirm(db, runConsent ? YearEndRunVouchers(p) : closingVouchers(p, suffixes))) {
         run.Write.failure = TWriteFailure::FiledPeriod;
-        if (filed.QuestionsAsked() == 0) run.Detail = filed.Declined();
+        if (filed.QuestionsAsked() == askedBefore) run.Detail = filed.Declined();
         return run;
     }
     db.beforeWrite();
@@ -339,9 +355,14 @@ QStringList YearEndDataProblems(int year)
     return out;
 }
 
-TClosingRun CloseResultAccounts(const TYearEndParams &p)
+QList<TBizonylatFejRecord> YearEndRunVouchers(const TYearEndParams &p)
 {
-    return runClosing(p, ResultClosingSuffixes() << QStringLiteral("_msze"), [&](TBizonylat &voucher, TClosingRun &run) {
+    return closingVouchers(p, ResultClosingSuffixes() << QStringLiteral("_msze") << BalanceClosingSuffixes());
+}
+
+TClosingRun CloseResultAccounts(const TYearEndParams &p, TFiledPeriodConsent *consent)
+{
+    return runClosing(p, ResultClosingSuffixes() << QStringLiteral("_msze"), consent, [&](TBizonylat &voucher, TClosingRun &run) {
         TGyujtoHalmozo totals;
         if (!collect(p, totals)) return false;
         TMemSzamlaTukor chart(p.Year, false);
@@ -364,9 +385,9 @@ TClosingRun CloseResultAccounts(const TYearEndParams &p)
     });
 }
 
-TClosingRun CloseBalanceAccounts(const TYearEndParams &p)
+TClosingRun CloseBalanceAccounts(const TYearEndParams &p, TFiledPeriodConsent *consent)
 {
-    return runClosing(p, BalanceClosingSuffixes(), [&](TBizonylat &voucher, TClosingRun &run) {
+    return runClosing(p, BalanceClosingSuffixes(), consent, [&](TBizonylat &voucher, TClosingRun &run) {
         TGyujtoHalmozo totals;
         if (!collect(p, totals)) return false;
         TMemSzamlaTukor chart(p.Year, false);

@@ -9,16 +9,19 @@
 // posts all its vouchers through the voucher object in one transaction: either every voucher
 // of the step is in the books or none is.
 #include "data/records/masterrecords.h"
+#include "data/records/voucherrecords.h"
 #include "data/writeoperation.h"
 #include "platform/money.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <functional>
 
+class TFiledPeriodConsent;
 class TGyujtoHalmozo;
 class TMemSzamlaTukor;
 
@@ -89,11 +92,18 @@ struct TClosingRun {
     QString Detail;
 };
 
-// Both closings refresh the year's node flags before the data check.
+// The closing vouchers both closings of a run would write (header only, each number): every
+// filed VAT return they fall in is named in the run's one question.
+QList<TBizonylatFejRecord> YearEndRunVouchers(const TYearEndParams &p);
+
+// Both closings refresh the year's node flags before the data check. A closing asks the
+// filed-period question before it writes: with `consent` (the wizard's run) on the vouchers of
+// both closings, so one answer serves both steps; without one on its own vouchers. The write
+// itself refuses a return the consent did not accept (one filed meanwhile on another desk).
 // Step 3: the result closing and the carrying of the result.
-TClosingRun CloseResultAccounts(const TYearEndParams &p);
+TClosingRun CloseResultAccounts(const TYearEndParams &p, TFiledPeriodConsent *consent = nullptr);
 // Step 6: the balance closing.
-TClosingRun CloseBalanceAccounts(const TYearEndParams &p);
+TClosingRun CloseBalanceAccounts(const TYearEndParams &p, TFiledPeriodConsent *consent = nullptr);
 
 // The closing vouchers of the year's journal: "EV\tNAPLOJEL\tBIZONYSZAM" each.
 QStringList ClosingVoucherList(int year, const QString &journal);

@@ -463,7 +463,8 @@ bool TEvzarasForm::closing(int step)
 {
     ShowProgress(QStringLiteral("A zárás könyvelése folyamatban..."), QStringLiteral("Zárás"), ProgressOptions{});
     const TYearEndParams p = Params();
-    const TClosingRun run = step == 3 ? CloseResultAccounts(p) : CloseBalanceAccounts(p);
+    m_filed.ForgetRefusals();
+    const TClosingRun run = step == 3 ? CloseResultAccounts(p, &m_filed) : CloseBalanceAccounts(p, &m_filed);
     CloseProgress();
     if (!run.Problems.isEmpty()) {
         TTextResultWindow window(QStringLiteral("Hibaszűrés"), this);

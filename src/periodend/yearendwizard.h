@@ -7,6 +7,7 @@
 // open their own dialogs preset with the wizard's year and dates. Two arrows beside the current
 // step's line mark it; they blink while the steps box has the focus. The checks and the closing
 // postings live in yearend.h.
+#include "data/filedreturns.h"
 #include "periodend/yearend.h"
 
 #include <QDialog>
@@ -81,6 +82,9 @@ private:
     int m_year = 0;
     QWidget *m_lastField = nullptr;
     std::array<bool, 7> m_done{};
+    // The run's answers about filed VAT returns: asked once for both closings before the first
+    // writes, a Yes carried into the second; a No is asked again at the next try.
+    TFiledPeriodConsent m_filed;
 };
 
 // The menu's launcher.

@@ -93,19 +93,20 @@ class CashDeskRun {
 public:
     CashDeskRun(TDGear &gear, TImportLog &log, const TImportOptions &options)
         : m_gear(gear), m_log(log), m_options(options), m_batch(gear.database(), options.groupSize),
-          m_voucher(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel), m_filed(ImportFiledPeriodConsent(options))
+          m_voucher(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel), m_filed(options)
     {
         m_voucher.SetQuiet(true);
-        m_voucher.SetFiledPeriodConsent(&m_filed);
     }
 
     TRecordOutcome import(const TPenztarBizonylatRec &r);
     TRecordOutcome refuse(const TPenztarBizonylatRec &r, const QString &message)
     {
-        m_log.AddLogLine(message, r.BIZSZAM, DateToDottedText(r.DATUM));
+        // The survey before the run says nothing: the record is refused again when imported.
+        if (!m_filed.Surveying()) m_log.AddLogLine(message, r.BIZSZAM, DateToDottedText(r.DATUM));
         return TRecordOutcome::Refused;
     }
     TImportBatch &batch() { return m_batch; }
+    TImportFiledPeriods &filed() { return m_filed; }
 
 private:
     TRecordOutcome reverse(const TPenztarBizonylatRec &r, int year, const QString &journal, const QString &number);
@@ -117,7 +118,7 @@ private:
     const TImportOptions &m_options;
     TImportBatch m_batch;
     TBizonylat m_voucher;
-    TFiledPeriodConsent m_filed;   // the run's answers about filed VAT returns
+    TImportFiledPeriods m_filed;   // the run's answers about filed VAT returns
 };
 
 bool CashDeskRun::partnerOf(const TPenztarBizonylatRec &r, TPartnerRecord &partner, QString &why)
@@ -155,16 +156,17 @@ TRecordOutcome CashDeskRun::import(const TPenztarBizonylatRec &r)
     if (journalCurrency != currency)
         return refuse(r, QStringLiteral("A tételben megjelölt napló devizaneme nem megfelelő! (%1 napló %2 <-> %3)")
                              .arg(journal.NAPLOJEL, journalCurrency, currency));
-    // A foreign amount is never converted at a made-up rate: without the day's rate the record waits.
+    // A foreign amount is never converted at a made-up rate: without the day's rate the record
+    // waits. The survey asks for no rate: the user may give it when the record is imported.
     TDevizaRecord rate;
-    if (!ObtainExchangeRate(currency, r.DATUM, -1, rate, m_options, m_batch))
+    if (!m_filed.Surveying() && !ObtainExchangeRate(currency, r.DATUM, -1, rate, m_options, m_batch))
         return refuse(r, QStringLiteral("A tétel devizanemének (%1) nincs árfolyama %2 napra, a tétel nem vehető át!")
                              .arg(currency, DateToDottedText(r.DATUM)));
     const Money used = currency == QLatin1String("HUF") ? Money::fromInt(1)
                        : journal.DEVIZAMOD == 0           ? (r.BEVET ? rate.ELADASI : rate.VETELI)
                        : journal.DEVIZAMOD == 1           ? rate.MNB
                                                           : rate.ERTEKELESI;
-    if (used <= Money())
+    if (!m_filed.Surveying() && used <= Money())
         return refuse(r, QStringLiteral("A tétel devizanemének (%1) nincs árfolyama %2 napra, a tétel nem vehető át!")
                              .arg(currency, DateToDottedText(r.DATUM)));
 
@@ -200,7 +202,7 @@ TRecordOutcome CashDeskRun::import(const TPenztarBizonylatRec &r)
     h.AUTOMATA = 1;
     h.IRANY = r.BEVET;
     h.STORNO = r.STORNO;
-    if (!ConfirmImportFiledPeriod(m_filed, m_voucher, h, m_batch)) return refuse(r, m_filed.Declined());
+    if (!m_filed.Admit(m_voucher, h, m_batch)) return refuse(r, m_filed.Declined());
     h.ROGZITES = h.LASTDATUM = QDate::currentDate();
     h.LASTUSER = CurrentUserName().left(15);
 
@@ -309,7 +311,7 @@ TRecordOutcome CashDeskRun::reverse(const TPenztarBizonylatRec &r, int year, con
     h.LASTUSER = CurrentUserName().left(15);
     SetEuPeriodFlag(h);
     m_voucher.SetHeader(h);
-    if (!ConfirmImportFiledPeriod(m_filed, m_voucher, h, m_batch)) return refuse(r, m_filed.Declined());
+    if (!m_filed.Admit(m_voucher, h, m_batch)) return refuse(r, m_filed.Declined());
     if (!m_batch.begin()) {
         m_log.AddLogLine(QStringLiteral("A bizonylat nem tárolható: ") + m_batch.lastError(), r.BIZSZAM, DateToDottedText(r.DATUM));
         return TRecordOutcome::Failed;
@@ -342,7 +344,7 @@ TImportRun ImportCashDeskFile(const QString &path, TImportLog &log, const TImpor
         reader.ProcessRecord(index);
         if (!damage.isEmpty()) return importer.refuse(rec, damage);
         return importer.import(rec);
-    });
+    }, &importer.filed());
 }
 
 } // namespace service

@@ -165,20 +165,38 @@ bool ObtainExchangeRate(const QString &currency, const QDate &date, int rateKind
     return RequireExchangeRate(currency, rate, rateKind, date);
 }
 
-TFiledPeriodConsent ImportFiledPeriodConsent(const TImportOptions &options)
+TImportFiledPeriods::TImportFiledPeriods(const TImportOptions &options)
+    : m_consent(options.unattended ? TFiledPeriodConsent::Mode::Unattended : TFiledPeriodConsent::Mode::Ask)
 {
-    return TFiledPeriodConsent(options.unattended ? TFiledPeriodConsent::Mode::Unattended : TFiledPeriodConsent::Mode::Ask);
 }
 
-bool ConfirmImportFiledPeriod(TFiledPeriodConsent &consent, TBizonylat &voucher, const TBizonylatFejRecord &header,
-                              TImportBatch &batch)
+bool TImportFiledPeriods::Admit(TBizonylat &voucher, const TBizonylatFejRecord &header, TImportBatch &batch)
 {
-    voucher.SetFiledPeriodConsent(&consent);
+    if (m_surveying) {
+        m_reached << header;
+        return false;
+    }
+    voucher.SetFiledPeriodConsent(&m_consent);
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return true;
-    // Never ask while the database is held for the group.
-    if (consent.WouldAsk(*db, {header})) batch.commit();
-    return consent.Confirm(*db, {header});
+    // Never ask while the database is held for the group (a run without a survey asks here).
+    if (m_consent.WouldAsk(*db, {header})) batch.commit();
+    return m_consent.Confirm(*db, {header});
+}
+
+void TImportFiledPeriods::BeginSurvey()
+{
+    m_reached.clear();
+    m_surveying = m_consent.WhoWatches() == TFiledPeriodConsent::Mode::Ask;
+}
+
+void TImportFiledPeriods::EndSurvey()
+{
+    if (!m_surveying) return;
+    m_surveying = false;
+    if (mvdata::CompanyDatabase *db = OpenCompanyDatabase(); db && !m_reached.isEmpty()) m_consent.Confirm(*db, m_reached);
+    m_reached.clear();
+    m_consent.AskNoMore();
 }
 
 Money RateOfMode(const TDevizaRecord &rate, int rateMode)
@@ -404,7 +422,8 @@ private:
 bool ImportRunActive() { return g_runActive; }
 
 TImportRun ImportRecordsOfFile(const QString &path, TImportLog &log, TImportBatch &batch, const TImportOptions &options,
-                               const std::function<TRecordOutcome(TXMLWrapper &reader, int index, const QString &damage)> &importRecord)
+                               const std::function<TRecordOutcome(TXMLWrapper &reader, int index, const QString &damage)> &importRecord,
+                               TImportFiledPeriods *filed)
 {
     TActiveRun active;
     TImportRun run;
@@ -417,6 +436,18 @@ TImportRun ImportRecordsOfFile(const QString &path, TImportLog &log, TImportBatc
     // groups (and a group is committed before a rate is asked for) they could not be taken back.
     if (!checkExchangeFile(path, log, run)) return run;
     const QStringList tags = ExchangeFileTags();
+    // The filed VAT returns the file's vouchers reach: one question before the first is stored.
+    if (filed && !options.unattended) {
+        filed->BeginSurvey();
+        for (const QString &tag : tags) {
+            reader.StripTags = tag != InvoiceTag;
+            reader.ForEachRecord(path, tag, [&](bool closed) {
+                importRecord(reader, 0, RecordDamage(reader, 0, closed));
+                return true;
+            });
+        }
+        filed->EndSurvey();
+    }
     TRunProgress progress(options.showProgress, QFileInfo(path).size(), int(tags.size()));
     for (int pass = 0; pass < tags.size() && !run.cancelled; ++pass) {
         const QString &tag = tags[pass];

@@ -166,14 +166,31 @@ bool VoucherKeyStored(int year, const QString &journal, const QString &number);
 // The stored voucher of the journal and year whose document number (SZAMLASZAM) is `document`:
 // its number, empty when none.
 QString VoucherOfDocument(int year, const QString &journal, const QString &document);
-// Before a voucher of the run is written: whether it may go into a filed VAT return's period.
-// The run's one consent (its mode: nobody watches an unattended run) is set on the voucher; a
-// return not answered yet is asked about once, after the open group is committed, and in an
-// unattended run refused. False with consent.Declined() naming the return for the log.
-bool ConfirmImportFiledPeriod(TFiledPeriodConsent &consent, TBizonylat &voucher, const TBizonylatFejRecord &header,
-                              TImportBatch &batch);
-// The consent of a run started with these options.
-TFiledPeriodConsent ImportFiledPeriodConsent(const TImportOptions &options);
+// A run's answers about filed VAT returns. A run a user watches looks over its whole file
+// before its first record is stored (each record taken as far as its voucher's header, with
+// nothing written, logged or asked for: Surveying() is true then) and asks one question naming
+// every filed return its vouchers reach; the records then go in under that answer, the rest of
+// the file whatever it was. A return not named then (filed meanwhile on another desk) is
+// refused, not asked about. A run nobody watches asks nothing and refuses a filed period.
+class TImportFiledPeriods {
+public:
+    explicit TImportFiledPeriods(const TImportOptions &options);
+    bool Surveying() const { return m_surveying; }
+    // Where a record's voucher is about to be written: in the survey its header is noted and
+    // false returned (the record goes no further); in the import whether it may be written,
+    // the run's consent set on the voucher (its write refuses what the consent did not
+    // accept). False with Declined() naming the return for the log.
+    bool Admit(TBizonylat &voucher, const TBizonylatFejRecord &header, TImportBatch &batch);
+    const QString &Declined() const { return m_consent.Declined(); }
+    // The survey's bounds (ImportRecordsOfFile's): the question is asked at its end.
+    void BeginSurvey();
+    void EndSurvey();
+
+private:
+    TFiledPeriodConsent m_consent;
+    bool m_surveying = false;
+    QList<TBizonylatFejRecord> m_reached;
+};
 // Why a quiet voucher write failed, as a log line says it: the message of the refusal with its
 // detail, or the database's reason.
 QString VoucherWriteFailureText(const TBizonylat &voucher);
@@ -206,8 +223,11 @@ TRecordOutcome RunRecordWrite(TImportBatch &batch, const std::function<bool(QStr
 // batch is committed at the end; the run's counts come from the outcomes and the commits.
 // With options.showProgress the progress window follows the passes and Esc stops the run
 // between records; pending events run at most every 100 ms so the screen stays painted.
+// With `filed`, a run a user watches first surveys every record through `importRecord` (see
+// TImportFiledPeriods) and asks its one filed-period question before the first is stored.
 TImportRun ImportRecordsOfFile(const QString &path, TImportLog &log, TImportBatch &batch, const TImportOptions &options,
-                               const std::function<TRecordOutcome(TXMLWrapper &reader, int index, const QString &damage)> &importRecord);
+                               const std::function<TRecordOutcome(TXMLWrapper &reader, int index, const QString &damage)> &importRecord,
+                               TImportFiledPeriods *filed = nullptr);
 
 // The log's two closing lines: the counts, then "( path )". The count line of a file that could
 // not be read says that nothing came over, that of an empty file that it holds no record;

@@ -160,20 +160,21 @@ class InvoiceRun {
 public:
     InvoiceRun(TDGear &gear, TImportLog &log, const TImportOptions &options)
         : m_gear(gear), m_log(log), m_options(options), m_batch(gear.database(), options.groupSize),
-          m_voucher(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel), m_filed(ImportFiledPeriodConsent(options))
+          m_voucher(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel), m_filed(options)
     {
         m_voucher.SetQuiet(true);
-        m_voucher.SetFiledPeriodConsent(&m_filed);
         m_reader.StripTags = true;
     }
 
     TRecordOutcome import(const QStringList &recordLines, const QString &damage);
     TImportBatch &batch() { return m_batch; }
+    TImportFiledPeriods &filed() { return m_filed; }
 
 private:
     TRecordOutcome refuse(const QString &message)
     {
-        m_log.AddLogLine(message);
+        // The survey before the run says nothing: the record is refused again when imported.
+        if (!m_filed.Surveying()) m_log.AddLogLine(message);
         return TRecordOutcome::Refused;
     }
     bool partnerOf(TPartnerRecord imported, TPartnerRecord &partner, QString &why);
@@ -183,7 +184,7 @@ private:
     const TImportOptions &m_options;
     TImportBatch m_batch;
     TBizonylat m_voucher;
-    TFiledPeriodConsent m_filed;   // the run's answers about filed VAT returns
+    TImportFiledPeriods m_filed;   // the run's answers about filed VAT returns
     TXMLWrapper m_reader;
     std::unique_ptr<TMemSzamlaTukor> m_chart;
     int m_ordinal = 0;   // the invoice records handed over so far
@@ -216,7 +217,8 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, const QString 
     CutXMLBlock(&rest, &vatBlock, QStringLiteral("AFA"));
     CutXMLBlock(&rest, &itemBlock, QStringLiteral("SZTETEL"));
     CutXMLBlock(&rest, &partnerBlock, QStringLiteral("PARTNER"));
-    ++m_ordinal;
+    // The survey counts no record: the places are those of the import.
+    if (!m_filed.Surveying()) ++m_ordinal;
     // A record without a number is named by its place among the file's invoice records.
     const QString place = QStringLiteral(" (%1. számla)").arg(m_ordinal);
     // A record the file ends in says so, whatever else it lacks: the cut is why it lacks it.
@@ -312,7 +314,8 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, const QString 
     for (const TBizonylatAFARecord &l : vatLines) needsRate = needsRate || (l.NETTO.isZero() && !l.DEVNETTO.isZero());
     Money rate;
     int unit = 1;
-    if (needsRate) {
+    // The survey asks for no rate: the user may give it when the invoice is imported.
+    if (needsRate && !m_filed.Surveying()) {
         TDevizaRecord r;
         if (!ObtainExchangeRate(h.DEVIZANEM, h.AFADATUM, journal.DEVIZAMOD, r, m_options, m_batch)
             || RateOfMode(r, journal.DEVIZAMOD) <= Money())
@@ -322,7 +325,7 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, const QString 
         unit = r.MENNYISEG;
     }
 
-    if (!ConfirmImportFiledPeriod(m_filed, m_voucher, h, m_batch))
+    if (!m_filed.Admit(m_voucher, h, m_batch))
         return refuse(m_filed.Declined() + QStringLiteral(" (Szla.:") + h.SZAMLASZAM + u')');
     QString why;
     const TRecordOutcome outcome = RunRecordWrite(m_batch, [&](QString &) {
@@ -449,7 +452,7 @@ TImportRun ImportInvoiceFile(const QString &path, TImportLog &log, const TImport
     return ImportRecordsOfFile(path, log, importer.batch(), options, [&](TXMLWrapper &reader, int index, const QString &damage) {
         reader.GetRecordLines(lines, index);
         return importer.import(lines, damage);
-    });
+    }, &importer.filed());
 }
 
 } // namespace service

@@ -742,6 +742,17 @@ QString TNativeStore::alreadyImported(const TBizonylat &voucher)
     return QString();
 }
 
+// The header's dates as the voucher is stored: an empty VAT, performance or payment date is the
+// voucher's date.
+TBizonylatFejRecord nativeVoucherDates(TBizonylatFejRecord head)
+{
+    const QDate empty(1980, 1, 1);
+    if (head.AFADATUM == empty) head.AFADATUM = head.BIZONYKELT;
+    if (head.TELJESKELT == empty) head.TELJESKELT = head.BIZONYKELT;
+    if (head.FIZETHATAR == empty) head.FIZETHATAR = head.BIZONYKELT;
+    return head;
+}
+
 void TNativeStore::storeVoucher(const TVoucherIn &in, TBizonylat &voucher, TMemSzamlaTukor &chart)
 {
     TBizonylatFejRecord head = in.head;
@@ -757,10 +768,7 @@ void TNativeStore::storeVoucher(const TVoucherIn &in, TBizonylat &voucher, TMemS
                {head.EV, head.NAPLOJEL, head.BIZONYSZAM}))
         return refuse(QStringLiteral("A bizonylat már szerepel az állományban! (%1)")
                           .arg(keyText(head.EV, head.NAPLOJEL, head.BIZONYSZAM)));
-    const QDate empty(1980, 1, 1);
-    if (head.AFADATUM == empty) head.AFADATUM = head.BIZONYKELT;
-    if (head.TELJESKELT == empty) head.TELJESKELT = head.BIZONYKELT;
-    if (head.FIZETHATAR == empty) head.FIZETHATAR = head.BIZONYKELT;
+    head = nativeVoucherDates(head);
 
     // The lines of this header; a line without a number belongs to it whatever number it gets.
     TKontirBuffer postings;
@@ -1140,10 +1148,11 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
         log.AddLogLine(QStringLiteral("Az állomány nem vehető át: %1").arg(error));
         return run;
     }
-    // The filed VAT returns the file's vouchers fall in: one question before the write.
+    // The filed VAT returns the file's vouchers fall in (by the dates they are stored with): one
+    // question before the write.
     {
         QList<TBizonylatFejRecord> heads;
-        for (const TVoucherIn &in : std::as_const(file.vouchers)) heads.append(in.head);
+        for (const TVoucherIn &in : std::as_const(file.vouchers)) heads.append(nativeVoucherDates(in.head));
         store.filedConsent.Confirm(*db, heads);
     }
     bool ok = false;

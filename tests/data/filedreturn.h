@@ -9,6 +9,9 @@
 #include <QDate>
 #include <QList>
 
+#include <functional>
+#include <utility>
+
 // Registers a final return of the period From..To (its dates by performance, or with
 // `byVatDate` by VAT date), submitted on Submitted.
 inline bool FileFinalVatReturn(mvdata::CompanyDatabase &db, const QDate &from, const QDate &to, const QDate &submitted,
@@ -21,11 +24,15 @@ inline bool FileFinalVatReturn(mvdata::CompanyDatabase &db, const QDate &from, c
 }
 
 // The filed-period questions asked so far: Yes/No boxes under their caption.
+inline bool IsFiledPeriodQuestion(const mv::MessageRequest &m)
+{
+    return m.caption == QStringLiteral("Benyújtott áfa-bevallás") && (m.buttons & mv::BtnNo);
+}
 inline QList<mv::MessageRequest> FiledPeriodQuestions(const mv::ScriptedInteraction &seam)
 {
     QList<mv::MessageRequest> out;
     for (const mv::MessageRequest &m : seam.messages)
-        if (m.caption == QStringLiteral("Benyújtott áfa-bevallás") && (m.buttons & mv::BtnNo)) out << m;
+        if (IsFiledPeriodQuestion(m)) out << m;
     return out;
 }
 
@@ -39,3 +46,32 @@ inline QMap<QString, QByteArray> CompanyFolderHashes(const QString &folder)
         it = it.key().endsWith(QStringLiteral("-shm")) ? hashes.erase(it) : std::next(it);
     return hashes;
 }
+
+// Stands in front of the test's scripted answers: at the first question `which` picks,
+// `meanwhile` runs (another desk acting between this desk's question and its write), then the
+// scripted answer is given.
+class AtQuestion final : public mv::Interaction {
+public:
+    using Which = std::function<bool(const mv::MessageRequest &)>;
+    AtQuestion(mv::ScriptedInteraction &inner, Which which, std::function<void()> meanwhile)
+        : m_inner(inner), m_which(std::move(which)), m_meanwhile(std::move(meanwhile))
+    {
+        m_previous = mv::setInteraction(this);
+    }
+    ~AtQuestion() override { mv::setInteraction(m_previous); }
+    int showMessage(const mv::MessageRequest &request) override
+    {
+        if (m_meanwhile && m_which(request)) std::exchange(m_meanwhile, {})();
+        return m_inner.showMessage(request);
+    }
+    bool inputText(const mv::InputRequest &request, QString *value) override { return m_inner.inputText(request, value); }
+    QString chooseFile(const mv::FileRequest &request) override { return m_inner.chooseFile(request); }
+    int choosePrinter(const QStringList &printers, int current) override { return m_inner.choosePrinter(printers, current); }
+    bool openDocument(const QString &path) override { return m_inner.openDocument(path); }
+
+private:
+    mv::ScriptedInteraction &m_inner;
+    Which m_which;
+    std::function<void()> m_meanwhile;
+    mv::Interaction *m_previous = nullptr;
+};

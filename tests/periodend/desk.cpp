@@ -52,6 +52,13 @@
 //              the company data read as its dialog reads them: "ASKED <name>"
 //   company store <name>
 //              saved with the new name: "SAVED", "CHANGED <keys>" or "FAILED <why>"
+//   definition ask <code>
+//              the transfer definition of the code as its editor shows it: "ASKED <its text, or ->"
+//   definition store <text>
+//              stored with that text (a new one: one line 52 to 582 through 389): "STORED" or
+//              "REFUSED <message> <its text>"
+//   definition delete
+//              deleted: "DELETED" or "REFUSED <message> <its text>"
 //   delete <year> <journal> <number>
 //              a voucher deleted: "DELETED" or "NOTDELETED"
 //   reprice <year> <journal> <number> <forints>
@@ -65,6 +72,7 @@
 // Arguments: <data root> <company folder>. Prints "OPEN" or "FAILED" first.
 #include "../support/commandloop.h"
 #include "../support/secondsession.h"
+#include "costtransfer.h"
 #include "data/bizonylat.h"
 #include "data/cegadatok.h"
 #include "data/ledger.h"
@@ -72,6 +80,7 @@
 #include "periodend/exchangedifference.h"
 #include "periodend/periodlock.h"
 #include "periodend/retailvatrun.h"
+#include "periodend/transferdefs.h"
 #include "periodend/transferrun.h"
 #include "periodend/vatapportionmentrun.h"
 #include "periodend/vatreturns.h"
@@ -249,6 +258,7 @@ int main(int argc, char **argv)
     std::optional<TKeszAFAListaRecord> releasing;   // the register row a release was asked on
     struct { int year = 0; QString journal, number; bool storno = false; } reversal;
     std::unique_ptr<TCegAdatok> company;
+    struct { QString code; QStringList seen; } definition;   // the transfer definition asked on
     const auto locateVoucher = [&](int year, const QString &journal, const QString &number) {
         session.gear.DB_BizFej.refresh();
         return session.gear.DB_BizFej.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {year, journal, number});
@@ -418,6 +428,8 @@ int main(int argc, char **argv)
             out << (found ? QStringLiteral("ASKED %1\n").arg(int(reversal.storno)) : QStringLiteral("FAILED\n")) << Qt::flush;
         } else if (what == u"storno" && step == u"store") {
             TBizonylat v(&session.gear.DB_BizFej, &session.gear.DB_BizAFA, &session.gear.DB_BizTetel);
+            // As the browser reverses: a transfer's register row follows its voucher.
+            if (session.gear.DB_Atvezetesek.isActive()) v.SetTransferTable(&session.gear.DB_Atvezetesek);
             if (locateVoucher(reversal.year, reversal.journal, reversal.number) && v.ToggleStorno(reversal.storno))
                 out << "DONE " << int(v.header().STORNO) << '\n';
             else
@@ -431,6 +443,23 @@ int main(int argc, char **argv)
             if (company->Save(TDataChange::CompanyData)) out << "SAVED\n";
             else if (!company->ChangedMeanwhile().isEmpty()) out << "CHANGED " << company->ChangedMeanwhile().join(u',') << '\n';
             else out << "FAILED " << oneLine(company->SaveError()) << '\n';
+            out.flush();
+        } else if (what == u"definition" && step == u"ask" && cmd.size() == 3) {
+            TAKodBuffer buffer(&session.gear.DB_AKodFej, &session.gear.DB_AKodSor);
+            session.gear.DB_AKodFej.refresh();
+            const bool found = session.gear.DB_AKodFej.locate(QStringLiteral("KOD"), {cmd[2]}) && buffer.LoadCurrent();
+            definition = {cmd[2], found ? TransferDefinitionState(buffer) : QStringList()};
+            out << "ASKED " << (definition.seen.isEmpty() ? QStringLiteral("-") : definition.seen.first()) << '\n' << Qt::flush;
+        } else if (what == u"definition" && (step == u"store" || step == u"delete")) {
+            TAKodBuffer buffer(&session.gear.DB_AKodFej, &session.gear.DB_AKodSor);
+            SetCostTransfer(buffer, definition.code, cmd.mid(2).join(u' '));
+            seam.clear();
+            const bool done = step == u"delete" ? DeleteTransferDefinition(buffer, definition.code, definition.seen)
+                              : definition.seen.isEmpty() ? StoreTransferDefinition(buffer, QStringLiteral("NEW"))
+                                                          : StoreTransferDefinition(buffer, QStringLiteral("EDIT"), definition.seen);
+            if (done) out << (step == u"delete" ? "DELETED\n" : "STORED\n");
+            else if (seam.messages.isEmpty()) out << "REFUSED\n";
+            else out << "REFUSED " << seam.messages.last().number << ' ' << oneLine(seam.messages.last().text) << '\n';
             out.flush();
         } else if (what == u"delete" && cmd.size() == 4) {
             TBizonylat v(&session.gear.DB_BizFej, &session.gear.DB_BizAFA, &session.gear.DB_BizTetel);

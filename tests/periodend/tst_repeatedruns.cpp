@@ -148,34 +148,6 @@ TRetailVatRequest retailVatRequest()
     return r;
 }
 
-// Stands in front of the test's scripted answers: when the message `number` is first asked,
-// `otherDesk` runs (another desk acting between this desk's question and its write), then the
-// scripted answer is given.
-class OtherDeskAtQuestion final : public mv::Interaction {
-public:
-    OtherDeskAtQuestion(mv::ScriptedInteraction &inner, int number, std::function<void()> otherDesk)
-        : m_inner(inner), m_number(number), m_otherDesk(std::move(otherDesk))
-    {
-        m_previous = mv::setInteraction(this);
-    }
-    ~OtherDeskAtQuestion() override { mv::setInteraction(m_previous); }
-    int showMessage(const mv::MessageRequest &request) override
-    {
-        if (m_otherDesk && request.number == m_number) std::exchange(m_otherDesk, {})();
-        return m_inner.showMessage(request);
-    }
-    bool inputText(const mv::InputRequest &request, QString *value) override { return m_inner.inputText(request, value); }
-    QString chooseFile(const mv::FileRequest &request) override { return m_inner.chooseFile(request); }
-    int choosePrinter(const QStringList &printers, int current) override { return m_inner.choosePrinter(printers, current); }
-    bool openDocument(const QString &path) override { return m_inner.openDocument(path); }
-
-private:
-    mv::ScriptedInteraction &m_inner;
-    int m_number;
-    std::function<void()> m_otherDesk;
-    mv::Interaction *m_previous = nullptr;
-};
-
 enum class TwoDesks { TransferFirstRun, TransferRepeat, PaymentDeleted, PaymentChanged };
 
 } // namespace
@@ -467,7 +439,7 @@ void TestRepeatedRuns::twoDesksOneResult()
         m_f->seam.clear();
         // Desk A asks whether to go on over the differences already posted (1864); meanwhile
         // desk B deletes the payment, or books it at 320: EUR 30 for 9 600.
-        OtherDeskAtQuestion otherDesk(m_f->seam, 1864, [&] {
+        AtQuestion otherDesk(m_f->seam, [](const mv::MessageRequest &m) { return m.number == 1864; }, [&] {
             const QVariantList key{2025, QStringLiteral("B"), QStringLiteral("B3")};
             if (deleted) {
                 QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM main.BizonylatTetelek WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?"), key));

@@ -11,6 +11,7 @@
 
 #include "controls/dateedit.h"
 #include "controls/variantgrid.h"
+#include "filedreturn.h"
 #include "formpicture.h"
 #include "monthvouchers.h"
 #include "showactive.h"
@@ -42,9 +43,23 @@ private slots:
     void definitionDialogTakesTypedCells();
     void exchangeDialogByKeys();
     void definitionListFindsAndSelects();
+    void definitionDeletedOnlyAsAsked_data();
+    void definitionDeletedOnlyAsAsked();
     void performedTransfersListed();
 
 private:
+    // A definition of one line carrying 581 to 389.
+    bool storeCashDefinition(const QString &code, const QString &text)
+    {
+        TAKodBuffer buffer(&f->gear.DB_AKodFej, &f->gear.DB_AKodSor);
+        buffer.SetHeader({code, text});
+        TAKodSorRecord line;
+        TAKodSorok::ClearRecord(line);
+        line.MIT = QStringLiteral("581");
+        line.MIRE = QStringLiteral("389");
+        buffer.AddLine(line);
+        return buffer.Save();
+    }
     std::unique_ptr<VoucherFixture> f;
 };
 
@@ -261,16 +276,8 @@ void TestTransferDialogs::definitionDialogTakesTypedCells()
 
 void TestTransferDialogs::definitionListFindsAndSelects()
 {
-    for (const char *code : {"1", "12"}) {
-        TAKodBuffer buffer(&f->gear.DB_AKodFej, &f->gear.DB_AKodSor);
-        buffer.SetHeader({QString::fromLatin1(code), QStringLiteral("Átvezetés ") + QLatin1String(code)});
-        TAKodSorRecord line;
-        TAKodSorok::ClearRecord(line);
-        line.MIT = QStringLiteral("581");
-        line.MIRE = QStringLiteral("389");
-        buffer.AddLine(line);
-        QVERIFY(buffer.Save());
-    }
+    for (const char *code : {"1", "12"})
+        QVERIFY(storeCashDefinition(QString::fromLatin1(code), QStringLiteral("Átvezetés ") + QLatin1String(code)));
     TAtvezetesekFM list{QString()};
     QVERIFY(showActive(list));
     // 1 finds "1", 12 finds "12", and the 9 of 129 finds nothing and is forgotten.
@@ -287,17 +294,43 @@ void TestTransferDialogs::definitionListFindsAndSelects()
     QCOMPARE(head.rec.KOD, QStringLiteral("12"));
 }
 
+void TestTransferDialogs::definitionDeletedOnlyAsAsked_data()
+{
+    QTest::addColumn<QString>("meanwhile");   // what another desk does while 2901 is asked
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("nothing") << QString() << true;
+    QTest::newRow("its text changed") << QStringLiteral("UPDATE main.AKodFejek SET SZOVEG='Más szöveg' WHERE KOD='1'") << false;
+    QTest::newRow("a line added") << QStringLiteral("INSERT INTO main.AKodSorok (KOD, MIT, MIRE) VALUES ('1', '582', '389')") << false;
+}
+
+// F8 on definition 1 asks 2901; Yes deletes the definition as it was asked on. Changed on
+// another desk meanwhile, nothing is deleted and 9005 names the definition and the change.
+void TestTransferDialogs::definitionDeletedOnlyAsAsked()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, deleted);
+    QVERIFY(storeCashDefinition(QStringLiteral("1"), QStringLiteral("Átvezetés 1")));
+    TAtvezetesekFM list{QStringLiteral("1")};
+    QVERIFY(showActive(list));
+    f->seam.messageAnswers << mv::mrYes;
+    AtQuestion otherDesk(f->seam, [](const mv::MessageRequest &m) { return m.number == 2901; }, [&] {
+        if (!meanwhile.isEmpty()) QVERIFY(f->db().exec(meanwhile));
+    });
+    QTest::keyClick(list.Grid, Qt::Key_F8);
+    QCOMPARE(TransferCodeExists(QStringLiteral("1")), !deleted);
+    if (deleted) {
+        QCOMPARE(f->seam.messageNumbers(), QList<int>{2901});
+        return;
+    }
+    QCOMPARE(f->seam.messageNumbers(), (QList<int>{2901, 9005}));
+    QVERIFY2(f->seam.messages.last().text.contains(QStringLiteral("Átvezetés: 1 - a kérdés óta egy másik munkahelyen módosították")),
+             qPrintable(f->seam.messages.last().text));
+}
+
 void TestTransferDialogs::performedTransfersListed()
 {
     QVERIFY(storeVoucher(*f, {"VE", "E1", QDate(2025, 3, 10), {postingLine("581", "4541", 1400)}}));
-    TAKodBuffer buffer(&f->gear.DB_AKodFej, &f->gear.DB_AKodSor);
-    buffer.SetHeader({QStringLiteral("5"), QStringLiteral("Pénzeszközök")});
-    TAKodSorRecord line;
-    TAKodSorok::ClearRecord(line);
-    line.MIT = QStringLiteral("581");
-    line.MIRE = QStringLiteral("389");
-    buffer.AddLine(line);
-    QVERIFY(buffer.Save());
+    QVERIFY(storeCashDefinition(QStringLiteral("5"), QStringLiteral("Pénzeszközök")));
     TTransferParams p;
     p.Code = QStringLiteral("5");
     p.FilterYear = 2025;

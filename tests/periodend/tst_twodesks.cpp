@@ -13,6 +13,7 @@
 #include "data/cegadatok.h"
 #include "data/ledger.h"
 #include "data/templates.h"
+#include "costtransfer.h"
 #include "monthvouchers.h"
 #include "vatfixture.h"
 
@@ -95,6 +96,10 @@ enum class Run {
     StornoTwice,
     TakeBackTwice,
     CompanyDataTwice,
+    DefinitionMadeTwice,
+    DefinitionChangedTwice,
+    DefinitionChangedAndDeleted,
+    TransferReversedTwice,
 };
 
 // A payment of part of the supplier invoice V/V1 (EUR, in its own currency and in forints).
@@ -120,6 +125,20 @@ TExchangeRequest mayDifferences()
 }
 
 QString day(const QDate &d) { return d.toString(Qt::ISODate); }
+
+// The test's own run of a transfer definition: January to November 2025 into journal VE.
+TTransferParams januaryToNovember(const QString &code)
+{
+    TTransferParams p;
+    p.Code = code;
+    p.FilterYear = 2025;
+    p.MonthFrom = 1;
+    p.MonthTo = 11;
+    p.PerformanceFrom = QDate(2025, 1, 1);
+    p.PerformanceTo = p.VoucherDate = QDate(2025, 11, 30);
+    p.Journal = QStringLiteral("VE");
+    return p;
+}
 
 } // namespace
 
@@ -158,6 +177,10 @@ private:
     void releaseTwice(Desk (&desks)[2]);
     void stornoTwice(Desk (&desks)[2], bool takeBack);
     void companyDataTwice(Desk (&desks)[2]);
+    void definitionTwice(Desk (&desks)[2], Run run);
+    void transferReversedTwice(Desk (&desks)[2]);
+    // The transfer definition of the code as stored: its text and lines ("52/582/389" each).
+    QStringList definition(const QString &code);
     // Every VAT-closed voucher is closed under the submission day of a final list that stands.
     int closedWithoutList()
     {
@@ -200,6 +223,10 @@ void TestTwoDesks::oneResultEachRound_data()
     QTest::newRow("voucher reversed on both desks") << int(Run::StornoTwice) << 0;
     QTest::newRow("reversal taken back on both desks") << int(Run::TakeBackTwice) << 0;
     QTest::newRow("company data saved on both desks") << int(Run::CompanyDataTwice) << 0;
+    QTest::newRow("transfer definition made on both desks") << int(Run::DefinitionMadeTwice) << 0;
+    QTest::newRow("transfer definition changed on both desks") << int(Run::DefinitionChangedTwice) << 0;
+    QTest::newRow("transfer definition changed on one desk, deleted on the other") << int(Run::DefinitionChangedAndDeleted) << 0;
+    QTest::newRow("transfer reversed and taken back on both desks") << int(Run::TransferReversedTwice) << 0;
 }
 
 void TestTwoDesks::oneResultEachRound()
@@ -229,6 +256,10 @@ void TestTwoDesks::oneResultEachRound()
     case Run::StornoTwice:
     case Run::TakeBackTwice: stornoTwice(desks, Run(run) == Run::TakeBackTwice); break;
     case Run::CompanyDataTwice: companyDataTwice(desks); break;
+    case Run::DefinitionMadeTwice:
+    case Run::DefinitionChangedTwice:
+    case Run::DefinitionChangedAndDeleted: definitionTwice(desks, Run(run)); break;
+    case Run::TransferReversedTwice: transferReversedTwice(desks); break;
     }
 }
 
@@ -381,17 +412,7 @@ void TestTwoDesks::euListingVoucherDeleted(Desk (&desks)[2])
 void TestTwoDesks::storeDefinition(const QString &code)
 {
     TAKodBuffer buffer(&m_f->gear.DB_AKodFej, &m_f->gear.DB_AKodSor);
-    TAKodFejRecord h;
-    h.KOD = code;
-    h.SZOVEG = QStringLiteral("Költségek átvezetése");
-    buffer.SetHeader(h);
-    TAKodSorRecord l;
-    TAKodSorok::ClearRecord(l);
-    l.MIT = QStringLiteral("52");
-    l.MIRE = QStringLiteral("582");
-    l.ATVSZAMLA = QStringLiteral("389");
-    l.SZOVEG = QStringLiteral("Átvezetés");
-    buffer.AddLine(l);
+    SetCostTransfer(buffer, code, QStringLiteral("Költségek átvezetése"));
     QVERIFY(buffer.Save());
 }
 
@@ -420,15 +441,7 @@ void TestTwoDesks::transfer(Desk (&desks)[2], bool repeat, int codeLength)
         QCOMPARE(code.size(), codeLength);
         storeDefinition(code);
         if (repeat) {
-            TTransferParams first;
-            first.Code = code;
-            first.FilterYear = 2025;
-            first.MonthFrom = 1;
-            first.MonthTo = 11;
-            first.PerformanceFrom = QDate(2025, 1, 1);
-            first.PerformanceTo = first.VoucherDate = QDate(2025, 11, 30);
-            first.Journal = QStringLiteral("VE");
-            QCOMPARE(int(PerformTransfer(first).Outcome), int(TTransferOutcome::Stored));
+            QCOMPARE(int(PerformTransfer(januaryToNovember(code)).Outcome), int(TTransferOutcome::Stored));
         }
         const QString confirm = QStringLiteral("confirm %1 2025 1 11%2").arg(code, repeat ? QStringLiteral(" yes") : QString());
         QCOMPARE(both(desks, confirm, confirm), QStringList({QStringLiteral("CONFIRMED"), QStringLiteral("CONFIRMED")}));
@@ -796,6 +809,86 @@ void TestTwoDesks::companyDataTwice(Desk (&desks)[2])
         QVERIFY(now.Load());
         QCOMPARE(now.Rec.Nev, names[winner]);
         name = names[winner];
+    }
+}
+
+QStringList TestTwoDesks::definition(const QString &code)
+{
+    QStringList out;
+    QSqlQuery q(m_f->db().connection());
+    q.prepare(QStringLiteral("SELECT SZOVEG FROM main.AKodFejek WHERE KOD=?"));
+    q.addBindValue(code);
+    if (!q.exec() || !q.next()) return out;
+    out << q.value(0).toString();
+    q.prepare(QStringLiteral("SELECT MIT, MIRE, ATVSZAMLA FROM main.AKodSorok WHERE KOD=? ORDER BY rowid"));
+    q.addBindValue(code);
+    if (!q.exec()) return out;
+    while (q.next())
+        out << QStringLiteral("%1/%2/%3").arg(q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
+                                              q.value(2).toString().trimmed());
+    return out;
+}
+
+// A transfer definition written on both desks, both asked on the same state of it: made anew
+// under one free code (a new code each round), changed from the test's own definition 88
+// ("Költségek átvezetése", stored again each round), or changed on desk A and deleted on desk
+// B. One write stands; the other writes nothing and names the code and what the other desk did
+// (2904 for a code taken meanwhile, 9005 for a definition changed or deleted). By hand: the
+// definition holds the winner's text and its one line 52/582/389, or, deleted, nothing at all.
+void TestTwoDesks::definitionTwice(Desk (&desks)[2], Run run)
+{
+    const QStringList line{QStringLiteral("52/582/389")};
+    for (int round = 0; round < Rounds; ++round) {
+        const QString code = run == Run::DefinitionMadeTwice ? QStringLiteral("9%1").arg(round, 2, 10, QChar(u'0'))
+                                                             : QStringLiteral("88");
+        if (run != Run::DefinitionMadeTwice) storeDefinition(code);
+        const QString seen = run == Run::DefinitionMadeTwice ? QStringLiteral("-") : QStringLiteral("Költségek átvezetése");
+        const QString ask = QStringLiteral("definition ask ") + code;
+        QCOMPARE(both(desks, ask, ask), QStringList({QStringLiteral("ASKED ") + seen, QStringLiteral("ASKED ") + seen}));
+        const QString names[2] = {QStringLiteral("Elso%1").arg(round), QStringLiteral("Masik%1").arg(round)};
+        const bool deleting = run == Run::DefinitionChangedAndDeleted;
+        const QStringList stored = both(desks, QStringLiteral("definition store ") + names[0],
+                                        deleting ? QStringLiteral("definition delete") : QStringLiteral("definition store ") + names[1]);
+        const int winner = stored[0] == u"STORED" ? 0 : 1;
+        QVERIFY2(stored[winner] == (winner == 1 && deleting ? QStringLiteral("DELETED") : QStringLiteral("STORED")),
+                 qPrintable(stored.join(u',')));
+        const QString &lost = stored[1 - winner];
+        const QString did = run == Run::DefinitionMadeTwice ? QStringLiteral("rögzítették")
+                            : deleting && winner == 1     ? QStringLiteral("törölték")
+                                                          : QStringLiteral("módosították");
+        QVERIFY2(lost.startsWith(run == Run::DefinitionMadeTwice ? QStringLiteral("REFUSED 2904 ") : QStringLiteral("REFUSED 9005 "))
+                     && lost.contains(QStringLiteral("Átvezetés: ") + code) && lost.contains(did),
+                 qPrintable(lost));
+        if (deleting && winner == 1) QCOMPARE(definition(code), QStringList());
+        else QCOMPARE(definition(code), QStringList{names[winner]} + line);
+    }
+}
+
+// A transfer voucher (52 to 582 through 389 over T1's 2 600 on 521) reversed on both desks,
+// then its reversal taken back on both, round after round, both desks asked on the same mark:
+// one changes it, the other is refused naming the voucher. The performed-transfer register row
+// follows the one change: reversed, it is left out of the performed transfers and the live
+// vouchers hold nothing on 582; taken back, it is listed and 582 holds 2 600.
+void TestTwoDesks::transferReversedTwice(Desk (&desks)[2])
+{
+    QVERIFY(StoreDatedVoucher(*m_f, "VE", "T1", QDate(2025, 4, 10), {postingLine("521", "384", 2600)}));
+    storeDefinition(QStringLiteral("77"));
+    const TTransferResult stored = PerformTransfer(januaryToNovember(QStringLiteral("77")));
+    QCOMPARE(int(stored.Outcome), int(TTransferOutcome::Stored));
+    const QString ask = QStringLiteral("storno ask 2025 VE ") + stored.Number;
+    for (int round = 0; round < Rounds; ++round) {
+        const bool reversing = round % 2 == 0;
+        const QString seen = QStringLiteral("ASKED %1").arg(int(!reversing));
+        QCOMPARE(both(desks, ask, ask), QStringList({seen, seen}));
+        const QStringList told = both(desks, QStringLiteral("storno store"), QStringLiteral("storno store"));
+        const QString done = QStringLiteral("DONE %1").arg(int(reversing));
+        QVERIFY2(told.count(done) == 1, qPrintable(told.join(u',')));
+        const QString &lost = told[told[0] == done ? 1 : 0];
+        QVERIFY2(lost.startsWith(u"REFUSED 9005 ") && lost.contains(QStringLiteral("2025|VE|") + stored.Number), qPrintable(lost));
+        QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("BIZONYSZAM=? AND STORNO=?"), {stored.Number, int(reversing)}), 1);
+        QCOMPARE(m_f->count(QStringLiteral("Atvezetesek"), QStringLiteral("BIZONYSZAM=? AND STORNO=?"), {stored.Number, int(reversing)}), 1);
+        QCOMPARE(PerformedTransfers(QStringLiteral("77")).size(), reversing ? 0 : 1);
+        QCOMPARE(sum(QStringLiteral("F.STORNO=0 AND T.TARTOZIK='582'")), reversing ? Ft(0) : Ft(2600));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "controls/dateedit.h"
 #include "controls/maskededit.h"
 #include "data/balances.h"
+#include "filedreturn.h"
 #include "modaldialog.h"
 #include "formpicture.h"
 #include "monthvouchers.h"
@@ -106,6 +107,8 @@ private slots:
     void unbalancedYearRefused();
     void staleNodeFlagRefreshedBeforeClosing();
     void wizardByKeys();
+    void wizardAsksOnceForItsRun_data();
+    void wizardAsksOnceForItsRun();
     void dataCheckStep();
     void stepArrows();
 
@@ -341,6 +344,77 @@ void TestYearEnd::wizardByKeys()
     QTest::keyClick(w.StepsBox, Qt::Key_Return);
     QVERIFY(trial.seen());
     QVERIFY(!w.StepDone(1));
+}
+
+void TestYearEnd::wizardAsksOnceForItsRun_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("filedMeanwhile");   // a third return filed on another desk at the question
+    QTest::newRow("No") << false << false;
+    QTest::newRow("Yes") << true << false;
+    QTest::newRow("Yes, a return filed meanwhile") << true << true;
+}
+
+// The closing date 31 December 2025 lies in two filed returns: the fourth quarter by
+// performance date (submitted 20 January 2026) and December by VAT date (12 January). The
+// wizard's run asks once, before its first closing writes, naming both, No the default; its
+// second closing then asks nothing. No posts nothing (the folder byte for byte as it was), and
+// the next closing asks again. A return of the year filed on another desk while the question
+// is open is refused by the write itself, named, and nothing is posted. Yes posts the four
+// result and the two balance closing vouchers of the fixture year (see yearClosedEndToEnd).
+void TestYearEnd::wizardAsksOnceForItsRun()
+{
+    QFETCH(bool, yes);
+    QFETCH(bool, filedMeanwhile);
+    const QString quarter = QStringLiteral("2025.10.01. - 2025.12.31., benyújtva: 2026.01.20.");
+    const QString december = QStringLiteral("2025.12.01. - 2025.12.31., benyújtva: 2026.01.12.");
+    const QString year = QStringLiteral("2025.01.01. - 2025.12.31., benyújtva: 2026.02.25.");
+    QVERIFY(FileFinalVatReturn(m_f->db(), QDate(2025, 10, 1), QDate(2025, 12, 31), QDate(2026, 1, 20)));
+    QVERIFY(FileFinalVatReturn(m_f->db(), QDate(2025, 12, 1), QDate(2025, 12, 31), QDate(2026, 1, 12), true));
+    const QString folder = QFileInfo(m_f->db().companyPath()).absolutePath();
+    const auto files = CompanyFolderHashes(folder);
+    m_f->seam.clear();
+    if (yes) m_f->seam.messageAnswers << mv::mrYes;
+    AtQuestion user(m_f->seam, IsFiledPeriodQuestion, [&] {
+        if (filedMeanwhile) QVERIFY(FileFinalVatReturn(m_f->db(), QDate(2025, 1, 1), QDate(2025, 12, 31), QDate(2026, 2, 25)));
+    });
+
+    TEvzarasForm w;
+    QVERIFY(w.InitDefaults());
+    w.YearEdit->setText(QStringLiteral("2025"));
+    w.JournalEdit->setText(QStringLiteral("Z"));
+    w.PerfFrom->SetAsDate(QDate(2025, 1, 1));
+    w.PerfTo->SetAsDate(QDate(2025, 12, 31));
+    w.VoucherDate->SetAsDate(QDate(2025, 12, 31));
+    const bool posted = yes && !filedMeanwhile;
+    QCOMPARE(w.RunStep(3), posted);
+    QList<mv::MessageRequest> asked = FiledPeriodQuestions(m_f->seam);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked[0].text.contains(quarter) && asked[0].text.contains(december) && !asked[0].text.contains(year),
+             qPrintable(asked[0].text));
+    QCOMPARE(asked[0].defaultResult, int(mv::mrNo));
+    if (filedMeanwhile) {
+        // Said once, naming the return the user was not asked about.
+        QCOMPARE(m_f->seam.messages.size(), qsizetype(2));
+        QVERIFY2(m_f->seam.messages.last().text.contains(year), qPrintable(m_f->seam.messages.last().text));
+    }
+    if (!posted) {
+        if (!filedMeanwhile) QCOMPARE(m_f->seam.messages.size(), qsizetype(1));
+        QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("NAPLOJEL='Z'")), 0);
+        if (!filedMeanwhile) QCOMPARE(CompanyFolderHashes(folder), files);
+        // The next closing is a new try: asked again (No by default), nothing posted.
+        m_f->seam.clear();
+        QVERIFY(!w.RunStep(6));
+        QCOMPARE(FiledPeriodQuestions(m_f->seam).size(), 1);
+        QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("NAPLOJEL='Z'")), 0);
+        return;
+    }
+    QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("NAPLOJEL='Z'")), 4);
+    m_f->seam.clear();
+    QVERIFY(w.RunStep(6));
+    QVERIFY(m_f->seam.messages.isEmpty());
+    QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("NAPLOJEL='Z'")), 6);
+    for (const char *a : {"1", "2", "3", "4", "5", "8", "9", "492", "493"}) QCOMPARE(balance(QString::fromLatin1(a)), 0);
 }
 
 // Step 1 shows the year's own findings and the service's account check in one window, and

@@ -33,6 +33,28 @@ inline QByteArray exchangeFile(const QByteArray &records)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ADATCSERE>\r\n" + records + "</ADATCSERE>\r\n";
 }
 
+// An invoice record of the invoicing program: the header's fields, then its partner, item and
+// VAT line blocks.
+inline QByteArray invoice(const ExchangeFields &header, const ExchangeFields &partner, const QList<ExchangeFields> &items,
+                          const QList<ExchangeFields> &vat, bool closed = true)
+{
+    QString text = QStringLiteral("  <SZAMLA>\r\n");
+    auto fields = [&](const ExchangeFields &list) {
+        for (const auto &[name, value] : list) text += QStringLiteral("    %1=\"%2\"\r\n").arg(name, value);
+    };
+    auto block = [&](const QString &tag, const ExchangeFields &list) {
+        text += QStringLiteral("    <%1>\r\n").arg(tag);
+        fields(list);
+        text += QStringLiteral("    </%1>\r\n").arg(tag);
+    };
+    fields(header);
+    if (!partner.isEmpty()) block(QStringLiteral("PARTNER"), partner);
+    for (const ExchangeFields &item : items) block(QStringLiteral("SZTETEL"), item);
+    for (const ExchangeFields &line : vat) block(QStringLiteral("AFA"), line);
+    if (closed) text += QStringLiteral("  </SZAMLA>\r\n");
+    return text.toUtf8();
+}
+
 inline bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);

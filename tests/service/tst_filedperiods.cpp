@@ -9,6 +9,8 @@
 #include "filedreturn.h"
 #include "importfixture.h"
 #include "service/cashdeskimport.h"
+#include "service/invoiceimport.h"
+#include "service/nativeimport.h"
 #include "service/servicerepair.h"
 #include "shell/settings.h"
 
@@ -59,32 +61,90 @@ private slots:
     }
     void cleanup() { f.reset(); }
 
-    // Two receipts of the filed quarter: one question for the run; No stores neither.
-    void attendedImportAsksOnce_data()
+    // A file of three vouchers (July, then February and May of 2025) while the first quarter's
+    // return (by performance date, submitted 20 April) and the second quarter's (by VAT date,
+    // submitted 20 July) are filed. Each import a user watches asks one question naming both
+    // returns, No the default, before anything is stored (the question finds no voucher in the
+    // books). Yes stores all three; No stores July's alone, the rest of the file going in as
+    // usual, and each refused voucher's line names its return.
+    void attendedImportsAskOnceUpFront_data()
     {
+        QTest::addColumn<QString>("import");
         QTest::addColumn<bool>("yes");
-        QTest::newRow("No") << false;
-        QTest::newRow("Yes") << true;
+        for (const char *import : {"cash desk", "invoices", "native XML"}) {
+            QTest::addRow("%s, No", import) << QString::fromLatin1(import) << false;
+            QTest::addRow("%s, Yes", import) << QString::fromLatin1(import) << true;
+        }
     }
-    void attendedImportAsksOnce()
+    void attendedImportsAskOnceUpFront()
     {
+        QFETCH(QString, import);
         QFETCH(bool, yes);
-        QVERIFY(writeFile(exchangePath(), exchangeFile(exchangeRecord("PENZTARBIZONYLAT", cashReceipt("PT-1", "02.03.2025"))
-                                                       + exchangeRecord("PENZTARBIZONYLAT", cashReceipt("PT-2", "03.05.2025")))));
+        const QString first = kReturn, second = QStringLiteral("2025.04.01. - 2025.06.30., benyújtva: 2025.07.20.");
         QVERIFY(FileFinalVatReturn(f->db(), QDate(2025, 1, 1), QDate(2025, 3, 31), QDate(2025, 4, 20)));
-        const auto files = CompanyFolderHashes(companyFolder());
+        QVERIFY(FileFinalVatReturn(f->db(), QDate(2025, 4, 1), QDate(2025, 6, 30), QDate(2025, 7, 20), true));
+        // The three vouchers: the document number and the day (month, day) each.
+        const struct { const char *number; int month, day; const QString *filed; } vouchers[] = {
+            {"D-7", 7, 2, nullptr}, {"D-2", 2, 3, &first}, {"D-5", 5, 5, &second}};
+        QByteArray records;
+        for (const auto &v : vouchers) {
+            const QDate d(2025, v.month, v.day);
+            const QString number = QString::fromLatin1(v.number);
+            if (import == u"cash desk") {
+                records += exchangeRecord("PENZTARBIZONYLAT", cashReceipt(number, d.toString(QStringLiteral("MM.dd.yyyy"))));
+            } else if (import == u"native XML") {
+                // Only the voucher's date given: its performance and VAT dates are that date.
+                const QString day = d.toString(QStringLiteral("yyyy.MM.dd"));
+                const ExchangeFields key{{"EV", "2025"}, {"NAPLOJEL", "VE"}, {"BIZONYSZAM", number}};
+                records += exchangeRecord("BIZONYLAT", key + ExchangeFields{{"BIZONYKELT", day}}, false)
+                           + exchangeRecord("TETEL", key + ExchangeFields{{"TARTOZIK", "3111"}, {"KOVETEL", "911"},
+                                                                          {"FORINTOSSZEG", "100"}})
+                           + "  </BIZONYLAT>\r\n";
+            } else {
+                const QString day = d.toString(QStringLiteral("yyyy.MM.dd"));
+                records += invoice({{"SZAMLASZAM", number}, {"TELJESITES", day}, {"FIZETESHAT", day}, {"FIZMOD", "1"},
+                                    {"DEVIZA", "FT"}, {"KNAPLO", "V"}, {"SZOVEG", "Áru"}, {"KELTE", day}},
+                                   {{"NEV", "Vevő Kft."}, {"ADOSZAM", "12345678-2-42"}}, {{{"TARTOZIK", "3111"},
+                                   {"KOVETEL", "911"}, {"SZOVEG", "Tétel"}, {"HUF", "100"}}}, {});
+            }
+        }
+        if (import == u"native XML") records = "<BIZONYLATOK>\r\n" + records + "</BIZONYLATOK>\r\n";
+        const QString path = import == u"cash desk" ? exchangePath() : f->path;
+        QVERIFY(writeFile(path, exchangeFile(records)));
         if (yes) f->seam.messageAnswers << mv::mrYes;
+        int storedAtQuestion = -1;
+        AtQuestion user(f->seam, IsFiledPeriodQuestion, [&] { storedAtQuestion = f->count("BizonylatFej"); });
         TImportLog log;
-        const TImportRun run = importAttended(log);
+        TImportOptions options;
+        options.unattended = false;
+        int stored = 0, refused = 0;
+        if (import == u"native XML") {
+            const TNativeImportRun run = ImportNativeXmlFile(path, log);
+            stored = run.storedOf(TNativeKind::Voucher);
+            refused = run.refused;
+        } else {
+            const TImportRun run = import == u"cash desk" ? ImportCashDeskFile(path, log, options) : ImportInvoiceFile(path, log, options);
+            stored = run.stored;
+            refused = run.refused;
+        }
+        QCOMPARE(storedAtQuestion, 0);
         const QList<mv::MessageRequest> asked = FiledPeriodQuestions(f->seam);
         QCOMPARE(asked.size(), 1);
-        QVERIFY2(asked[0].text.contains(kReturn), qPrintable(asked[0].text));
+        QVERIFY2(asked[0].text.contains(first) && asked[0].text.contains(second), qPrintable(asked[0].text));
         QCOMPARE(asked[0].defaultResult, int(mv::mrNo));
-        QCOMPARE(run.stored, yes ? 2 : 0);
+        QCOMPARE(stored, yes ? 3 : 1);
+        QCOMPARE(refused, yes ? 0 : 2);
+        QCOMPARE(f->count("BizonylatFej"), yes ? 3 : 1);
+        QCOMPARE(f->count("BizonylatFej", "TELJESKELT='2025-07-02'"), 1);
         if (yes) return;
-        QCOMPARE(run.refused, 2);
-        for (const QString &line : logText(log).mid(0, 2)) QVERIFY2(line.contains(kReturn), qPrintable(line));
-        QCOMPARE(CompanyFolderHashes(companyFolder()), files);
+        for (const auto &v : vouchers) {
+            if (!v.filed) continue;
+            bool named = false;
+            for (const TImportLogLine &l : log.lines)
+                named = named || ((l.key == QLatin1String(v.number) || l.message.contains(QLatin1String(v.number)))
+                                  && l.message.contains(*v.filed));
+            QVERIFY2(named, v.number);
+        }
     }
 
     // The macro's run: nobody is asked; the quarter's receipt is refused and its line names the

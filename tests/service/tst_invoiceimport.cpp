@@ -14,26 +14,6 @@ using namespace service;
 
 namespace {
 
-QByteArray invoice(const ExchangeFields &header, const ExchangeFields &partner, const QList<ExchangeFields> &items,
-                   const QList<ExchangeFields> &vat, bool closed = true)
-{
-    QString text = QStringLiteral("  <SZAMLA>\r\n");
-    auto fields = [&](const ExchangeFields &list) {
-        for (const auto &[name, value] : list) text += QStringLiteral("    %1=\"%2\"\r\n").arg(name, value);
-    };
-    auto block = [&](const QString &tag, const ExchangeFields &list) {
-        text += QStringLiteral("    <%1>\r\n").arg(tag);
-        fields(list);
-        text += QStringLiteral("    </%1>\r\n").arg(tag);
-    };
-    fields(header);
-    if (!partner.isEmpty()) block(QStringLiteral("PARTNER"), partner);
-    for (const ExchangeFields &item : items) block(QStringLiteral("SZTETEL"), item);
-    for (const ExchangeFields &line : vat) block(QStringLiteral("AFA"), line);
-    if (closed) text += QStringLiteral("  </SZAMLA>\r\n");
-    return text.toUtf8();
-}
-
 ExchangeFields head(const QString &number, const QString &journal, const QString &date = QStringLiteral("2025.03.04"))
 {
     ExchangeFields h{{"SZAMLASZAM", number}, {"TELJESITES", "2025.03.03"}, {"FIZETESHAT", "2025.03.12"},

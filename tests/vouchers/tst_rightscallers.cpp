@@ -124,7 +124,8 @@ bool mayWriteVoucherTablesBySql(const QString &text)
 
 bool asksFiledPeriod(const QString &text)
 {
-    static const QRegularExpression asks(QStringLiteral(R"(\bTFiledPeriodConsent\b|\bConfirmFiledPeriods\s*\()"));
+    // An import run's answers (TImportFiledPeriods) hold its consent.
+    static const QRegularExpression asks(QStringLiteral(R"(\bTFiledPeriodConsent\b|\bTImportFiledPeriods\b|\bConfirmFiledPeriods\s*\()"));
     return asks.match(withoutComments(text)).hasMatch();
 }
 
