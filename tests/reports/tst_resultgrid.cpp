@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 using namespace reports;
 
 namespace {
@@ -55,6 +57,70 @@ TGridRows rowsOf(const QStringList &fields, const QList<QVariantList> &values)
 }
 
 qlonglong units(qlonglong whole, int tenThousandths = 0) { return whole * 10000 + tenThousandths; }
+
+// A register of `count` vouchers of 2025 in journal V, numbered B000, B001, ... and stored in
+// the reverse order (the grid lists them by number, the default order). Voucher Bnnn's gross
+// amount is nnn + 1 forints; B000 belongs to the partner Alfa Bt. and has two VAT lines in
+// euro, of 100 and 27.50 gross.
+bool storeRegister(VoucherFixture &f, int count)
+{
+    if (!addRow(f.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "P1"}, {"NEV", "Alfa Bt."}})) return false;
+    for (int i = count - 1; i >= 0; --i) {
+        const QString number = QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0'));
+        if (!f.db().exec(QStringLiteral("INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, PARTNER, DEVIZANEM, "
+                                        "AFABRUTTO) VALUES (2025, 'V', ?, ?, ?, ?)"),
+                         {number, i == 0 ? QStringLiteral("P1") : QString(), i == 0 ? QStringLiteral("EUR") : QStringLiteral("HUF"),
+                          units(i + 1)}))
+            return false;
+    }
+    for (const auto &[line, gross] : {std::pair{1, units(100)}, std::pair{2, units(27, 5000)}})
+        if (!f.db().exec(QStringLiteral("INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, DEVBRUTTO) "
+                                        "VALUES (2025, 'V', 'B000', ?, ?)"),
+                         {line, gross}))
+            return false;
+    return true;
+}
+
+// The register of 2025 as the filter dialog leaves it by default (ordered by voucher number).
+TListaData registerList()
+{
+    TListaData data;
+    PrepareListData(data, KindVoucherRegister, CompanyData());
+    data.EgyeztetBizonylat.EV = 2025;
+    return data;
+}
+
+int columnOf(const TListaFM &form, const char *field)
+{
+    for (int c = 0; c < form.Columns().size(); ++c)
+        if (form.Columns()[c].field == QLatin1String(field)) return c;
+    return -1;
+}
+
+// No statement of the connection is left stepped (a read of the data held open).
+QString steppedStatements(mvdata::CompanyDatabase &db)
+{
+    QStringList held;
+    for (sqlite3_stmt *s = sqlite3_next_stmt(db.handle(), nullptr); s; s = sqlite3_next_stmt(db.handle(), s))
+        if (sqlite3_stmt_busy(s)) held << QString::fromUtf8(sqlite3_sql(s));
+    return held.join(u'\n');
+}
+
+// Leaves a grid that is still open once a busy machine would have been long done with it, so
+// a fault shows as a failed check instead of a hung test.
+struct GridGuard {
+    QTimer timer;
+    bool fired = false;
+    GridGuard()
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            fired = true;
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
+        });
+        timer.start(120000);
+    }
+};
 
 } // namespace
 
@@ -259,6 +325,128 @@ private slots:
         QVERIFY2(!gridOpened, "the grid opened after Esc");
         QVERIFY(!IsWaitWindowOpen());
         QVERIFY(f.seam.messages.isEmpty());
+    }
+
+    // The reconciliation list of more vouchers than a screen shows: the grid opens on its first
+    // screen before the rest is read (the keys work on the rows it has), the count under it
+    // says the reading goes on, and the rest comes in behind it until the grid holds every
+    // voucher of the fixture in number order, with their amounts.
+    void registerShowsItsFirstScreenFirst()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        const int screen = TListaFM::FirstScreenRows();
+        const int count = screen + 40;
+        QVERIFY(storeRegister(f, count));
+        TListaData data = registerList();
+
+        bool first = false, fillingThen = false, labelThen = false, labelAtEnd = true;
+        int shownThen = -1, readThen = -1, rowAfterDown = -1, rowAfterEnd = -1;
+        QStringList numbers, gross;
+        QString partner, euro;
+        GridGuard guard;
+        ShowListGrid(data, nullptr, [&](TListaFM &form) {
+            first = form.isVisible();
+            shownThen = form.ListaGrid->model()->rowCount();
+            readThen = int(form.Rows().rows.size());
+            fillingThen = form.Filling();
+            labelThen = form.FillLabel->isVisibleTo(&form) && form.FillLabel->text().contains(QString::number(shownThen));
+            QVERIFY(activate(&form));
+            QTest::keyClick(form.ListaGrid, Qt::Key_Down);
+            rowAfterDown = form.ListaGrid->currentIndex().row();
+            QTest::keyClick(form.ListaGrid, Qt::Key_End, Qt::ControlModifier);
+            rowAfterEnd = form.ListaGrid->currentIndex().row();
+            QObject::connect(&form, &TListaFM::fillFinished, &form, [&] {
+                labelAtEnd = form.FillLabel->isVisibleTo(&form);
+                const int number = columnOf(form, "BIZONYSZAM"), amount = columnOf(form, "AFABRUTTO");
+                for (int r = 0; r < form.ListaGrid->model()->rowCount(); ++r) {
+                    numbers << form.CellText(r, number);
+                    gross << form.CellText(r, amount);
+                }
+                partner = form.CellText(0, columnOf(form, "NEV"));
+                euro = form.CellText(0, columnOf(form, "DEVBRUTTO"));
+                form.reject();
+            });
+        });
+        QVERIFY2(!guard.fired, "the grid never held the whole list");
+        QVERIFY(first);
+        QCOMPARE(shownThen, screen);
+        QCOMPARE(readThen, screen);
+        QVERIFY(fillingThen);
+        QVERIFY(labelThen);
+        QCOMPARE(rowAfterDown, 1);
+        QCOMPARE(rowAfterEnd, screen - 1);   // the last row there was
+        QVERIFY(!labelAtEnd);
+        QStringList expectedNumbers, expectedGross;
+        for (int i = 0; i < count; ++i) {
+            expectedNumbers << QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0'));
+            expectedGross << QStringLiteral("%1,00 Ft").arg(i + 1);
+        }
+        QCOMPARE(numbers, expectedNumbers);
+        QCOMPARE(gross, expectedGross);
+        QCOMPARE(partner, QStringLiteral("Alfa Bt."));
+        QCOMPARE(euro, QStringLiteral("127,50 EUR"));   // 100 + 27.50
+        QCOMPARE(steppedStatements(f.db()), QString());
+        QVERIFY(f.seam.messages.isEmpty());
+    }
+
+    // Esc while the rest of the rows is read leaves the grid: the reading ends there (no row
+    // read after it), the statement is let go, nothing is said.
+    void escWhileTheGridFillsLeavesIt()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        QVERIFY(storeRegister(f, TListaFM::FirstScreenRows() + 40));
+        TListaData data = registerList();
+        int readAtClose = -1;
+        bool filling = false, closed = false;
+        GridGuard guard;
+        ShowListGrid(data, nullptr, [&](TListaFM &form) {
+            filling = form.Filling();
+            QObject::connect(&form, &QDialog::finished, &form, [&] {
+                closed = true;
+                readAtClose = int(form.Rows().rows.size());
+            });
+            QVERIFY(activate(&form));
+            QTest::keyClick(form.ListaGrid, Qt::Key_Escape);
+        });
+        QVERIFY(!guard.fired);
+        QVERIFY(filling);
+        QVERIFY(closed);
+        QCOMPARE(readAtClose, TListaFM::FirstScreenRows());
+        QCOMPARE(steppedStatements(f.db()), QString());
+        QVERIFY(!IsWaitWindowOpen());
+        QVERIFY(f.seam.messages.isEmpty());
+    }
+
+    // F12 while the grid fills searches the whole list: the voucher searched for, not yet read
+    // when the key came, is found in its row.
+    void searchWhileTheGridFillsSeesTheWholeList()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        const int screen = TListaFM::FirstScreenRows();
+        QVERIFY(storeRegister(f, screen + 40));
+        TListaData data = registerList();
+        const int wanted = screen + 20;
+        f.seam.inputAnswers << QStringLiteral("B%1").arg(wanted, 3, 10, QLatin1Char('0'));
+        int found = -1, readBefore = -1;
+        bool fillingAfter = true;
+        GridGuard guard;
+        ShowListGrid(data, nullptr, [&](TListaFM &form) {
+            readBefore = int(form.Rows().rows.size());
+            QVERIFY(activate(&form));
+            form.ListaGrid->setCurrentIndex(form.ListaGrid->model()->index(0, columnOf(form, "BIZONYSZAM")));
+            QTest::keyClick(form.ListaGrid, Qt::Key_F12);
+            found = form.ListaGrid->currentIndex().row();
+            fillingAfter = form.Filling();
+            form.reject();
+        });
+        QVERIFY(!guard.fired);
+        QVERIFY(readBefore <= wanted);
+        QCOMPARE(found, wanted);
+        QVERIFY(!fillingAfter);
+        QCOMPARE(f.seam.inputs.size(), 1);
     }
 
     // The print-target dialog: "nyomtatóra" prints without the preview, Esc prints nothing.
