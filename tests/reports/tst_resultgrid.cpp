@@ -279,22 +279,21 @@ private slots:
         QVERIFY(f.seam.messages.isEmpty());
     }
 
-    // Esc while the rows of a large register are read behind the please-wait window (the user
-    // presses it in the window, the one that takes the keyboard then): the reading stops within
-    // a second, no grid opens and nothing is said; the window is gone. Before, the window took
-    // no keys and the grid opened once every row was read.
+    // Esc while a large register is read behind the please-wait window (the user presses it in
+    // the window, the one that takes the keyboard then): the reading stops, no grid opens and
+    // nothing is said; the window is gone. The register of 200,000 vouchers is grouped and
+    // sorted by number before its first row comes, so the window stands until the Esc.
     void escInTheWaitStopsTheLoad()
     {
         VoucherFixture f;
         QVERIFY(f.opened);
         QVERIFY(f.db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
-                                           "INSERT INTO main.PartnerTorzs (PARTNER, TELEPHELY, NEV) "
-                                           "SELECT printf('P%06d', i), 0, 'Partner ' || i FROM n")));
+                                           "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM) "
+                                           "SELECT 2025, 'V', printf('B%06d', i) FROM n")));
         mv::ProgressWindowFactory windows;
         mv::ProgressViewFactory *previous = mv::setProgressViewFactory(&windows);
         const auto restore = qScopeGuard([previous] { mv::setProgressViewFactory(previous); });
-        TListaData data;
-        PrepareListData(data, KindPartners, CompanyData());
+        TListaData data = registerList();
         // Esc once the wait window has the keyboard, into the widget that has it; the load is
         // under way then (its looks let the timer run).
         bool waitOpen = false;
