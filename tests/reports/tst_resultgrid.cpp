@@ -3,6 +3,7 @@
 // keys on a fixture company (search, print through the print-target dialog into the preview
 // or to the printer, export to a file).
 #include "reports/resultgrid.h"
+#include "reports/gridfill.h"
 #include "reports/listengine.h"
 #include "reports/listfilterdialogs.h"
 #include "reports/listfilterlauncher.h"
@@ -446,6 +447,49 @@ private slots:
         QCOMPARE(found, wanted);
         QVERIFY(!fillingAfter);
         QCOMPARE(f.seam.inputs.size(), 1);
+    }
+
+    // The grid's reader over a result of 1..200: let go of its read halfway (as a write on the
+    // connection asks) it runs again and goes on after the rows it had, none twice or missed;
+    // a row that fails to compute ends the grid with the database's words, the rows before it
+    // shown till then.
+    void gridReaderResumesAndFails()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        TSqlText numbers;
+        numbers.t("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) SELECT i AS EV FROM n");
+        TGridFill fill(f.db(), numbers);
+        TGridRows rows;
+        QVERIFY(fill.ReadUntil(rows, 50));
+        QCOMPARE(rows.rows.size(), 50);
+        f.db().parkLiveCursors(false);
+        QVERIFY(fill.ReadUntil(rows, std::numeric_limits<int>::max()));
+        QVERIFY(fill.AtEnd());
+        QList<int> read;
+        for (const auto &row : std::as_const(rows.rows)) read << row[0].toInt();
+        QList<int> expected;
+        for (int i = 1; i <= 200; ++i) expected << i;
+        QCOMPARE(read, expected);
+
+        // The 120th row's value is no valid JSON: its step fails.
+        TSqlText failing;
+        failing.t("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                  "SELECT CASE WHEN i = 120 THEN json('{') ELSE i END AS EV FROM n");
+        TGridRows first;
+        auto bad = std::make_unique<TGridFill>(f.db(), failing);
+        QVERIFY(bad->ReadUntil(first, 10));
+        TListaData data;
+        data.ListKind = KindVoucherRegister;
+        TListaFM form(data, std::move(first), std::move(bad));
+        QVERIFY(form.Filling());
+        form.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 120000);
+        QCOMPARE(form.Rows().rows.size(), 119);
+        QCOMPARE(f.seam.messages.size(), 1);
+        QVERIFY2(f.seam.messages[0].text.contains(QStringLiteral("JSON"), Qt::CaseInsensitive),
+                 qPrintable(f.seam.messages[0].text));
+        QCOMPARE(steppedStatements(f.db()), QString());
     }
 
     // The print-target dialog: "nyomtatóra" prints without the preview, Esc prints nothing.
