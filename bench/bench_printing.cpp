@@ -6,7 +6,8 @@
 //   preview_ratio          ours over bare in milliseconds (1.00: as fast as bare QPainter)
 // Each figure is the median of five runs, ours and bare in turn. Then the times of hostile
 // inputs at three sizes (see hostileInputSection).
-// Argument: the number of pages (1000). With "--show ZOOM" it prints nothing and shows the
+// Argument: the number of pages (1000), then "--preview N" measures the preview alone N times
+// (for profiling it). With "--show ZOOM" it prints nothing and shows the
 // preview window on a two-page ledger at that zoom instead, for looking at it; with
 // "--pdf FILE" it writes that ledger as a PDF file; "--show-user-document" previews a user
 // document of 4,000 lines.
@@ -157,6 +158,34 @@ void hostileInputSection()
     }
 }
 
+// The preview's first page, prepared on the document and painted once as the user first sees
+// it, beside the same page drawn with bare QPainter calls at the preview's size: both in ms.
+std::pair<double, double> previewFigures(TDocumentPages &doc, int pages)
+{
+    QElapsedTimer t;
+    t.start();
+    {
+        TPreviewForm form;
+        form.PrepareDocument(&doc, QString());
+        form.show();
+        const QImage shot = form.grab().toImage();
+        Q_UNUSED(shot);
+    }
+    const double ours = t.nsecsElapsed() / 1e6;
+    t.restart();
+    {
+        const QSize size(771, 1090);  // the page at zoom 100
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(size.width() / 2100.0, size.height() / 2970.0);
+        bareLedgerPage(painter, 0, pages, unitFont(QStringLiteral("Liberation Serif"), 14, true),
+                       unitFont(QStringLiteral("Liberation Sans"), 8, false));
+    }
+    return {ours, t.nsecsElapsed() / 1e6};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -196,6 +225,20 @@ int main(int argc, char **argv)
     TDocumentPages doc;
     for (int p = 0; p < pages; ++p)
         doc.AddPage(ledgerPage(p, pages));
+    if (argc > 3 && QByteArray(argv[2]) == "--preview") {
+        // The preview figures alone, that many times (for profiling them).
+        QList<double> previews, barePreviews, previewRatios;
+        for (int run = 0; run < QByteArray(argv[3]).toInt(); ++run) {
+            const auto [preview, barePreview] = previewFigures(doc, pages);
+            previews << preview;
+            barePreviews << barePreview;
+            previewRatios << preview / barePreview;
+        }
+        print("preview_first_page_ms", median(previews), "ms");
+        print("preview_first_page_ms_bare_qpainter", median(barePreviews), "ms");
+        std::printf("preview_ratio %.2f x\n", median(previewRatios));
+        return 0;
+    }
 
     // One run's ratio moves more between runs than the gap to the aim, so each figure is the
     // median of Runs runs, ours and bare taken in turn so that both meet the same load.
@@ -227,28 +270,9 @@ int main(int argc, char **argv)
         bare << pages / (t.nsecsElapsed() / 1e9);
         renderRatios << ours.last() / bare.last();
 
-        // Preview: prepared on the document and painted once, as the user first sees it.
-        t.restart();
-        {
-            TPreviewForm form;
-            form.PrepareDocument(&doc, QString());
-            form.show();
-            const QImage shot = form.grab().toImage();
-            Q_UNUSED(shot);
-        }
-        previews << t.nsecsElapsed() / 1e6;
-        t.restart();
-        {
-            const QSize size(771, 1090);  // the page at zoom 100
-            QImage image(size, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.scale(size.width() / 2100.0, size.height() / 2970.0);
-            bareLedgerPage(painter, 0, pages, unitFont(QStringLiteral("Liberation Serif"), 14, true),
-                           unitFont(QStringLiteral("Liberation Sans"), 8, false));
-        }
-        barePreviews << t.nsecsElapsed() / 1e6;
+        const auto [preview, barePreview] = previewFigures(doc, pages);
+        previews << preview;
+        barePreviews << barePreview;
         previewRatios << previews.last() / barePreviews.last();
     }
     print("render_pages_per_s", median(ours), "pages/s");

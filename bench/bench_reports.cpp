@@ -69,18 +69,34 @@
 //   bare_vat_list_<n>k_ms      the list's statement stepped through with the C API
 //   vat_list_<n>k_ratio        the first over the second
 //
+// Reconciliation voucher list in its grid (kind 12, from the filter's OK):
+//   register_grid_<n>k_first_screen_ms   until the grid stands drawn on its first screen, the
+//                              rest not yet read (100,000 vouchers, a third of them with a VAT
+//                              line in a currency, ordered by voucher number as by default)
+//   register_grid_<n>k_full_ms  until the grid holds every row
+//   register_grid_<n>k_first_screen_share   the first over the second
+//   register_grid_<n>k_whole_first_ms   the way before: every row read, then the grid shown
+//   bare_register_<n>k_first_screen_ms, bare_register_<n>k_full_ms   the same statement
+//                              stepped with the C API and every column read, for the first
+//                              screen's rows and for all rows
+//   register_grid_<n>k_first_screen_ratio, register_grid_<n>k_full_ratio   ours over bare
+//
 // Arguments: the posting lines of the journal (100000); then "--collect" stops after the
 // journal's collection figure (for profiling it alone), or "journal", "trial", "xlsx",
-// "vouchers" or "vat" runs that section alone. With MV_BENCH_PAGES=<file> in the environment the journal's page lines
+// "vouchers", "vat" or "register" runs that section alone. With MV_BENCH_PAGES=<file> in the environment the journal's page lines
 // are written to that file, for telling that a change to the printing left every page as it was,
 // and its PDF file is kept beside it (the same name with ".pdf" added).
+#include "reports/gridfill.h"
 #include "reports/ledgercollection.h"
+#include "reports/listengine.h"
 #include "reports/listkinds.h"
 #include "reports/listqueries.h"
 #include "reports/listexport.h"
 #include "reports/listrun.h"
+#include "reports/resultgrid.h"
 #include "reports/trialbalance.h"
 #include "reports/vatlistrun.h"
+#include "data/cegadatok.h"
 #include "data/storage/database.h"
 #include "data/storage/query.h"
 #include "printing/memtable.h"
@@ -94,6 +110,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -693,10 +710,161 @@ bool vatListSection()
     return true;
 }
 
+// ---- Reconciliation voucher list in its grid -----------------------------------------------
+
+// N vouchers of 2025 in three journals, numbered out of the order they are stored in, each with
+// one of 500 partners; every third with a VAT line in euro (net 100, VAT 27).
+bool fillRegister(sqlite3 *db, int vouchers)
+{
+    BareStatement partner(db, "INSERT INTO main.PartnerTorzs (PARTNER, TELEPHELY, NEV) VALUES (?, 0, ?)");
+    BareStatement head(db, "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, SZAMLASZAM, BIZONYKELT, TELJESKELT, "
+                           "AFADATUM, ROGZITES, LASTDATUM, PARTNER, DEVIZANEM, AFABRUTTO, AFANETTO, AFAOSSZEG, LASTUSER) "
+                           "VALUES (2025, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'BENCH')");
+    BareStatement vat(db, "INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TELJESKELT, AFADATUM, "
+                          "AFATIPUS, NETTO, AFAOSSZEG, BRUTTO, DEVNETTO, DEVAFAOSSZ, DEVBRUTTO) "
+                          "VALUES (2025, ?, ?, 1, ?, ?, 501, ?, ?, ?, 1000000, 270000, 1270000)");
+    if (!partner.isValid() || !head.isValid() || !vat.isValid() || !bareExec(db, "BEGIN IMMEDIATE")) return false;
+    char code[16], name[32], number[16], invoice[16], date[16];
+    for (int p = 0; p < 500; ++p) {
+        std::snprintf(code, sizeof code, "P%03d", p);
+        std::snprintf(name, sizeof name, "Partner %03d Kft.", (p * 37) % 500);
+        partner.text(1, code);
+        partner.text(2, name);
+        if (!partner.run()) return false;
+    }
+    static const char *const journals[] = {"V", "K", "VE"};
+    for (int i = 0; i < vouchers; ++i) {
+        const char *journal = journals[i % 3];
+        std::snprintf(number, sizeof number, "%07d", int((i * 7919LL) % vouchers));
+        std::snprintf(invoice, sizeof invoice, "SZ-%d", i);
+        std::snprintf(date, sizeof date, "2025-%02d-%02d", 1 + i % 12, 1 + i % 28);
+        std::snprintf(code, sizeof code, "P%03d", i % 500);
+        const bool euro = i % 3 == 0;
+        const long long net = (10000LL + i % 977) * 10000, tax = net * 27 / 100;
+        int c = 0;
+        head.text(++c, journal), head.text(++c, number), head.text(++c, invoice);
+        for (int d = 0; d < 5; ++d) head.text(++c, date);
+        head.text(++c, code), head.text(++c, euro ? "EUR" : "HUF");
+        head.integer(++c, net + tax), head.integer(++c, net), head.integer(++c, tax);
+        if (!head.run()) return false;
+        if (!euro) continue;
+        c = 0;
+        vat.text(++c, journal), vat.text(++c, number), vat.text(++c, date), vat.text(++c, date);
+        vat.integer(++c, net), vat.integer(++c, tax), vat.integer(++c, net + tax);
+        if (!vat.run()) return false;
+    }
+    return bareExec(db, "COMMIT");
+}
+
+// The statement stepped with the C API, every column read as the grid reads it (numbers as
+// numbers, texts as UTF-8), until `rows` rows (all when negative); the time in milliseconds.
+double bareRegisterMs(sqlite3 *db, const reports::TSqlText &sql, int rows, long long *read)
+{
+    QElapsedTimer t;
+    t.start();
+    BareStatement st(db, sql.sql.toUtf8().constData());
+    if (!st.isValid()) return -1;
+    int i = 1;
+    for (const QVariant &v : sql.binds) {
+        if (v.typeId() == QMetaType::QString) sqlite3_bind_text(st.get(), i, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        else sqlite3_bind_int64(st.get(), i, v.toLongLong());
+        ++i;
+    }
+    long long n = 0, sum = 0;
+    const int columns = sqlite3_column_count(st.get());
+    while ((rows < 0 || n < rows) && sqlite3_step(st.get()) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            if (sqlite3_column_type(st.get(), c) == SQLITE_TEXT) sum += sqlite3_column_bytes(st.get(), c);
+            else sum += sqlite3_column_int64(st.get(), c);
+        }
+        ++n;
+    }
+    if (read) *read = n;
+    return sum == 0 && n > 0 ? -1 : t.nsecsElapsed() / 1e6;
+}
+
+bool registerSection()
+{
+    const int vouchers = benchSize(100000, 2000);
+    const int k = vouchers / 1000;
+    BenchCompany company;
+    if (!company.open()) return false;
+    mvdata::CompanyDatabase &db = company.gear.database();
+    if (!fillRegister(db.handle(), vouchers)) {
+        std::fprintf(stderr, "cannot fill the vouchers: %s\n", sqlite3_errmsg(db.handle()));
+        return false;
+    }
+    TListaData data;
+    reports::PrepareListData(data, reports::KindVoucherRegister, CompanyData());
+    data.EgyeztetBizonylat.EV = 2025;
+    const reports::TSqlText main = reports::BuildListQueries(data).Main;
+    const int screen = reports::TListaFM::FirstScreenRows();
+
+    QList<double> first, full, before, bareFirst, bareFull;
+    for (int run = 0; run < 3; ++run) {
+        // From the filter's OK: the grid as the user gets it, left once it holds every row.
+        QElapsedTimer t;
+        t.start();
+        double firstMs = -1, fullMs = -1;
+        qsizetype rows = 0, shownFirst = 0;
+        reports::ShowListGrid(data, nullptr, [&](reports::TListaFM &form) {
+            firstMs = t.nsecsElapsed() / 1e6;
+            shownFirst = form.ShownRows();
+            auto finished = [&form, &fullMs, &rows, &t] {
+                fullMs = t.nsecsElapsed() / 1e6;
+                rows = form.Rows().rows.size();
+                form.reject();
+            };
+            if (!form.Filling()) finished();
+            else QObject::connect(&form, &reports::TListaFM::fillFinished, &form, finished);
+        });
+        if (firstMs < 0 || fullMs < 0 || rows != vouchers || shownFirst != qMin(screen, vouchers)) {
+            std::fprintf(stderr, "the grid showed %lld of %d rows (%lld on its first screen)\n", (long long)rows, vouchers,
+                         (long long)shownFirst);
+            return false;
+        }
+        first << firstMs;
+        full << fullMs;
+
+        // The way before: every row read into the query, then into the grid's rows, then the
+        // grid drawn.
+        t.restart();
+        {
+            reports::TListQueryResult result;
+            if (!reports::RunListQuery(data, db, result)) return false;
+            reports::TListaFM form(data, reports::ReadGridRows(*result.ListaQ));
+            result = reports::TListQueryResult();
+            form.show();
+            form.ListaGrid->viewport()->repaint();
+        }
+        before << t.nsecsElapsed() / 1e6;
+
+        long long read = 0;
+        bareFirst << bareRegisterMs(db.handle(), main, screen, &read);
+        bareFull << bareRegisterMs(db.handle(), main, -1, &read);
+        if (read != vouchers) {
+            std::fprintf(stderr, "the bare statement read %lld of %d rows\n", read, vouchers);
+            return false;
+        }
+    }
+    std::printf("register_grid_%dk_first_screen_rows %d rows\n", k, screen);
+    std::printf("register_grid_%dk_first_screen_ms %.1f ms\n", k, median(first));
+    std::printf("register_grid_%dk_full_ms %.1f ms\n", k, median(full));
+    std::printf("register_grid_%dk_first_screen_share %.3f x\n", k, median(first) / median(full));
+    std::printf("register_grid_%dk_whole_first_ms %.1f ms\n", k, median(before));
+    std::printf("bare_register_%dk_first_screen_ms %.1f ms\n", k, median(bareFirst));
+    std::printf("bare_register_%dk_full_ms %.1f ms\n", k, median(bareFull));
+    std::printf("register_grid_%dk_first_screen_ratio %.2f x\n", k, median(first) / median(bareFirst));
+    std::printf("register_grid_%dk_full_ratio %.2f x\n", k, median(full) / median(bareFull));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // The grid section opens its window: on the offscreen platform unless a display is asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int lines = argc > 1 ? std::max(10, std::atoi(argv[1])) : 100000;
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
@@ -711,5 +879,6 @@ int main(int argc, char **argv)
     if (runs("xlsx")) ok = xlsxSection(lines) && ok;
     if (runs("vouchers")) ok = voucherListSection() && ok;
     if (runs("vat")) ok = vatListSection() && ok;
+    if (runs("register")) ok = registerSection() && ok;
     return ok ? 0 : 1;
 }

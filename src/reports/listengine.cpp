@@ -79,15 +79,21 @@ QString InitialGridColumn(const TListaData &d)
     }
 }
 
+bool BuildKindQueries(TListaData &d, TListQueries &sql, QString &error)
+{
+    sql = BuildListQueries(d);
+    if (sql.Main.isEmpty()) {
+        error = QStringLiteral("A listának nincs lekérdezése.");
+        return false;
+    }
+    if (sql.PageLayout != 0) d.PageLayout = sql.PageLayout;
+    return true;
+}
+
 bool RunListQuery(TListaData &d, mvdata::CompanyDatabase &db, TListQueryResult &out, const std::function<bool()> &stop)
 {
     out = TListQueryResult();
-    out.sql = BuildListQueries(d);
-    if (out.sql.Main.isEmpty()) {
-        out.error = QStringLiteral("A listának nincs lekérdezése.");
-        return false;
-    }
-    if (out.sql.PageLayout != 0) d.PageLayout = out.sql.PageLayout;
+    if (!BuildKindQueries(d, out.sql, out.error)) return false;
     bool stopped = false;
     const bool ok = openQuery(db, out.sql.Main, out.ListaQ, out.error, stopped, stop)
                     && openQuery(db, out.sql.Lista2, out.Lista2Q, out.error, stopped, stop)

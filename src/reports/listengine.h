@@ -35,6 +35,10 @@ struct TListQueryResult {
     bool stopped = false;   // the reading was stopped by the run's stop question
 };
 
+// Builds the kind's queries and sets the page layout the builder chose. False with `error`
+// when the kind has no query.
+bool BuildKindQueries(TListaData &data, TListQueries &sql, QString &error);
+
 // Builds the kind's queries and opens the main result set and each auxiliary one the kind
 // has; sets the page layout the builder chose. False with `error` when a query fails (the
 // result sets are then closed). `stop` is asked at every row read (a large year's rows take

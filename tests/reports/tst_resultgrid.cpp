@@ -3,6 +3,7 @@
 // keys on a fixture company (search, print through the print-target dialog into the preview
 // or to the printer, export to a file).
 #include "reports/resultgrid.h"
+#include "reports/gridfill.h"
 #include "reports/listengine.h"
 #include "reports/listfilterdialogs.h"
 #include "reports/listfilterlauncher.h"
@@ -35,6 +36,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 using namespace reports;
 
 namespace {
@@ -55,6 +58,70 @@ TGridRows rowsOf(const QStringList &fields, const QList<QVariantList> &values)
 }
 
 qlonglong units(qlonglong whole, int tenThousandths = 0) { return whole * 10000 + tenThousandths; }
+
+// A register of `count` vouchers of 2025 in journal V, numbered B000, B001, ... and stored in
+// the reverse order (the grid lists them by number, the default order). Voucher Bnnn's gross
+// amount is nnn + 1 forints; B000 belongs to the partner Alfa Bt. and has two VAT lines in
+// euro, of 100 and 27.50 gross.
+bool storeRegister(VoucherFixture &f, int count)
+{
+    if (!addRow(f.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "P1"}, {"NEV", "Alfa Bt."}})) return false;
+    for (int i = count - 1; i >= 0; --i) {
+        const QString number = QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0'));
+        if (!f.db().exec(QStringLiteral("INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, PARTNER, DEVIZANEM, "
+                                        "AFABRUTTO) VALUES (2025, 'V', ?, ?, ?, ?)"),
+                         {number, i == 0 ? QStringLiteral("P1") : QString(), i == 0 ? QStringLiteral("EUR") : QStringLiteral("HUF"),
+                          units(i + 1)}))
+            return false;
+    }
+    for (const auto &[line, gross] : {std::pair{1, units(100)}, std::pair{2, units(27, 5000)}})
+        if (!f.db().exec(QStringLiteral("INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, DEVBRUTTO) "
+                                        "VALUES (2025, 'V', 'B000', ?, ?)"),
+                         {line, gross}))
+            return false;
+    return true;
+}
+
+// The register of 2025 as the filter dialog leaves it by default (ordered by voucher number).
+TListaData registerList()
+{
+    TListaData data;
+    PrepareListData(data, KindVoucherRegister, CompanyData());
+    data.EgyeztetBizonylat.EV = 2025;
+    return data;
+}
+
+int columnOf(const TListaFM &form, const char *field)
+{
+    for (int c = 0; c < form.Columns().size(); ++c)
+        if (form.Columns()[c].field == QLatin1String(field)) return c;
+    return -1;
+}
+
+// No statement of the connection is left stepped (a read of the data held open).
+QString steppedStatements(mvdata::CompanyDatabase &db)
+{
+    QStringList held;
+    for (sqlite3_stmt *s = sqlite3_next_stmt(db.handle(), nullptr); s; s = sqlite3_next_stmt(db.handle(), s))
+        if (sqlite3_stmt_busy(s)) held << QString::fromUtf8(sqlite3_sql(s));
+    return held.join(u'\n');
+}
+
+// Leaves a grid that is still open once a busy machine would have been long done with it, so
+// a fault shows as a failed check instead of a hung test.
+struct GridGuard {
+    QTimer timer;
+    bool fired = false;
+    GridGuard()
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            fired = true;
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
+        });
+        timer.start(120000);
+    }
+};
 
 } // namespace
 
@@ -213,22 +280,21 @@ private slots:
         QVERIFY(f.seam.messages.isEmpty());
     }
 
-    // Esc while the rows of a large register are read behind the please-wait window (the user
-    // presses it in the window, the one that takes the keyboard then): the reading stops within
-    // a second, no grid opens and nothing is said; the window is gone. Before, the window took
-    // no keys and the grid opened once every row was read.
+    // Esc while a large register is read behind the please-wait window (the user presses it in
+    // the window, the one that takes the keyboard then): the reading stops, no grid opens and
+    // nothing is said; the window is gone. The register of 200,000 vouchers is grouped and
+    // sorted by number before its first row comes, so the window stands until the Esc.
     void escInTheWaitStopsTheLoad()
     {
         VoucherFixture f;
         QVERIFY(f.opened);
         QVERIFY(f.db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
-                                           "INSERT INTO main.PartnerTorzs (PARTNER, TELEPHELY, NEV) "
-                                           "SELECT printf('P%06d', i), 0, 'Partner ' || i FROM n")));
+                                           "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM) "
+                                           "SELECT 2025, 'V', printf('B%06d', i) FROM n")));
         mv::ProgressWindowFactory windows;
         mv::ProgressViewFactory *previous = mv::setProgressViewFactory(&windows);
         const auto restore = qScopeGuard([previous] { mv::setProgressViewFactory(previous); });
-        TListaData data;
-        PrepareListData(data, KindPartners, CompanyData());
+        TListaData data = registerList();
         // Esc once the wait window has the keyboard, into the widget that has it; the load is
         // under way then (its looks let the timer run).
         bool waitOpen = false;
@@ -259,6 +325,171 @@ private slots:
         QVERIFY2(!gridOpened, "the grid opened after Esc");
         QVERIFY(!IsWaitWindowOpen());
         QVERIFY(f.seam.messages.isEmpty());
+    }
+
+    // The reconciliation list of more vouchers than a screen shows: the grid opens on its first
+    // screen before the rest is read (the keys work on the rows it has), the count under it
+    // says the reading goes on, and the rest comes in behind it until the grid holds every
+    // voucher of the fixture in number order, with their amounts.
+    void registerShowsItsFirstScreenFirst()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        const int screen = TListaFM::FirstScreenRows();
+        const int count = screen + 40;
+        QVERIFY(storeRegister(f, count));
+        TListaData data = registerList();
+
+        bool first = false, fillingThen = false, labelThen = false, labelAtEnd = true;
+        int shownThen = -1, readThen = -1, rowAfterDown = -1, rowAfterEnd = -1;
+        QStringList numbers, gross;
+        QString partner, euro;
+        GridGuard guard;
+        ShowListGrid(data, nullptr, [&](TListaFM &form) {
+            first = form.isVisible();
+            shownThen = form.ListaGrid->model()->rowCount();
+            readThen = int(form.Rows().rows.size());
+            fillingThen = form.Filling();
+            labelThen = form.FillLabel->isVisibleTo(&form) && form.FillLabel->text().contains(QString::number(shownThen));
+            QVERIFY(activate(&form));
+            QTest::keyClick(form.ListaGrid, Qt::Key_Down);
+            rowAfterDown = form.ListaGrid->currentIndex().row();
+            QTest::keyClick(form.ListaGrid, Qt::Key_End, Qt::ControlModifier);
+            rowAfterEnd = form.ListaGrid->currentIndex().row();
+            QObject::connect(&form, &TListaFM::fillFinished, &form, [&] {
+                labelAtEnd = form.FillLabel->isVisibleTo(&form);
+                const int number = columnOf(form, "BIZONYSZAM"), amount = columnOf(form, "AFABRUTTO");
+                for (int r = 0; r < form.ListaGrid->model()->rowCount(); ++r) {
+                    numbers << form.CellText(r, number);
+                    gross << form.CellText(r, amount);
+                }
+                partner = form.CellText(0, columnOf(form, "NEV"));
+                euro = form.CellText(0, columnOf(form, "DEVBRUTTO"));
+                form.reject();
+            });
+        });
+        QVERIFY2(!guard.fired, "the grid never held the whole list");
+        QVERIFY(first);
+        QCOMPARE(shownThen, screen);
+        QCOMPARE(readThen, screen);
+        QVERIFY(fillingThen);
+        QVERIFY(labelThen);
+        QCOMPARE(rowAfterDown, 1);
+        QCOMPARE(rowAfterEnd, screen - 1);   // the last row there was
+        QVERIFY(!labelAtEnd);
+        QStringList expectedNumbers, expectedGross;
+        for (int i = 0; i < count; ++i) {
+            expectedNumbers << QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0'));
+            expectedGross << QStringLiteral("%1,00 Ft").arg(i + 1);
+        }
+        QCOMPARE(numbers, expectedNumbers);
+        QCOMPARE(gross, expectedGross);
+        QCOMPARE(partner, QStringLiteral("Alfa Bt."));
+        QCOMPARE(euro, QStringLiteral("127,50 EUR"));   // 100 + 27.50
+        QCOMPARE(steppedStatements(f.db()), QString());
+        QVERIFY(f.seam.messages.isEmpty());
+    }
+
+    // Esc while the rest of the rows is read leaves the grid: the reading ends there (no row
+    // read after it), the statement is let go, nothing is said.
+    void escWhileTheGridFillsLeavesIt()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        QVERIFY(storeRegister(f, TListaFM::FirstScreenRows() + 40));
+        TListaData data = registerList();
+        int readAtClose = -1;
+        bool filling = false, closed = false;
+        GridGuard guard;
+        ShowListGrid(data, nullptr, [&](TListaFM &form) {
+            filling = form.Filling();
+            QObject::connect(&form, &QDialog::finished, &form, [&] {
+                closed = true;
+                readAtClose = int(form.Rows().rows.size());
+            });
+            QVERIFY(activate(&form));
+            QTest::keyClick(form.ListaGrid, Qt::Key_Escape);
+        });
+        QVERIFY(!guard.fired);
+        QVERIFY(filling);
+        QVERIFY(closed);
+        QCOMPARE(readAtClose, TListaFM::FirstScreenRows());
+        QCOMPARE(steppedStatements(f.db()), QString());
+        QVERIFY(!IsWaitWindowOpen());
+        QVERIFY(f.seam.messages.isEmpty());
+    }
+
+    // F12 while the grid fills searches the whole list: the voucher searched for, not yet read
+    // when the key came, is found in its row.
+    void searchWhileTheGridFillsSeesTheWholeList()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        const int screen = TListaFM::FirstScreenRows();
+        QVERIFY(storeRegister(f, screen + 40));
+        TListaData data = registerList();
+        const int wanted = screen + 20;
+        f.seam.inputAnswers << QStringLiteral("B%1").arg(wanted, 3, 10, QLatin1Char('0'));
+        int found = -1, readBefore = -1;
+        bool fillingAfter = true;
+        GridGuard guard;
+        ShowListGrid(data, nullptr, [&](TListaFM &form) {
+            readBefore = int(form.Rows().rows.size());
+            QVERIFY(activate(&form));
+            form.ListaGrid->setCurrentIndex(form.ListaGrid->model()->index(0, columnOf(form, "BIZONYSZAM")));
+            QTest::keyClick(form.ListaGrid, Qt::Key_F12);
+            found = form.ListaGrid->currentIndex().row();
+            fillingAfter = form.Filling();
+            form.reject();
+        });
+        QVERIFY(!guard.fired);
+        QVERIFY(readBefore <= wanted);
+        QCOMPARE(found, wanted);
+        QVERIFY(!fillingAfter);
+        QCOMPARE(f.seam.inputs.size(), 1);
+    }
+
+    // The grid's reader over a result of 1..200: let go of its read halfway (as a write on the
+    // connection asks) it runs again and goes on after the rows it had, none twice or missed;
+    // a row that fails to compute ends the grid with the database's words, the rows before it
+    // shown till then.
+    void gridReaderResumesAndFails()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        TSqlText numbers;
+        numbers.t("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) SELECT i AS EV FROM n");
+        TGridFill fill(f.db(), numbers);
+        TGridRows rows;
+        QVERIFY(fill.ReadUntil(rows, 50));
+        QCOMPARE(rows.rows.size(), 50);
+        f.db().parkLiveCursors(false);
+        QVERIFY(fill.ReadUntil(rows, std::numeric_limits<int>::max()));
+        QVERIFY(fill.AtEnd());
+        QList<int> read;
+        for (const auto &row : std::as_const(rows.rows)) read << row[0].toInt();
+        QList<int> expected;
+        for (int i = 1; i <= 200; ++i) expected << i;
+        QCOMPARE(read, expected);
+
+        // The 120th row's value is no valid JSON: its step fails.
+        TSqlText failing;
+        failing.t("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                  "SELECT CASE WHEN i = 120 THEN json('{') ELSE i END AS EV FROM n");
+        TGridRows first;
+        auto bad = std::make_unique<TGridFill>(f.db(), failing);
+        QVERIFY(bad->ReadUntil(first, 10));
+        TListaData data;
+        data.ListKind = KindVoucherRegister;
+        TListaFM form(data, std::move(first), std::move(bad));
+        QVERIFY(form.Filling());
+        form.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 120000);
+        QCOMPARE(form.Rows().rows.size(), 119);
+        QCOMPARE(f.seam.messages.size(), 1);
+        QVERIFY2(f.seam.messages[0].text.contains(QStringLiteral("JSON"), Qt::CaseInsensitive),
+                 qPrintable(f.seam.messages[0].text));
+        QCOMPARE(steppedStatements(f.db()), QString());
     }
 
     // The print-target dialog: "nyomtatóra" prints without the preview, Esc prints nothing.
