@@ -86,7 +86,7 @@ Writer writerNamed(const QString &name)
                     return ex.Execute();
                 }};
     return {QStringLiteral("Dat001/ImportLog.pdb"), [](const QString &path, QString *error) {
-                return service::SaveImportLog(path, {{QStringLiteral("EUR"), QStringLiteral("2024.03.01."),
+                return service::SaveImportLog(path, TDataChange::ImportFile, {{QStringLiteral("EUR"), QStringLiteral("2024.03.01."),
                                                       QStringLiteral("Árfolyam")}},
                                               error);
             }};
