@@ -44,6 +44,18 @@ void SaveFile::setCommitHook(CommitHook hook)
     g_saveCommitHook = hook;
 }
 
+// A short name of its own for a work file in `folder`: a target near the file system's 255
+// bytes leaves no room for more. Private to this user until the commit gives the file its mode.
+static QString freshWorkName(const FolderHandle &folder)
+{
+    QString name;
+    for (int tries = 0; tries < 8; ++tries) {
+        name = QStringLiteral(".mentes-%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        if (folder.kindOf(name) == EntryKind::Missing) break;
+    }
+    return name;
+}
+
 bool SaveFile::openFolder(FolderHandle &folder, QString *error) const
 {
     const QString dir = QFileInfo(QDir::cleanPath(QFileInfo(m_name).absoluteFilePath())).absolutePath();
@@ -72,13 +84,17 @@ bool SaveFile::open(OpenMode mode)
                                  && S_ISREG(st.st_mode)
                              ? st.st_mode & 07777
                              : newFileMode();
-            // A short name of its own: a target near the file system's 255 bytes leaves no room
-            // for more. Private to this user until the commit gives the file its mode.
-            for (int tries = 0; tries < 8; ++tries) {
-                m_work = QStringLiteral(".mentes-%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-                if (m_folder.kindOf(m_work) == EntryKind::Missing) break;
+            // The work file has no name while it is written where the system allows it: a
+            // write cut short by a kill leaves nothing behind. It is named only at the commit,
+            // by its descriptor (which needs /proc).
+            if (::access("/proc/self/fd", X_OK) == 0) {
+                do m_fd = ::openat(m_folder.fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+                while (m_fd < 0 && errno == EINTR);
             }
-            m_fd = m_folder.createFile(m_work, 0600, &why);
+            if (m_fd < 0) {
+                m_work = freshWorkName(m_folder);
+                m_fd = m_folder.createFile(m_work, 0600, &why);
+            }
         }
     }
     if (m_fd < 0) {
@@ -210,6 +226,25 @@ bool SaveFile::takeIn(QString *error)
     if (!now.sameFolder(m_folder)) {
         *error = QStringLiteral("A(z) %1 mappa helyére a mentés közben másik mappa került.").arg(shownSavePath(m_folder.path()));
         return false;
+    }
+    if (m_work.isEmpty() && !g_saveCommitHook && m_folder.kindOf(m_target) == EntryKind::Missing) {
+        // A new file: the nameless work file is linked in under the target's name at once, so
+        // no moment leaves a work name behind. Something appearing there meanwhile refuses it.
+        bool unsupported = false;
+        if (m_folder.linkOpenFile(m_fd, m_target, error, &unsupported)) return true;
+        if (!unsupported) return false;
+    }
+    if (m_work.isEmpty()) {
+        // The nameless work file takes a work name of its own beside the target first (to be
+        // exchanged with the file it replaces); from here on it is handled as a named one.
+        const QString name = freshWorkName(m_folder);
+        bool unsupported = false;
+        if (!m_folder.linkOpenFile(m_fd, name, error, &unsupported)) {
+            if (unsupported)
+                *error = QStringLiteral("A(z) %1 nem nevezhető el: %2").arg(shownSavePath(m_folder.filePath(name)), systemErrorText(errno));
+            return false;
+        }
+        m_work = name;
     }
     const QString workPath = m_folder.filePath(m_work), targetPath = m_folder.filePath(m_target);
     const auto workProblem = [&] {

@@ -1060,7 +1060,10 @@ bool TFileSwitch::begin(const QList<Target> &targets, QString *error)
         const QString path = QDir::cleanPath(QFileInfo(t.path).absoluteFilePath());
         if (seen.contains(path)) continue;
         if (path.contains(u'\n') || path.contains(u'\r') || path.contains(u'\t')) return refuse(QStringLiteral("érvénytelen fájlnév: ") + path);
-        if (QFileInfo(path).isDir()) return refuse(QStringLiteral("a cél egy könyvtár: ") + path);
+        // Only a plain file is replaced or removed: a link, a folder or a pipe standing where
+        // the file should be is refused at once, by name, before anything is written.
+        if (const mv::EntryKind kind = mv::entryKind(path); kind != mv::EntryKind::Missing && kind != mv::EntryKind::File)
+            return refuse(mv::notAFileText(path, kind));
         seen.insert(path);
         m_targets << Target{path, t.remove};
         j.entries << Entry{t.remove ? Kind::Removed : exists(path) ? Kind::Replaced : Kind::Created, path};

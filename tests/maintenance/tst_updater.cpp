@@ -575,9 +575,10 @@ private slots:
 
         const TInstallResult r = InstallUpdatePackage(p, root, QStringLiteral("Quorvel"));
         if (when == u"before") {
-            QVERIFY2(r.ok, qPrintable(r.error));
-            QCOMPARE(plantedKind(root + "Mirovan"), QStringLiteral("file"));
-            QCOMPARE(readTestFile(root + "Mirovan"), QByteArray("new program"));
+            // Refused at once, by name: nothing is written, the link stays as it was.
+            QVERIFY(!r.ok);
+            QVERIFY2(r.error.contains(mv::notAFileText(QDir::cleanPath(root + "Mirovan"), mv::EntryKind::Link)), qPrintable(r.error));
+            QCOMPARE(plantedKind(root + "Mirovan"), QStringLiteral("link"));
         } else {
             QVERIFY(!r.ok);
             QCOMPARE(r.error, mv::notAFileText(plantedAt, planted == u"link" ? mv::EntryKind::Link : mv::EntryKind::Fifo));
