@@ -333,6 +333,66 @@ struct SideTotals {
     quint32 months = 0;   // the months that had a line (a line of 0 still makes its record)
 };
 
+// A hash table from account numbers of at most 8 bytes (none of them zero) to small numbers:
+// such a number is its own 64-bit key, its bytes in order and zeros after them, so a look-up
+// hashes and compares one integer.
+class ShortKeyTable {
+public:
+    ShortKeyTable() { m_slots.resize(256); }
+    // The key of `text`; false when it has more than 8 bytes or a zero byte.
+    static bool pack(std::string_view text, quint64 &key)
+    {
+        if (text.size() > 8) return false;
+        key = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c == 0) return false;
+            key |= quint64(c) << (8 * i);
+        }
+        return true;
+    }
+    // The value of the key, inserted with `value` when new.
+    int findOrInsert(quint64 key, int value)
+    {
+        Slot *slot = &slotOf(key);
+        if (slot->value >= 0) return slot->value;
+        if ((m_count + 1) * 2 > m_slots.size()) {
+            grow();
+            slot = &slotOf(key);
+        }
+        *slot = Slot{key, value};
+        ++m_count;
+        return value;
+    }
+
+private:
+    struct Slot {
+        quint64 key = 0;
+        int value = -1;   // -1: free
+    };
+    Slot &slotOf(quint64 key)
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = size_t((key * 0x9E3779B97F4A7C15ULL) >> 32) & mask;; i = (i + 1) & mask) {
+            Slot &s = m_slots[i];
+            if (s.value < 0 || s.key == key) return s;
+        }
+    }
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        m_count = 0;
+        for (const Slot &s : old)
+            if (s.value >= 0) {
+                slotOf(s.key) = s;
+                ++m_count;
+            }
+    }
+    std::vector<Slot> m_slots;   // a power of two, at most half full
+    size_t m_count = 0;
+};
+
 // Totals per account of one side, with the account of the previous line at hand (lines of a
 // voucher tend to repeat accounts).
 class SideAccumulator {
@@ -340,12 +400,18 @@ public:
     SideAccumulator(int side, QVector<QPair<int, int>> &firstMet) : m_side(side), m_firstMet(firstMet) {}
     void add(std::string_view account, int month, qint64 units)
     {
-        if (m_last < 0 || m_totals[size_t(m_last)].account != account) {
-            m_last = m_index.findOrInsert(account, int(m_totals.size()));
-            if (m_last == int(m_totals.size())) {
-                m_totals.push_back(SideTotals{std::string(account), {}, 0});
-                m_firstMet.append({m_side, m_last});
+        quint64 key;
+        if (ShortKeyTable::pack(account, key)) {
+            if (!m_lastShort || key != m_lastKey) {
+                m_last = m_short.findOrInsert(key, int(m_totals.size()));
+                m_lastKey = key;
+                m_lastShort = true;
+                met(account);
             }
+        } else {
+            m_last = m_long.findOrInsert(account, int(m_totals.size()));
+            m_lastShort = false;
+            met(account);
         }
         SideTotals &t = m_totals[size_t(m_last)];
         t.units[size_t(month)] += units;
@@ -354,11 +420,21 @@ public:
     const SideTotals &at(int i) const { return m_totals[size_t(i)]; }
 
 private:
+    // Makes the record of a newly met account.
+    void met(std::string_view account)
+    {
+        if (m_last != int(m_totals.size())) return;
+        m_totals.push_back(SideTotals{std::string(account), {}, 0});
+        m_firstMet.append({m_side, m_last});
+    }
     int m_side;
     QVector<QPair<int, int>> &m_firstMet;
     std::vector<SideTotals> m_totals;
-    ByteKeyTable m_index;
+    ShortKeyTable m_short;   // accounts of at most 8 bytes
+    ByteKeyTable m_long;     // the others
     int m_last = -1;
+    quint64 m_lastKey = 0;     // the previous line's account, when it had a short key
+    bool m_lastShort = false;
 };
 
 // Between steps of a long walk: the progress window (when one is shown) moves on and is

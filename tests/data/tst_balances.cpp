@@ -217,6 +217,33 @@ private slots:
         QCOMPARE(rec.TARTOZIK[15], Money::fromInt(4104));
     }
 
+    // Accounts of up to 8 characters may take more than 8 bytes (accented letters); such lines
+    // between lines of short accounts each still count on their own account.
+    void accountsOfManyBytesBesideShortOnes()
+    {
+        VoucherFixture f;
+        const QString wide = QStringLiteral("4541ÉÉÉÉ");   // 8 characters, 12 bytes
+        store(f, "VE", "1", QDate(2004, 3, 15),
+              {postingLine("311", wide, 100), postingLine(wide, "311", 20), postingLine("311", "911", 3),
+               postingLine(wide, wide, 4000)});
+        TGyujtoHalmozo acc;
+        bool cancelled = false;
+        QVERIFY(acc.Collect(1, cancelled));
+        TSzamlaGyujtoRecord rec;
+        acc.GetAccount(QStringLiteral("311"), rec);
+        QCOMPARE(rec.TARTOZIK[3], Money::fromInt(103));   // 100 + 3
+        QCOMPARE(rec.KOVETEL[3], Money::fromInt(20));
+        acc.GetAccount(wide, rec);
+        QCOMPARE(rec.TARTOZIK[3], Money::fromInt(4020));   // 20 + 4000
+        QCOMPARE(rec.KOVETEL[3], Money::fromInt(4100));    // 100 + 4000
+        acc.GetAccount(QStringLiteral("4541É"), rec);
+        QCOMPARE(rec.KOVETEL[15], Money::fromInt(4100));
+        acc.GetAccount(QStringLiteral("4"), rec);
+        QCOMPARE(rec.TARTOZIK[15], Money::fromInt(4020));
+        acc.GetAccount(QStringLiteral("3"), rec);
+        QCOMPARE(rec.TARTOZIK[15], Money::fromInt(103));
+    }
+
     void lineWithoutHeaderCountsAsCleared()
     {
         VoucherFixture f;
