@@ -4,11 +4,14 @@
 #include "data/dgear.h"
 #include "data/schema.h"
 #include "data/storage/query.h"
+#include "data/storage/statementstop.h"
 #include "data/storage/table.h"
 #include "data/writeoperation.h"
 #include "shell/conversions.h"
 
 #include "shell/progress.h"
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <array>
@@ -227,8 +230,9 @@ public:
         const int rc = sqlite3_step(m_stmt);
         return rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
     }
-    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-    std::string_view bytes(int column) const
+    // The readers of a row, made part of the walk that calls them for each of a million rows.
+    Q_ALWAYS_INLINE qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    Q_ALWAYS_INLINE std::string_view bytes(int column) const
     {
         const char *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
         return p ? std::string_view(p, size_t(sqlite3_column_bytes(m_stmt, column))) : std::string_view();
@@ -340,7 +344,7 @@ class ShortKeyTable {
 public:
     ShortKeyTable() { m_slots.resize(256); }
     // The key of `text`; false when it has more than 8 bytes or a zero byte.
-    static bool pack(std::string_view text, quint64 &key)
+    static Q_ALWAYS_INLINE bool pack(std::string_view text, quint64 &key)
     {
         if (text.size() > 8) return false;
         key = 0;
@@ -352,7 +356,7 @@ public:
         return true;
     }
     // The value of the key, inserted with `value` when new.
-    int findOrInsert(quint64 key, int value)
+    Q_ALWAYS_INLINE int findOrInsert(quint64 key, int value)
     {
         Slot *slot = &slotOf(key);
         if (slot->value >= 0) return slot->value;
@@ -370,7 +374,7 @@ private:
         quint64 key = 0;
         int value = -1;   // -1: free
     };
-    Slot &slotOf(quint64 key)
+    Q_ALWAYS_INLINE Slot &slotOf(quint64 key)
     {
         const size_t mask = m_slots.size() - 1;
         for (size_t i = size_t((key * 0x9E3779B97F4A7C15ULL) >> 32) & mask;; i = (i + 1) & mask) {
@@ -398,7 +402,7 @@ private:
 class SideAccumulator {
 public:
     SideAccumulator(int side, QVector<QPair<int, int>> &firstMet) : m_side(side), m_firstMet(firstMet) {}
-    void add(std::string_view account, int month, qint64 units)
+    Q_ALWAYS_INLINE void add(std::string_view account, int month, qint64 units)
     {
         quint64 key;
         if (ShortKeyTable::pack(account, key)) {
@@ -594,11 +598,11 @@ bool TGyujtoHalmozo::loadVoucherMonths(CompanyDatabase &db, int DateKind, Vouche
     return rc == 0;
 }
 
-// The SELECT of the line walk (one row-id range a step) and its values after the range.
+// The SELECT of the line walk, in stored order, and its values.
 QString TGyujtoHalmozo::linesSql(QVariantList &binds) const
 {
     const bool foreign = !Currency.isEmpty() && Currency != u"FT" && Currency != u"HUF";
-    QString sql = QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM, TARTOZIK, KOVETEL, %1 FROM %2 WHERE rowid BETWEEN ? AND ?")
+    QString sql = QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM, TARTOZIK, KOVETEL, %1 FROM %2 WHERE 1")
                       .arg(foreign ? QStringLiteral("DEVIZAOSZ2") : QStringLiteral("FORINTOSSZ"),
                            tableSql(QStringLiteral("BizonylatTetelek")));
     if (Year != 9999) {
@@ -621,7 +625,7 @@ QString TGyujtoHalmozo::linesSql(QVariantList &binds) const
         sql += QStringLiteral(" AND +NAPLOJEL=?");
         binds << Journal.trimmed().toUpper();
     }
-    return sql;
+    return sql + QStringLiteral(" ORDER BY rowid");
 }
 
 bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
@@ -631,9 +635,9 @@ bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
     VoucherMonths months;
     if (!loadVoucherMonths(*db, DateKind, months)) return false;
 
-    // The lines, read in stored order (a voucher's lines lie together) through row-id ranges,
-    // so the walk can stop between ranges; the filters carry a "+" so that no index pulls the
-    // walk away from the row ids.
+    // The lines, read in stored order (a voucher's lines lie together) in one walk; the filters
+    // carry a "+" so that no index pulls the walk away from the row ids. The stop is asked
+    // every so many rows and, for a walk that finds few rows, within the statement's steps.
     const QString lines = tableSql(QStringLiteral("BizonylatTetelek"));
     bool ok = false;
     const qint64 firstRow = db->scalar(QStringLiteral("SELECT COALESCE(MIN(rowid), 0) FROM %1").arg(lines), {}, &ok).toLongLong();
@@ -643,6 +647,7 @@ bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
     QVariantList binds;
     RawStatement st(*db, linesSql(binds));
     if (!st.isValid()) return false;
+    st.bind(0, binds);
 
     // Totals per account and side; the accounts in the order they are first met.
     QVector<QPair<int, int>> firstMet;
@@ -651,29 +656,43 @@ bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
     qint64 lastYear = -1;
     std::string lastJournal, lastNumber;
     int month = 0;
+    // The progress counts the rows read against the span of row ids (a filtered walk reads
+    // fewer and ends at once at its end).
     const int steps = int((lastRow - firstRow) / kRowsPerStep) + 1;
     int step = 0;
-    for (qint64 from = firstRow; from <= lastRow; from += kRowsPerStep, ++step) {
-        if (!keepGoing(Cancelled, step, steps)) return false;
-        st.reset();
-        st.bind(0, {from, from + kRowsPerStep - 1});
-        st.bind(2, binds);
-        int rc;
-        while ((rc = st.step()) == 1) {
-            const qint64 year = st.integer(0);
-            const std::string_view journal = st.bytes(1), number = st.bytes(2);
-            if (year != lastYear || number != lastNumber || journal != lastJournal) {
-                lastYear = year;
-                lastJournal.assign(journal);
-                lastNumber.assign(number);
-                month = months.monthOf(year, journal, number);
-            }
-            if (month <= 0 || month >= 16) continue;
-            const qint64 units = st.integer(5);
-            sides[0].add(st.bytes(3), month, units);
-            sides[1].add(st.bytes(4), month, units);
+    if (!keepGoing(Cancelled, step, steps)) return false;
+    QElapsedTimer sinceAsked;
+    sinceAsked.start();
+    StopWithinStatements within(*db, [&] {
+        if (sinceAsked.elapsed() < 50) return false;
+        sinceAsked.restart();
+        return !keepGoing(Cancelled, step, steps);
+    });
+    qint64 untilStep = kRowsPerStep;
+    int rc;
+    while ((rc = st.step()) == 1) {
+        if (--untilStep == 0) {
+            untilStep = kRowsPerStep;
+            step = qMin(step + 1, steps);
+            if (!keepGoing(Cancelled, step, steps)) return false;
+            sinceAsked.restart();
         }
-        if (rc < 0) return false;
+        const qint64 year = st.integer(0);
+        const std::string_view journal = st.bytes(1), number = st.bytes(2);
+        if (year != lastYear || number != lastNumber || journal != lastJournal) {
+            lastYear = year;
+            lastJournal.assign(journal);
+            lastNumber.assign(number);
+            month = months.monthOf(year, journal, number);
+        }
+        if (month <= 0 || month >= 16) continue;
+        const qint64 units = st.integer(5);
+        sides[0].add(st.bytes(3), month, units);
+        sides[1].add(st.bytes(4), month, units);
+    }
+    if (rc < 0) {
+        if (within.stopped()) Cancelled = true;
+        return false;
     }
     st.reset();
     if (!keepGoing(Cancelled, steps, steps)) return false;
