@@ -598,14 +598,15 @@ bool TGyujtoHalmozo::loadVoucherMonths(CompanyDatabase &db, int DateKind, Vouche
     return rc == 0;
 }
 
-// The SELECT of the line walk, in stored order, and its values.
-QString TGyujtoHalmozo::linesSql(QVariantList &binds) const
+// The SELECT of the line walk, in stored order, and its values; yearTest: the lines of other
+// years than Year are left out.
+QString TGyujtoHalmozo::linesSql(bool yearTest, QVariantList &binds) const
 {
     const bool foreign = !Currency.isEmpty() && Currency != u"FT" && Currency != u"HUF";
     QString sql = QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM, TARTOZIK, KOVETEL, %1 FROM %2 WHERE 1")
                       .arg(foreign ? QStringLiteral("DEVIZAOSZ2") : QStringLiteral("FORINTOSSZ"),
                            tableSql(QStringLiteral("BizonylatTetelek")));
-    if (Year != 9999) {
+    if (yearTest) {
         sql += QStringLiteral(" AND +EV=?");
         binds << Year;
     }
@@ -644,8 +645,18 @@ bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
     if (!ok) return false;
     const qint64 lastRow = db->scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), -1) FROM %1").arg(lines), {}, &ok).toLongLong();
     if (!ok) return false;
+    // The year's test on every line is a good part of the walk: when the table holds lines of
+    // that year only (its first and last year, from the key index), it is left out.
+    bool yearTest = Year != 9999;
+    if (yearTest) {
+        bool lowRead = false, highRead = false;
+        const QVariant low = db->scalar(QStringLiteral("SELECT MIN(EV) FROM %1").arg(lines), {}, &lowRead);
+        const QVariant high = db->scalar(QStringLiteral("SELECT MAX(EV) FROM %1").arg(lines), {}, &highRead);
+        if (!lowRead || !highRead) return false;
+        yearTest = low.isNull() || low.toLongLong() != Year || high.toLongLong() != Year;
+    }
     QVariantList binds;
-    RawStatement st(*db, linesSql(binds));
+    RawStatement st(*db, linesSql(yearTest, binds));
     if (!st.isValid()) return false;
     st.bind(0, binds);
 
