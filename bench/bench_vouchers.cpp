@@ -15,7 +15,7 @@
 //   accumulate_1m_lines_ms     the accumulator collecting the totals of every account and prefix
 //                              by month over 1,000,000 posting lines (work table written)
 //   bare_scan_1m_lines_ms      one pass of the C API over the same columns of the same lines
-//   accumulate_scan_factor     the first over the second (the aim: at most 1.5)
+//   accumulate_scan_factor     the first over the second (the aim: at most 1.2)
 //   accumulate_year_ms         the accumulator over one year of 330,000 vouchers of 3 lines
 // Arguments: the vouchers to store per round (2000) and the posting lines to collect (1000000;
 // 0 stops after the stores).
@@ -147,8 +147,9 @@ struct BareVoucherStore {
     BareVoucherWriter w;
 };
 
-// One pass over the columns the accumulator reads.
-double bareScanMs(sqlite3 *db, qint64 &sum)
+// One pass over the columns the accumulator reads (a function of its own, so a profile of
+// the benchmark shows it beside the accumulator).
+Q_NEVER_INLINE double bareScanMs(sqlite3 *db, qint64 &sum)
 {
     BareStatement scan(db, "SELECT EV, NAPLOJEL, BIZONYSZAM, TARTOZIK, KOVETEL, FORINTOSSZ FROM main.BizonylatTetelek");
     sqlite3_stmt *st = scan.get();

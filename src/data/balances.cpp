@@ -4,11 +4,14 @@
 #include "data/dgear.h"
 #include "data/schema.h"
 #include "data/storage/query.h"
+#include "data/storage/statementstop.h"
 #include "data/storage/table.h"
 #include "data/writeoperation.h"
 #include "shell/conversions.h"
 
 #include "shell/progress.h"
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <array>
@@ -227,8 +230,9 @@ public:
         const int rc = sqlite3_step(m_stmt);
         return rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
     }
-    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-    std::string_view bytes(int column) const
+    // The readers of a row, made part of the walk that calls them for each of a million rows.
+    Q_ALWAYS_INLINE qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    Q_ALWAYS_INLINE std::string_view bytes(int column) const
     {
         const char *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
         return p ? std::string_view(p, size_t(sqlite3_column_bytes(m_stmt, column))) : std::string_view();
@@ -333,19 +337,85 @@ struct SideTotals {
     quint32 months = 0;   // the months that had a line (a line of 0 still makes its record)
 };
 
+// A hash table from account numbers of at most 8 bytes (none of them zero) to small numbers:
+// such a number is its own 64-bit key, its bytes in order and zeros after them, so a look-up
+// hashes and compares one integer.
+class ShortKeyTable {
+public:
+    ShortKeyTable() { m_slots.resize(256); }
+    // The key of `text`; false when it has more than 8 bytes or a zero byte.
+    static Q_ALWAYS_INLINE bool pack(std::string_view text, quint64 &key)
+    {
+        if (text.size() > 8) return false;
+        key = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c == 0) return false;
+            key |= quint64(c) << (8 * i);
+        }
+        return true;
+    }
+    // The value of the key, inserted with `value` when new.
+    Q_ALWAYS_INLINE int findOrInsert(quint64 key, int value)
+    {
+        Slot *slot = &slotOf(key);
+        if (slot->value >= 0) return slot->value;
+        if ((m_count + 1) * 2 > m_slots.size()) {
+            grow();
+            slot = &slotOf(key);
+        }
+        *slot = Slot{key, value};
+        ++m_count;
+        return value;
+    }
+
+private:
+    struct Slot {
+        quint64 key = 0;
+        int value = -1;   // -1: free
+    };
+    Q_ALWAYS_INLINE Slot &slotOf(quint64 key)
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = size_t((key * 0x9E3779B97F4A7C15ULL) >> 32) & mask;; i = (i + 1) & mask) {
+            Slot &s = m_slots[i];
+            if (s.value < 0 || s.key == key) return s;
+        }
+    }
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        m_count = 0;
+        for (const Slot &s : old)
+            if (s.value >= 0) {
+                slotOf(s.key) = s;
+                ++m_count;
+            }
+    }
+    std::vector<Slot> m_slots;   // a power of two, at most half full
+    size_t m_count = 0;
+};
+
 // Totals per account of one side, with the account of the previous line at hand (lines of a
 // voucher tend to repeat accounts).
 class SideAccumulator {
 public:
     SideAccumulator(int side, QVector<QPair<int, int>> &firstMet) : m_side(side), m_firstMet(firstMet) {}
-    void add(std::string_view account, int month, qint64 units)
+    Q_ALWAYS_INLINE void add(std::string_view account, int month, qint64 units)
     {
-        if (m_last < 0 || m_totals[size_t(m_last)].account != account) {
-            m_last = m_index.findOrInsert(account, int(m_totals.size()));
-            if (m_last == int(m_totals.size())) {
-                m_totals.push_back(SideTotals{std::string(account), {}, 0});
-                m_firstMet.append({m_side, m_last});
+        quint64 key;
+        if (ShortKeyTable::pack(account, key)) {
+            if (!m_lastShort || key != m_lastKey) {
+                m_last = m_short.findOrInsert(key, int(m_totals.size()));
+                m_lastKey = key;
+                m_lastShort = true;
+                met(account);
             }
+        } else {
+            m_last = m_long.findOrInsert(account, int(m_totals.size()));
+            m_lastShort = false;
+            met(account);
         }
         SideTotals &t = m_totals[size_t(m_last)];
         t.units[size_t(month)] += units;
@@ -354,11 +424,21 @@ public:
     const SideTotals &at(int i) const { return m_totals[size_t(i)]; }
 
 private:
+    // Makes the record of a newly met account.
+    void met(std::string_view account)
+    {
+        if (m_last != int(m_totals.size())) return;
+        m_totals.push_back(SideTotals{std::string(account), {}, 0});
+        m_firstMet.append({m_side, m_last});
+    }
     int m_side;
     QVector<QPair<int, int>> &m_firstMet;
     std::vector<SideTotals> m_totals;
-    ByteKeyTable m_index;
+    ShortKeyTable m_short;   // accounts of at most 8 bytes
+    ByteKeyTable m_long;     // the others
     int m_last = -1;
+    quint64 m_lastKey = 0;     // the previous line's account, when it had a short key
+    bool m_lastShort = false;
 };
 
 // Between steps of a long walk: the progress window (when one is shown) moves on and is
@@ -518,14 +598,15 @@ bool TGyujtoHalmozo::loadVoucherMonths(CompanyDatabase &db, int DateKind, Vouche
     return rc == 0;
 }
 
-// The SELECT of the line walk (one row-id range a step) and its values after the range.
-QString TGyujtoHalmozo::linesSql(QVariantList &binds) const
+// The SELECT of the line walk, in stored order, and its values; yearTest: the lines of other
+// years than Year are left out.
+QString TGyujtoHalmozo::linesSql(bool yearTest, QVariantList &binds) const
 {
     const bool foreign = !Currency.isEmpty() && Currency != u"FT" && Currency != u"HUF";
-    QString sql = QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM, TARTOZIK, KOVETEL, %1 FROM %2 WHERE rowid BETWEEN ? AND ?")
+    QString sql = QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM, TARTOZIK, KOVETEL, %1 FROM %2 WHERE 1")
                       .arg(foreign ? QStringLiteral("DEVIZAOSZ2") : QStringLiteral("FORINTOSSZ"),
                            tableSql(QStringLiteral("BizonylatTetelek")));
-    if (Year != 9999) {
+    if (yearTest) {
         sql += QStringLiteral(" AND +EV=?");
         binds << Year;
     }
@@ -545,7 +626,7 @@ QString TGyujtoHalmozo::linesSql(QVariantList &binds) const
         sql += QStringLiteral(" AND +NAPLOJEL=?");
         binds << Journal.trimmed().toUpper();
     }
-    return sql;
+    return sql + QStringLiteral(" ORDER BY rowid");
 }
 
 bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
@@ -555,18 +636,29 @@ bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
     VoucherMonths months;
     if (!loadVoucherMonths(*db, DateKind, months)) return false;
 
-    // The lines, read in stored order (a voucher's lines lie together) through row-id ranges,
-    // so the walk can stop between ranges; the filters carry a "+" so that no index pulls the
-    // walk away from the row ids.
+    // The lines, read in stored order (a voucher's lines lie together) in one walk; the filters
+    // carry a "+" so that no index pulls the walk away from the row ids. The stop is asked
+    // every so many rows and, for a walk that finds few rows, within the statement's steps.
     const QString lines = tableSql(QStringLiteral("BizonylatTetelek"));
     bool ok = false;
     const qint64 firstRow = db->scalar(QStringLiteral("SELECT COALESCE(MIN(rowid), 0) FROM %1").arg(lines), {}, &ok).toLongLong();
     if (!ok) return false;
     const qint64 lastRow = db->scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), -1) FROM %1").arg(lines), {}, &ok).toLongLong();
     if (!ok) return false;
+    // The year's test on every line is a good part of the walk: when the table holds lines of
+    // that year only (its first and last year, from the key index), it is left out.
+    bool yearTest = Year != 9999;
+    if (yearTest) {
+        bool lowRead = false, highRead = false;
+        const QVariant low = db->scalar(QStringLiteral("SELECT MIN(EV) FROM %1").arg(lines), {}, &lowRead);
+        const QVariant high = db->scalar(QStringLiteral("SELECT MAX(EV) FROM %1").arg(lines), {}, &highRead);
+        if (!lowRead || !highRead) return false;
+        yearTest = low.isNull() || low.toLongLong() != Year || high.toLongLong() != Year;
+    }
     QVariantList binds;
-    RawStatement st(*db, linesSql(binds));
+    RawStatement st(*db, linesSql(yearTest, binds));
     if (!st.isValid()) return false;
+    st.bind(0, binds);
 
     // Totals per account and side; the accounts in the order they are first met.
     QVector<QPair<int, int>> firstMet;
@@ -575,29 +667,43 @@ bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
     qint64 lastYear = -1;
     std::string lastJournal, lastNumber;
     int month = 0;
+    // The progress counts the rows read against the span of row ids (a filtered walk reads
+    // fewer and ends at once at its end).
     const int steps = int((lastRow - firstRow) / kRowsPerStep) + 1;
     int step = 0;
-    for (qint64 from = firstRow; from <= lastRow; from += kRowsPerStep, ++step) {
-        if (!keepGoing(Cancelled, step, steps)) return false;
-        st.reset();
-        st.bind(0, {from, from + kRowsPerStep - 1});
-        st.bind(2, binds);
-        int rc;
-        while ((rc = st.step()) == 1) {
-            const qint64 year = st.integer(0);
-            const std::string_view journal = st.bytes(1), number = st.bytes(2);
-            if (year != lastYear || number != lastNumber || journal != lastJournal) {
-                lastYear = year;
-                lastJournal.assign(journal);
-                lastNumber.assign(number);
-                month = months.monthOf(year, journal, number);
-            }
-            if (month <= 0 || month >= 16) continue;
-            const qint64 units = st.integer(5);
-            sides[0].add(st.bytes(3), month, units);
-            sides[1].add(st.bytes(4), month, units);
+    if (!keepGoing(Cancelled, step, steps)) return false;
+    QElapsedTimer sinceAsked;
+    sinceAsked.start();
+    StopWithinStatements within(*db, [&] {
+        if (sinceAsked.elapsed() < 50) return false;
+        sinceAsked.restart();
+        return !keepGoing(Cancelled, step, steps);
+    });
+    qint64 untilStep = kRowsPerStep;
+    int rc;
+    while ((rc = st.step()) == 1) {
+        if (--untilStep == 0) {
+            untilStep = kRowsPerStep;
+            step = qMin(step + 1, steps);
+            if (!keepGoing(Cancelled, step, steps)) return false;
+            sinceAsked.restart();
         }
-        if (rc < 0) return false;
+        const qint64 year = st.integer(0);
+        const std::string_view journal = st.bytes(1), number = st.bytes(2);
+        if (year != lastYear || number != lastNumber || journal != lastJournal) {
+            lastYear = year;
+            lastJournal.assign(journal);
+            lastNumber.assign(number);
+            month = months.monthOf(year, journal, number);
+        }
+        if (month <= 0 || month >= 16) continue;
+        const qint64 units = st.integer(5);
+        sides[0].add(st.bytes(3), month, units);
+        sides[1].add(st.bytes(4), month, units);
+    }
+    if (rc < 0) {
+        if (within.stopped()) Cancelled = true;
+        return false;
     }
     st.reset();
     if (!keepGoing(Cancelled, steps, steps)) return false;

@@ -98,7 +98,7 @@ public:
 private:
     struct VoucherMonths;
     bool loadVoucherMonths(mvdata::CompanyDatabase &db, int DateKind, VoucherMonths &out) const;
-    QString linesSql(QVariantList &binds) const;
+    QString linesSql(bool yearTest, QVariantList &binds) const;
     bool replaceTable(bool write);
     QVector<TSzamlaGyujtoRecord> m_accounts;
     QHash<QString, int> m_index;           // account -> position in m_accounts

@@ -35,6 +35,18 @@ TBizonylatTetelRecord withCostBearer(TBizonylatTetelRecord l, const QString &bea
     return l;
 }
 
+// The account's totals after a fresh collection of `year` by performance date (9999: every
+// year); false when the collection failed.
+bool collectAccount(int year, const QString &account, TSzamlaGyujtoRecord &rec)
+{
+    TGyujtoHalmozo acc;
+    acc.Year = year;
+    bool cancelled = false;
+    if (!acc.Collect(1, cancelled)) return false;
+    acc.GetAccount(account, rec);
+    return true;
+}
+
 } // namespace
 
 class TestBalances : public QObject {
@@ -215,6 +227,60 @@ private slots:
         QCOMPARE(rec.TARTOZIK[5], Money::fromInt(3));
         QCOMPARE(rec.TARTOZIK[6], Money::fromInt(4000));
         QCOMPARE(rec.TARTOZIK[15], Money::fromInt(4104));
+    }
+
+    // Accounts of up to 8 characters may take more than 8 bytes (accented letters); such lines
+    // between lines of short accounts each still count on their own account.
+    void accountsOfManyBytesBesideShortOnes()
+    {
+        VoucherFixture f;
+        const QString wide = QStringLiteral("4541ÉÉÉÉ");   // 8 characters, 12 bytes
+        store(f, "VE", "1", QDate(2004, 3, 15),
+              {postingLine("311", wide, 100), postingLine(wide, "311", 20), postingLine("311", "911", 3),
+               postingLine(wide, wide, 4000)});
+        TGyujtoHalmozo acc;
+        bool cancelled = false;
+        QVERIFY(acc.Collect(1, cancelled));
+        TSzamlaGyujtoRecord rec;
+        acc.GetAccount(QStringLiteral("311"), rec);
+        QCOMPARE(rec.TARTOZIK[3], Money::fromInt(103));   // 100 + 3
+        QCOMPARE(rec.KOVETEL[3], Money::fromInt(20));
+        acc.GetAccount(wide, rec);
+        QCOMPARE(rec.TARTOZIK[3], Money::fromInt(4020));   // 20 + 4000
+        QCOMPARE(rec.KOVETEL[3], Money::fromInt(4100));    // 100 + 4000
+        acc.GetAccount(QStringLiteral("4541É"), rec);
+        QCOMPARE(rec.KOVETEL[15], Money::fromInt(4100));
+        acc.GetAccount(QStringLiteral("4"), rec);
+        QCOMPARE(rec.TARTOZIK[15], Money::fromInt(4020));
+        acc.GetAccount(QStringLiteral("3"), rec);
+        QCOMPARE(rec.TARTOZIK[15], Money::fromInt(103));
+    }
+
+    // A year's collection counts the lines of that year alone, whether the table holds that
+    // year only or others beside it.
+    void linesOfOtherYearsLeftOut()
+    {
+        VoucherFixture f;
+        store(f, "VE", "1", QDate(2004, 3, 15), {postingLine("311", "911", 100)});
+        TSzamlaGyujtoRecord rec;
+        QVERIFY(collectAccount(2004, QStringLiteral("311"), rec));
+        QCOMPARE(rec.TARTOZIK[15], Money::fromInt(100));
+        // A voucher of 2003 (the same journal and number) and one of 2005.
+        QVERIFY(f.db().exec("INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, BIZONYKELT, TELJESKELT, AFADATUM) "
+                            "VALUES (2003, 'VE', '1', '2003-05-02', '2003-05-02', '2003-05-02'), "
+                            "(2005, 'VE', '9', '2005-07-02', '2005-07-02', '2005-07-02')"));
+        QVERIFY(f.db().exec("INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, "
+                            "FORINTOSSZ) VALUES (2003, 'VE', '1', 1, '311', '911', 70000), "
+                            "(2005, 'VE', '9', 1, '311', '911', 9000000)"));
+        QVERIFY(collectAccount(2004, QStringLiteral("311"), rec));
+        QCOMPARE(rec.TARTOZIK[15], Money::fromInt(100));
+        QCOMPARE(rec.TARTOZIK[5], Money());
+        QVERIFY(collectAccount(2003, QStringLiteral("311"), rec));
+        QCOMPARE(rec.EV, int16_t(2003));
+        QCOMPARE(rec.TARTOZIK[5], Money::fromInt(7));   // 70000 ten-thousandths, in May
+        QCOMPARE(rec.TARTOZIK[15], Money::fromInt(7));
+        QVERIFY(collectAccount(9999, QStringLiteral("311"), rec));   // every year: 100 + 7 + 900
+        QCOMPARE(rec.TARTOZIK[15], Money::fromInt(1007));
     }
 
     void lineWithoutHeaderCountsAsCleared()
