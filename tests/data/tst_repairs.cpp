@@ -1,6 +1,8 @@
 // The data repairs, each on a small set of rows.
 #include "companyfixture.h"
 #include "data/cegadatok.h"
+#include "data/filedreturns.h"
+#include "filedreturn.h"
 #include "platform/inifile.h"
 #include "platform/scriptedinteraction.h"
 #include "shell/progress.h"
@@ -49,7 +51,7 @@ private slots:
              "INSERT INTO main.Naplok (EV, NAPLOJEL, AFA_SOR1, AFA_SOR2) VALUES (2004, 'V01', '3', '7 ')",
              "INSERT INTO main.AFATipusok (EV, AFATIPUS, BEVSOR1, BEVSOR2, BEVSOR3) VALUES (2004, 501, '1', '12', ' 2')"});
         QStringList log;
-        QVERIFY(m_gear->FixVatReturnRowCodes(&log));
+        QVERIFY(m_gear->FixVatReturnRowCodes(&log, nullptr));
         QCOMPARE(text("SELECT AFABEVSOR1 || '|' || AFABEVSOR2 || '|' || AFABEVSOR3 FROM main.BizonylatAFAK"),
                  QStringLiteral("05|7 |05"));
         QCOMPARE(text("SELECT AFA_SOR1 || '|' || AFA_SOR2 FROM main.Naplok"), QStringLiteral("03|07"));
@@ -60,8 +62,54 @@ private slots:
         QCOMPARE(log[6], QStringLiteral("  Javitva: 2db napló beállítás."));
         QCOMPARE(log[10], QStringLiteral("  Javitva: 2db ÁFA típus beállítás."));
         log.clear();
-        QVERIFY(m_gear->FixVatReturnRowCodes(&log));
+        QVERIFY(m_gear->FixVatReturnRowCodes(&log, nullptr));
         QCOMPARE(log.filter(QStringLiteral("Nem volt szükség javításra.")).size(), 3);
+    }
+
+    // A VAT line's row code decides where the VAT list counts it: the service's repair of the
+    // codes of a voucher whose quarter has a filed final return (Q1 2004, submitted 20 April)
+    // asks once, naming the return, No the default; No changes no row at all (nor the journal's
+    // codes) and reports the refusal; a voucher of April alone is repaired without a question.
+    void vatReturnRowCodesOfAFiledQuarterAskFirst_data()
+    {
+        QTest::addColumn<QString>("fulfilment");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("repaired");
+        QTest::newRow("filed quarter, No") << QStringLiteral("2004-03-15") << int(mv::mrNo) << true << false;
+        QTest::newRow("filed quarter, Yes") << QStringLiteral("2004-03-15") << int(mv::mrYes) << true << true;
+        QTest::newRow("April, not filed") << QStringLiteral("2004-04-02") << int(mv::mrNo) << false << true;
+    }
+    void vatReturnRowCodesOfAFiledQuarterAskFirst()
+    {
+        QFETCH(QString, fulfilment);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, repaired);
+        sql({"DELETE FROM main.Naplok WHERE EV=2004 AND NAPLOJEL='V01'",
+             QStringLiteral("INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, BIZONYKELT, TELJESKELT, AFADATUM) "
+                            "VALUES (2004, 'V01', 'B1', '%1', '%1', '%1')").arg(fulfilment),
+             "INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, AFABEVSOR1) VALUES (2004, 'V01', 'B1', 1, '5')",
+             "INSERT INTO main.Naplok (EV, NAPLOJEL, AFA_SOR1) VALUES (2004, 'V01', '3')"});
+        QVERIFY(FileFinalVatReturn(db(), QDate(2004, 1, 1), QDate(2004, 3, 31), QDate(2004, 4, 20)));
+        m_ui->messageAnswers << answer;
+        TFiledPeriodConsent filed;
+        QStringList log;
+        QCOMPARE(m_gear->FixVatReturnRowCodes(&log, &filed), repaired);
+        const QList<mv::MessageRequest> questions = FiledPeriodQuestions(*m_ui);
+        QCOMPARE(questions.size(), asked ? 1 : 0);
+        if (asked) {
+            QVERIFY2(questions[0].text.contains(QStringLiteral("2004.01.01. - 2004.03.31., benyújtva: 2004.04.20.")),
+                     qPrintable(questions[0].text));
+            QCOMPARE(questions[0].defaultResult, int(mv::mrNo));
+        }
+        QCOMPARE(text("SELECT AFABEVSOR1 FROM main.BizonylatAFAK WHERE BIZONYSZAM='B1'"),
+                 repaired ? QStringLiteral("05") : QStringLiteral("5"));
+        QCOMPARE(text("SELECT AFA_SOR1 FROM main.Naplok WHERE EV=2004 AND NAPLOJEL='V01'"),
+                 repaired ? QStringLiteral("03") : QStringLiteral("3"));
+        if (!repaired)
+            QVERIFY2(log.join(u'\n').contains(QStringLiteral("2004.01.01. - 2004.03.31., benyújtva: 2004.04.20.")),
+                     qPrintable(log.join(u'\n')));
     }
 
     void foreignCurrencyVouchers()
