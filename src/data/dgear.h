@@ -97,7 +97,10 @@ public:
     // question, No changes nothing) and refuses inside the write a return filed since; null
     // only for the data upgrade, which converts an old company's codes as they were always read.
     bool FixVatReturnRowCodes(QStringList *Log, TFiledPeriodConsent *Filed);
-    bool CheckForeignCurrencyVouchers(QStringList *Log, bool Repair);
+    // The posting lines of foreign-currency invoices whose second currency is forint (Repair:
+    // given their own currency). `Filed` asks first about the vouchers of filed final VAT
+    // returns it would repair, as FixVatReturnRowCodes does; null only for the data upgrade.
+    bool CheckForeignCurrencyVouchers(QStringList *Log, bool Repair, TFiledPeriodConsent *Filed);
     bool CopyTemplateVatTypes2004();
     bool AddVatTypes632And633();
     bool AddTemplateVatType(int Code);

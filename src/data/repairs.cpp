@@ -265,7 +265,7 @@ bool TDGear::FixVatReturnRowCodes(QStringList *Log, TFiledPeriodConsent *Filed)
 // ---------------------------------------------------------------------------------------
 // Posting lines of foreign-currency vouchers whose second currency is forint.
 
-bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair)
+bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair, TFiledPeriodConsent *Filed)
 {
     if (!m_open || RefuseCompanyChange(m_db, TDataChange::ServiceRun, true)) return false;
     QStringList report;
@@ -274,7 +274,7 @@ bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair)
     // Collecting runs outside any write transaction: the progress window lets events run
     // between rows, and the user may cancel it, which ends the check with nothing repaired.
     const QString select = QStringLiteral(
-        "SELECT BT.EV, BT.NAPLOJEL, BT.BIZONYSZAM, BT.TETELSORSZ, BT.TARTOZIK, BT.KOVETEL "
+        "SELECT BT.EV, BT.NAPLOJEL, BT.BIZONYSZAM, BT.TETELSORSZ, BT.TARTOZIK, BT.KOVETEL, B.TELJESKELT, B.AFADATUM "
         "FROM main.BizonylatTetelek BT "
         "JOIN main.BizonylatFej B ON BT.EV=B.EV AND BT.NAPLOJEL=B.NAPLOJEL AND BT.BIZONYSZAM=B.BIZONYSZAM "
         "JOIN main.Naplok N ON N.EV=B.EV AND N.NAPLOJEL=B.NAPLOJEL "
@@ -288,7 +288,7 @@ bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair)
         form->ProgressBar.setMaximum(total);
         form->ProgressBar.setPosition(0);
     }
-    struct Key { QVariant ev; QString journal, number; };
+    struct Key { QVariant ev; QString journal, number; TBizonylatFejRecord dates; };
     QList<Key> vouchers;
     QStringList lines;
     bool cancelled = false;
@@ -311,7 +311,13 @@ bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair)
             const QString k = q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString();
             if (!seen.contains(k)) {
                 seen.insert(k);
-                vouchers.append({q.value(0), q.value(1).toString(), q.value(2).toString()});
+                TBizonylatFejRecord dates;
+                dates.EV = int16_t(q.value(0).toInt());
+                dates.NAPLOJEL = q.value(1).toString();
+                dates.BIZONYSZAM = q.value(2).toString();
+                dates.TELJESKELT = mv::dateFromDbText(q.value(6).toString());
+                dates.AFADATUM = mv::dateFromDbText(q.value(7).toString());
+                vouchers.append({q.value(0), q.value(1).toString(), q.value(2).toString(), dates});
             }
             ++row;
             if (TProgressForm *form = ProgressForm()) form->ProgressBar.setPosition(row);
@@ -337,9 +343,29 @@ bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair)
         if (Log) *Log << report;
         return true;
     }
+    CloseProgress();
+    // The repaired lines are the books of their vouchers: those of a period whose final VAT
+    // return is filed are named in one question first (No changes nothing).
+    if (Filed) {
+        QList<TBizonylatFejRecord> touched;
+        for (const Key &k : std::as_const(vouchers)) touched << k.dates;
+        if (!Filed->Confirm(m_db, touched)) {
+            if (Log) *Log << report << QString() << Filed->Declined();
+            return false;
+        }
+    }
     ShowProgress(QStringLiteral("A hibás devizás bizonylatok javítása folyamatban..."), QStringLiteral("Folyamat"));
+    QString filedRefusal;
     // Every line of each listed voucher takes its own currency as its second currency.
     const bool ok = runRepair([&] {
+        // The register read again under the write: a return filed on another desk since the
+        // question stops the repair, naming it.
+        if (Filed)
+            for (const Key &k : std::as_const(vouchers))
+                if (const QString why = Filed->RefusalFor(m_db, k.dates); !why.isEmpty()) {
+                    filedRefusal = why + QStringLiteral(" (Bizonylat: %1)").arg(VoucherKeyText(k.ev.toInt(), k.journal, k.number));
+                    return false;
+                }
         QList<qint64> ids;
         for (const Key &k : vouchers) {
             QSqlQuery r(m_db.connection());
@@ -366,6 +392,11 @@ bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair)
         return true;
     });
     CloseProgress();
+    if (!filedRefusal.isEmpty()) {
+        ShowWarning(filedRefusal, QStringLiteral("Benyújtott áfa-bevallás"));
+        if (Log) *Log << report << QString() << filedRefusal;
+        return false;
+    }
     if (!ok) return false;
     report << QString() << QStringLiteral("A hibás devizás bizonylatok javítása megtörtént!");
     if (Log) *Log << report;

@@ -484,7 +484,7 @@ bool TDGear::runDataStep(int number)
     case 7: return AddVatTypes632And633();
     case 8: return fixVatType612();
     case 9: return refreshNoteTemplates();
-    case 10: return CheckForeignCurrencyVouchers(nullptr, true) && RecomputeSelfAssessedFlags();
+    case 10: return CheckForeignCurrencyVouchers(nullptr, true, nullptr) && RecomputeSelfAssessedFlags();
     case 11: {
         QString error;
         if (upgrade::fillCommonReferenceRows(m_db, DataRootPath() + QStringLiteral("Alap/") + dbfiles::CommonDatabase, &error))

@@ -481,7 +481,8 @@ bool TServiceChecks::CheckForeignCurrencyVouchers(TCheckReport &Report)
         return false;
     }
     QStringList lines;
-    const bool ok = m_gear.CheckForeignCurrencyVouchers(&lines, repair);
+    TFiledPeriodConsent filed;
+    const bool ok = m_gear.CheckForeignCurrencyVouchers(&lines, repair, &filed);
     for (const QString &l : lines) Report.addLine(l);
     if (!ok) reportFailureLine(Report, QStringLiteral("(Devizás bizonylatok)"));
     if (writes)
