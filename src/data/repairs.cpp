@@ -149,14 +149,15 @@ const char *const kVatLineCodesSql =
     "BF.TELJESKELT, BF.AFADATUM FROM main.BizonylatAFAK BA LEFT JOIN main.BizonylatFej BF "
     "ON BF.EV=BA.EV AND BF.NAPLOJEL=BA.NAPLOJEL AND BF.BIZONYSZAM=BA.BIZONYSZAM";
 
-TBizonylatFejRecord vatLineVoucher(const QSqlQuery &q)
+// The voucher whose key and dates (performance, VAT) a query row holds from column `first` on.
+TBizonylatFejRecord repairedVoucher(const QSqlQuery &q, int first)
 {
     TBizonylatFejRecord h;
-    h.EV = int16_t(q.value(5).toInt());
-    h.NAPLOJEL = q.value(6).toString();
-    h.BIZONYSZAM = q.value(7).toString();
-    h.TELJESKELT = mv::dateFromDbText(q.value(8).toString());
-    h.AFADATUM = mv::dateFromDbText(q.value(9).toString());
+    h.EV = int16_t(q.value(first).toInt());
+    h.NAPLOJEL = q.value(first + 1).toString();
+    h.BIZONYSZAM = q.value(first + 2).toString();
+    h.TELJESKELT = mv::dateFromDbText(q.value(first + 3).toString());
+    h.AFADATUM = mv::dateFromDbText(q.value(first + 4).toString());
     return h;
 }
 } // namespace
@@ -190,7 +191,7 @@ bool TDGear::FixVatReturnRowCodes(QStringList *Log, TFiledPeriodConsent *Filed)
                 int unused = 0;
                 bool changes = false;
                 for (int i = 1; i <= 4; ++i) changes = changes || twoCharacterRowCode(q.value(i).toString(), false, unused) != q.value(i).toString();
-                if (changes && !q.value(8).isNull()) touched << vatLineVoucher(q);
+                if (changes && !q.value(8).isNull()) touched << repairedVoucher(q, 5);
             }
         }
         q.finish();
@@ -234,7 +235,7 @@ bool TDGear::FixVatReturnRowCodes(QStringList *Log, TFiledPeriodConsent *Filed)
                 // The register read again under the write: a return filed on another desk since
                 // the question stops the repair, naming it.
                 if (changed && vatLines && Filed && !q.value(8).isNull()) {
-                    filedRefusal = Filed->RefusalFor(m_db, vatLineVoucher(q));
+                    filedRefusal = Filed->RefusalFor(m_db, repairedVoucher(q, 5));
                     if (!filedRefusal.isEmpty()) {
                         filedRefusal += QStringLiteral(" (Bizonylat: %1)")
                                             .arg(VoucherKeyText(q.value(5).toInt(), q.value(6).toString(), q.value(7).toString()));
@@ -274,7 +275,8 @@ bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair, TFiledP
     // Collecting runs outside any write transaction: the progress window lets events run
     // between rows, and the user may cancel it, which ends the check with nothing repaired.
     const QString select = QStringLiteral(
-        "SELECT BT.EV, BT.NAPLOJEL, BT.BIZONYSZAM, BT.TETELSORSZ, BT.TARTOZIK, BT.KOVETEL, B.TELJESKELT, B.AFADATUM "
+        "SELECT BT.EV, BT.NAPLOJEL, BT.BIZONYSZAM, BT.TETELSORSZ, BT.TARTOZIK, BT.KOVETEL, B.EV, B.NAPLOJEL, B.BIZONYSZAM, "
+        "B.TELJESKELT, B.AFADATUM "
         "FROM main.BizonylatTetelek BT "
         "JOIN main.BizonylatFej B ON BT.EV=B.EV AND BT.NAPLOJEL=B.NAPLOJEL AND BT.BIZONYSZAM=B.BIZONYSZAM "
         "JOIN main.Naplok N ON N.EV=B.EV AND N.NAPLOJEL=B.NAPLOJEL "
@@ -311,13 +313,7 @@ bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair, TFiledP
             const QString k = q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString();
             if (!seen.contains(k)) {
                 seen.insert(k);
-                TBizonylatFejRecord dates;
-                dates.EV = int16_t(q.value(0).toInt());
-                dates.NAPLOJEL = q.value(1).toString();
-                dates.BIZONYSZAM = q.value(2).toString();
-                dates.TELJESKELT = mv::dateFromDbText(q.value(6).toString());
-                dates.AFADATUM = mv::dateFromDbText(q.value(7).toString());
-                vouchers.append({q.value(0), q.value(1).toString(), q.value(2).toString(), dates});
+                vouchers.append({q.value(0), q.value(1).toString(), q.value(2).toString(), repairedVoucher(q, 6)});
             }
             ++row;
             if (TProgressForm *form = ProgressForm()) form->ProgressBar.setPosition(row);
