@@ -23,6 +23,7 @@
 #include <utility>
 
 class TCegAdatok;
+class TFiledPeriodConsent;
 
 namespace dbfiles {
 inline const QString CompanyDatabase = QStringLiteral("Mirovan.db");
@@ -91,8 +92,15 @@ public:
     // one) and returns false when it changed nothing because it failed: a row it had to
     // change is in edit by another user (message 9001), or the database refused a write.
     // A Log receives the report of the service functions when given.
-    bool FixVatReturnRowCodes(QStringList *Log);
-    bool CheckForeignCurrencyVouchers(QStringList *Log, bool Repair);
+    // The VAT-return row codes made two characters everywhere. `Filed` asks, before the write,
+    // about the vouchers of filed final VAT returns whose VAT lines it would change (one
+    // question, No changes nothing) and refuses inside the write a return filed since; null
+    // only for the data upgrade, which converts an old company's codes as they were always read.
+    bool FixVatReturnRowCodes(QStringList *Log, TFiledPeriodConsent *Filed);
+    // The posting lines of foreign-currency invoices whose second currency is forint (Repair:
+    // given their own currency). `Filed` asks first about the vouchers of filed final VAT
+    // returns it would repair, as FixVatReturnRowCodes does; null only for the data upgrade.
+    bool CheckForeignCurrencyVouchers(QStringList *Log, bool Repair, TFiledPeriodConsent *Filed);
     bool CopyTemplateVatTypes2004();
     bool AddVatTypes632And633();
     bool AddTemplateVatType(int Code);

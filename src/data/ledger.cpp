@@ -290,10 +290,12 @@ QString VoucherReferenceConflict(CompanyDatabase &Db, int Year, const QString &J
         const QString by = referenceVoucherName(q.value(0).toInt(), q.value(1).toString(), q.value(2).toString());
         return QStringLiteral("(A %1 bizonylatot a %2 bizonylat egyenlíti ki.)").arg(self, by);
     }
-    // Its own lines' references: each must be a live voucher. A voucher missing from a journal
-    // the company keeps in that year was deleted; a year without that journal is not judged.
+    // Its own lines' references: each must be a live voucher. A voucher missing from a year the
+    // company keeps was deleted, even when its journal was removed afterwards (an emptied journal
+    // may be); a year the company keeps no journal of (books kept before this company's) is not
+    // judged.
     q.prepare(QStringLiteral("SELECT DISTINCT t.KAPCSEV, t.KAPCSNAPLO, t.KAPCSBIZSZ, h.STORNO, "
-                             "(SELECT COUNT(*) FROM %3 j WHERE j.EV=t.KAPCSEV AND UPPER(j.NAPLOJEL)=UPPER(TRIM(t.KAPCSNAPLO))), "
+                             "(SELECT COUNT(*) FROM %3 j WHERE j.EV=t.KAPCSEV), "
                              "h.NAPLOJEL, h.BIZONYSZAM "
                              "FROM %1 t LEFT JOIN %2 h ON h.EV=t.KAPCSEV AND UPPER(h.NAPLOJEL)=UPPER(TRIM(t.KAPCSNAPLO)) "
                              "AND UPPER(TRIM(h.BIZONYSZAM))=UPPER(TRIM(t.KAPCSBIZSZ)) "

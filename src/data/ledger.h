@@ -58,7 +58,7 @@ void SumLinkedSettlements(int Year, const QString &Journal, const QString &Numbe
 // voucher stops being live (it is reversed, deleted or moved to another key): any line of
 // another live voucher that refers to it refuses, whatever its account or amount. Otherwise the
 // voucher becomes live again: a line of its own referring to a reversed voucher, or to one that
-// is gone from a journal the company keeps in that year, refuses. The refusal is the detail of
+// is gone from a year the company keeps (its journal removed or not), refuses. The refusal is the detail of
 // message 2027 naming both vouchers ("(A 2004/V/7 bizonylatot a 2004/B/7 bizonylat egyenlíti
 // ki.)"); empty when nothing is left behind. A check that cannot be made refuses (*Ok false).
 // `MissingCounts` false (a voucher stored or changed): only a reversed voucher refuses, since a

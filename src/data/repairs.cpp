@@ -1,10 +1,12 @@
 // Data repairs of the company data module, and the data-version steps that are not repairs
 // of their own. Every routine works in one transaction and changes rows with set-based SQL;
 // rows that another user holds in edit state stop the routine before anything is kept.
+#include "data/bizonylat.h"
 #include "data/cegadatok.h"
 #include "data/dgear.h"
 #include "data/writeoperation.h"
 #include "data/evadatok.h"
+#include "data/filedreturns.h"
 #include "data/records/voucherrecords.h"
 #include "data/schema.h"
 #include "platform/inifile.h"
@@ -125,7 +127,43 @@ bool TDGear::updateRows(const QString &tableName, const QStringList &columns, co
 // ---------------------------------------------------------------------------------------
 // VAT-return row codes: two characters everywhere.
 
-bool TDGear::FixVatReturnRowCodes(QStringList *Log)
+namespace {
+// A VAT-return row code with its two characters: " 5" and "5" become "05"; journals and VAT
+// types (trim) also lose their blanks first. `count` grows by one for each code fixed.
+QString twoCharacterRowCode(const QString &code, bool trim, int &count)
+{
+    QString fixed = trim ? code.trimmed() : code;
+    if (fixed.size() == 1) {
+        fixed = u'0' + fixed;
+        ++count;
+    } else if (!trim && fixed.size() == 2 && fixed[0] == u' ' && fixed[1] != u' ') {
+        fixed = u'0' + fixed.mid(1);
+        ++count;
+    }
+    return fixed;
+}
+
+// The VAT lines' codes with the voucher each belongs to (its key and both dates, by which the
+// filed returns are told).
+const char *const kVatLineCodesSql =
+    "SELECT BA.rowid, BA.AFABEVSOR1, BA.AFABEVSOR2, BA.AFABEVSOR3, BA.AFABEVSOR4, BA.EV, BA.NAPLOJEL, BA.BIZONYSZAM, "
+    "BF.TELJESKELT, BF.AFADATUM FROM main.BizonylatAFAK BA LEFT JOIN main.BizonylatFej BF "
+    "ON BF.EV=BA.EV AND BF.NAPLOJEL=BA.NAPLOJEL AND BF.BIZONYSZAM=BA.BIZONYSZAM";
+
+// The voucher whose key and dates (performance, VAT) a query row holds from column `first` on.
+TBizonylatFejRecord repairedVoucher(const QSqlQuery &q, int first)
+{
+    TBizonylatFejRecord h;
+    h.EV = int16_t(q.value(first).toInt());
+    h.NAPLOJEL = q.value(first + 1).toString();
+    h.BIZONYSZAM = q.value(first + 2).toString();
+    h.TELJESKELT = mv::dateFromDbText(q.value(first + 3).toString());
+    h.AFADATUM = mv::dateFromDbText(q.value(first + 4).toString());
+    return h;
+}
+} // namespace
+
+bool TDGear::FixVatReturnRowCodes(QStringList *Log, TFiledPeriodConsent *Filed)
 {
     struct Pass {
         QString table, prefix, title, countText, lockDetail;
@@ -142,11 +180,34 @@ bool TDGear::FixVatReturnRowCodes(QStringList *Log)
          QStringLiteral("Hibakeresés: ÁFA bevallás sorok ellenőrzés az ÁFA típusokban (%1). "),
          QStringLiteral("db ÁFA típus beállítás."), QStringLiteral("(ÁFA típusok)"), true},
     };
+    // A VAT line's row code decides where the VAT list counts it: fixing codes of a voucher of a
+    // period whose final VAT return is filed changes that return's figures, so the vouchers are
+    // named in one question first (before the write); No changes nothing.
+    if (Filed && m_open && !RefuseCompanyChange(m_db, TDataChange::ServiceRun, true)) {
+        QList<TBizonylatFejRecord> touched;
+        QSqlQuery q(m_db.connection());
+        q.setForwardOnly(true);
+        if (q.exec(QString::fromLatin1(kVatLineCodesSql))) {
+            while (q.next()) {
+                int unused = 0;
+                bool changes = false;
+                for (int i = 1; i <= 4; ++i) changes = changes || twoCharacterRowCode(q.value(i).toString(), false, unused) != q.value(i).toString();
+                if (changes && !q.value(8).isNull()) touched << repairedVoucher(q, 5);
+            }
+        }
+        q.finish();
+        if (!Filed->Confirm(m_db, touched)) {
+            if (Log) *Log << QString() << Filed->Declined();
+            return false;
+        }
+    }
     QStringList report;
+    QString filedRefusal;
     ShowProgress(QStringLiteral("ÁFA-sorok ellenőrzés folyamatban..."), QStringLiteral("Folyamat"),
                  ProgressOptions{.showBar = true});
     const bool ok = runRepair([&] {
         for (const Pass &p : passes) {
+            const bool vatLines = p.table == QLatin1String("BizonylatAFAK");
             QStringList cols;
             for (int i = 1; i <= 4; ++i) cols << p.prefix + QString::number(i);
             report << QString() << p.title.arg(stamp());
@@ -156,7 +217,8 @@ bool TDGear::FixVatReturnRowCodes(QStringList *Log)
                 progress->ProgressBar.setPosition(0);
             }
             QSqlQuery q(m_db.connection());
-            if (!q.exec(QStringLiteral("SELECT rowid, %1 FROM main.%2").arg(cols.join(u','), p.table))) {
+            if (!q.exec(vatLines ? QString::fromLatin1(kVatLineCodesSql)
+                                 : QStringLiteral("SELECT rowid, %1 FROM main.%2").arg(cols.join(u','), p.table))) {
                 m_db.setError(m_db.errorOf(q).kind, m_db.errorOf(q).text);
                 return false;
             }
@@ -167,16 +229,19 @@ bool TDGear::FixVatReturnRowCodes(QStringList *Log)
                 bool changed = false;
                 for (int i = 0; i < 4; ++i) {
                     const QString code = q.value(i + 1).toString();
-                    QString fixed = p.trim ? code.trimmed() : code;
-                    if (fixed.size() == 1) {
-                        fixed = u'0' + fixed;
-                        ++count;
-                    } else if (!p.trim && fixed.size() == 2 && fixed[0] == u' ' && fixed[1] != u' ') {
-                        fixed = u'0' + fixed.mid(1);
-                        ++count;
-                    }
+                    const QString fixed = twoCharacterRowCode(code, p.trim, count);
                     changed = changed || fixed != code;
                     values << fixed;
+                }
+                // The register read again under the write: a return filed on another desk since
+                // the question stops the repair, naming it.
+                if (changed && vatLines && Filed && !q.value(8).isNull()) {
+                    filedRefusal = Filed->RefusalFor(m_db, repairedVoucher(q, 5));
+                    if (!filedRefusal.isEmpty()) {
+                        filedRefusal += QStringLiteral(" (Bizonylat: %1)")
+                                            .arg(VoucherKeyText(q.value(5).toInt(), q.value(6).toString(), q.value(7).toString()));
+                        return false;
+                    }
                 }
                 if (changed) changes.append({q.value(0).toLongLong(), values});
                 if (progress) progress->ProgressBar.stepBy();
@@ -190,6 +255,11 @@ bool TDGear::FixVatReturnRowCodes(QStringList *Log)
         return true;
     });
     CloseProgress();
+    if (!filedRefusal.isEmpty()) {
+        ShowWarning(filedRefusal, QStringLiteral("Benyújtott áfa-bevallás"));
+        if (Log) *Log << QString() << filedRefusal;
+        return false;
+    }
     if (ok && Log) *Log << report;
     return ok;
 }
@@ -197,7 +267,7 @@ bool TDGear::FixVatReturnRowCodes(QStringList *Log)
 // ---------------------------------------------------------------------------------------
 // Posting lines of foreign-currency vouchers whose second currency is forint.
 
-bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair)
+bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair, TFiledPeriodConsent *Filed)
 {
     if (!m_open || RefuseCompanyChange(m_db, TDataChange::ServiceRun, true)) return false;
     QStringList report;
@@ -206,7 +276,8 @@ bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair)
     // Collecting runs outside any write transaction: the progress window lets events run
     // between rows, and the user may cancel it, which ends the check with nothing repaired.
     const QString select = QStringLiteral(
-        "SELECT BT.EV, BT.NAPLOJEL, BT.BIZONYSZAM, BT.TETELSORSZ, BT.TARTOZIK, BT.KOVETEL "
+        "SELECT BT.EV, BT.NAPLOJEL, BT.BIZONYSZAM, BT.TETELSORSZ, BT.TARTOZIK, BT.KOVETEL, B.EV, B.NAPLOJEL, B.BIZONYSZAM, "
+        "B.TELJESKELT, B.AFADATUM "
         "FROM main.BizonylatTetelek BT "
         "JOIN main.BizonylatFej B ON BT.EV=B.EV AND BT.NAPLOJEL=B.NAPLOJEL AND BT.BIZONYSZAM=B.BIZONYSZAM "
         "JOIN main.Naplok N ON N.EV=B.EV AND N.NAPLOJEL=B.NAPLOJEL "
@@ -220,7 +291,7 @@ bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair)
         form->ProgressBar.setMaximum(total);
         form->ProgressBar.setPosition(0);
     }
-    struct Key { QVariant ev; QString journal, number; };
+    struct Key { QVariant ev; QString journal, number; TBizonylatFejRecord dates; };
     QList<Key> vouchers;
     QStringList lines;
     bool cancelled = false;
@@ -243,7 +314,7 @@ bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair)
             const QString k = q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString();
             if (!seen.contains(k)) {
                 seen.insert(k);
-                vouchers.append({q.value(0), q.value(1).toString(), q.value(2).toString()});
+                vouchers.append({q.value(0), q.value(1).toString(), q.value(2).toString(), repairedVoucher(q, 6)});
             }
             ++row;
             if (TProgressForm *form = ProgressForm()) form->ProgressBar.setPosition(row);
@@ -269,9 +340,29 @@ bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair)
         if (Log) *Log << report;
         return true;
     }
+    CloseProgress();
+    // The repaired lines are the books of their vouchers: those of a period whose final VAT
+    // return is filed are named in one question first (No changes nothing).
+    if (Filed) {
+        QList<TBizonylatFejRecord> touched;
+        for (const Key &k : std::as_const(vouchers)) touched << k.dates;
+        if (!Filed->Confirm(m_db, touched)) {
+            if (Log) *Log << report << QString() << Filed->Declined();
+            return false;
+        }
+    }
     ShowProgress(QStringLiteral("A hibás devizás bizonylatok javítása folyamatban..."), QStringLiteral("Folyamat"));
+    QString filedRefusal;
     // Every line of each listed voucher takes its own currency as its second currency.
     const bool ok = runRepair([&] {
+        // The register read again under the write: a return filed on another desk since the
+        // question stops the repair, naming it.
+        if (Filed)
+            for (const Key &k : std::as_const(vouchers))
+                if (const QString why = Filed->RefusalFor(m_db, k.dates); !why.isEmpty()) {
+                    filedRefusal = why + QStringLiteral(" (Bizonylat: %1)").arg(VoucherKeyText(k.ev.toInt(), k.journal, k.number));
+                    return false;
+                }
         QList<qint64> ids;
         for (const Key &k : vouchers) {
             QSqlQuery r(m_db.connection());
@@ -298,6 +389,11 @@ bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair)
         return true;
     });
     CloseProgress();
+    if (!filedRefusal.isEmpty()) {
+        ShowWarning(filedRefusal, QStringLiteral("Benyújtott áfa-bevallás"));
+        if (Log) *Log << report << QString() << filedRefusal;
+        return false;
+    }
     if (!ok) return false;
     report << QString() << QStringLiteral("A hibás devizás bizonylatok javítása megtörtént!");
     if (Log) *Log << report;

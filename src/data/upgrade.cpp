@@ -472,17 +472,19 @@ QString versionNote(const QString &stored)
 
 bool TDGear::runDataStep(int number)
 {
+    // The steps convert an old company's data as the program always read it: no filed return's
+    // figures change, so nothing is asked about them.
     switch (number) {
-    case 1: SetupData().MentesTipus = 0; return FixVatReturnRowCodes(nullptr);
+    case 1: SetupData().MentesTipus = 0; return FixVatReturnRowCodes(nullptr, nullptr);
     case 2: return recomputePayableAmounts();
     case 3: return setVatTypeRates2004();
     case 4: return refreshAccountNodeFlags();
     case 5: return fixPostingLineCurrencies();
-    case 6: return FixVatReturnRowCodes(nullptr) && CopyTemplateVatTypes2004() && CopyLinkedVoucherPartners();
+    case 6: return FixVatReturnRowCodes(nullptr, nullptr) && CopyTemplateVatTypes2004() && CopyLinkedVoucherPartners();
     case 7: return AddVatTypes632And633();
     case 8: return fixVatType612();
     case 9: return refreshNoteTemplates();
-    case 10: return CheckForeignCurrencyVouchers(nullptr, true) && RecomputeSelfAssessedFlags();
+    case 10: return CheckForeignCurrencyVouchers(nullptr, true, nullptr) && RecomputeSelfAssessedFlags();
     case 11: {
         QString error;
         if (upgrade::fillCommonReferenceRows(m_db, DataRootPath() + QStringLiteral("Alap/") + dbfiles::CommonDatabase, &error))

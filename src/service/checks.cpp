@@ -462,7 +462,8 @@ bool TServiceChecks::FixVatReturnRowCodes(TCheckReport &Report)
         return false;
     }
     QStringList lines;
-    const bool ok = m_gear.FixVatReturnRowCodes(&lines);
+    TFiledPeriodConsent filed;
+    const bool ok = m_gear.FixVatReturnRowCodes(&lines, &filed);
     for (const QString &l : lines) Report.addLine(l);
     if (!ok) reportFailureLine(Report, QStringLiteral("(ÁFA bevallás sorok)"));
     if (writes)
@@ -480,7 +481,8 @@ bool TServiceChecks::CheckForeignCurrencyVouchers(TCheckReport &Report)
         return false;
     }
     QStringList lines;
-    const bool ok = m_gear.CheckForeignCurrencyVouchers(&lines, repair);
+    TFiledPeriodConsent filed;
+    const bool ok = m_gear.CheckForeignCurrencyVouchers(&lines, repair, &filed);
     for (const QString &l : lines) Report.addLine(l);
     if (!ok) reportFailureLine(Report, QStringLiteral("(Devizás bizonylatok)"));
     if (writes)

@@ -537,7 +537,7 @@ private slots:
         QVERIFY2(t.lastError().text.contains(QStringLiteral("Dat001")) && t.lastError().text.contains(QStringLiteral("újabb")),
                  qPrintable(t.lastError().text));
         QVERIFY(!m_gear->database().exec(QStringLiteral("DELETE FROM main.Naplok")));
-        QVERIFY(!m_gear->FixVatReturnRowCodes(nullptr));
+        QVERIFY(!m_gear->FixVatReturnRowCodes(nullptr, nullptr));
         // The connection's own work table still takes the accumulator's rows.
         Table &work = m_gear->DB_SzlaGyujto;
         QVERIFY(work.append());

@@ -1,6 +1,8 @@
 // The data repairs, each on a small set of rows.
 #include "companyfixture.h"
 #include "data/cegadatok.h"
+#include "data/filedreturns.h"
+#include "filedreturn.h"
 #include "platform/inifile.h"
 #include "platform/scriptedinteraction.h"
 #include "shell/progress.h"
@@ -49,7 +51,7 @@ private slots:
              "INSERT INTO main.Naplok (EV, NAPLOJEL, AFA_SOR1, AFA_SOR2) VALUES (2004, 'V01', '3', '7 ')",
              "INSERT INTO main.AFATipusok (EV, AFATIPUS, BEVSOR1, BEVSOR2, BEVSOR3) VALUES (2004, 501, '1', '12', ' 2')"});
         QStringList log;
-        QVERIFY(m_gear->FixVatReturnRowCodes(&log));
+        QVERIFY(m_gear->FixVatReturnRowCodes(&log, nullptr));
         QCOMPARE(text("SELECT AFABEVSOR1 || '|' || AFABEVSOR2 || '|' || AFABEVSOR3 FROM main.BizonylatAFAK"),
                  QStringLiteral("05|7 |05"));
         QCOMPARE(text("SELECT AFA_SOR1 || '|' || AFA_SOR2 FROM main.Naplok"), QStringLiteral("03|07"));
@@ -60,8 +62,69 @@ private slots:
         QCOMPARE(log[6], QStringLiteral("  Javitva: 2db napló beállítás."));
         QCOMPARE(log[10], QStringLiteral("  Javitva: 2db ÁFA típus beállítás."));
         log.clear();
-        QVERIFY(m_gear->FixVatReturnRowCodes(&log));
+        QVERIFY(m_gear->FixVatReturnRowCodes(&log, nullptr));
         QCOMPARE(log.filter(QStringLiteral("Nem volt szükség javításra.")).size(), 3);
+    }
+
+    // The service's repairs of a voucher's lines (the VAT lines' row codes, which decide where
+    // the VAT list counts them, and the second currency of a foreign-currency invoice's posting
+    // lines) in a quarter whose final return is filed (Q1 2004, submitted 20 April) ask once,
+    // naming the return, No the default; No changes no row at all (nor a journal's codes) and
+    // reports the refusal; a voucher of April alone is repaired without a question.
+    void repairsOfAFiledQuarterAskFirst_data()
+    {
+        QTest::addColumn<bool>("rowCodes");   // else the foreign-currency repair
+        QTest::addColumn<QString>("fulfilment");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("repaired");
+        for (const bool rowCodes : {true, false}) {
+            const char *name = rowCodes ? "row codes" : "second currency";
+            QTest::addRow("%s, filed quarter, No", name) << rowCodes << QStringLiteral("2004-03-15") << int(mv::mrNo) << true << false;
+            QTest::addRow("%s, filed quarter, Yes", name) << rowCodes << QStringLiteral("2004-03-15") << int(mv::mrYes) << true << true;
+            QTest::addRow("%s, April, not filed", name) << rowCodes << QStringLiteral("2004-04-02") << int(mv::mrNo) << false << true;
+        }
+    }
+    void repairsOfAFiledQuarterAskFirst()
+    {
+        QFETCH(bool, rowCodes);
+        QFETCH(QString, fulfilment);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, repaired);
+        sql({"DELETE FROM main.Naplok WHERE EV=2004 AND NAPLOJEL='V01'",
+             QStringLiteral("INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, BIZONYKELT, TELJESKELT, AFADATUM, DEVIZANEM) "
+                            "VALUES (2004, 'V01', 'B1', '%1', '%1', '%1', 'EUR')").arg(fulfilment),
+             "INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, AFABEVSOR1) VALUES (2004, 'V01', 'B1', 1, '5')",
+             "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, DEVIZANEM, DEVIZAOSSZ, "
+             "DEVIZANEM2, DEVIZAOSZ2) VALUES (2004, 'V01', 'B1', 1, '311', '911', 'EUR', 1000000, 'HUF', 2500000000)",
+             "INSERT INTO main.Naplok (EV, NAPLOJEL, KEPTIPUS, AFA_SOR1) VALUES (2004, 'V01', 0, '3')"});
+        QVERIFY(FileFinalVatReturn(db(), QDate(2004, 1, 1), QDate(2004, 3, 31), QDate(2004, 4, 20)));
+        m_ui->messageAnswers << answer;
+        TFiledPeriodConsent filed;
+        QStringList log;
+        QCOMPARE(rowCodes ? m_gear->FixVatReturnRowCodes(&log, &filed) : m_gear->CheckForeignCurrencyVouchers(&log, true, &filed),
+                 repaired);
+        const QList<mv::MessageRequest> questions = FiledPeriodQuestions(*m_ui);
+        QCOMPARE(questions.size(), asked ? 1 : 0);
+        if (asked) {
+            QVERIFY2(questions[0].text.contains(QStringLiteral("2004.01.01. - 2004.03.31., benyújtva: 2004.04.20.")),
+                     qPrintable(questions[0].text));
+            QCOMPARE(questions[0].defaultResult, int(mv::mrNo));
+        }
+        if (rowCodes) {
+            QCOMPARE(text("SELECT AFABEVSOR1 FROM main.BizonylatAFAK WHERE BIZONYSZAM='B1'"),
+                     repaired ? QStringLiteral("05") : QStringLiteral("5"));
+            QCOMPARE(text("SELECT AFA_SOR1 FROM main.Naplok WHERE EV=2004 AND NAPLOJEL='V01'"),
+                     repaired ? QStringLiteral("03") : QStringLiteral("3"));
+        } else {
+            // The line's own currency and amount as its second: EUR 100.0000 (1,000,000 units).
+            QCOMPARE(text("SELECT DEVIZANEM2 || ':' || DEVIZAOSZ2 FROM main.BizonylatTetelek WHERE BIZONYSZAM='B1'"),
+                     repaired ? QStringLiteral("EUR:1000000") : QStringLiteral("HUF:2500000000"));
+        }
+        if (!repaired)
+            QVERIFY2(log.join(u'\n').contains(QStringLiteral("2004.01.01. - 2004.03.31., benyújtva: 2004.04.20.")),
+                     qPrintable(log.join(u'\n')));
     }
 
     void foreignCurrencyVouchers()
@@ -75,7 +138,7 @@ private slots:
              "(2004, 'VEV', 'V1', 2, '311', '467', 'EUR', 200000, 'EUR', 1), "
              "(2004, 'BAN', 'B1', 1, '384', '311', 'EUR', 1000000, 'HUF', 2500000000)"});
         QStringList log;
-        QVERIFY(m_gear->CheckForeignCurrencyVouchers(&log, false));
+        QVERIFY(m_gear->CheckForeignCurrencyVouchers(&log, false, nullptr));
         QCOMPARE(log.last(), QStringLiteral("2004\tVEV\tV1\t1\t311\t911"));
         QCOMPARE(number("SELECT count(*) FROM main.BizonylatTetelek WHERE DEVIZANEM2<>DEVIZANEM"), 2);
 
@@ -84,12 +147,12 @@ private slots:
         QTimer::singleShot(0, [] {
             if (TProgressForm *form = ProgressForm()) form->keyPressed(Qt::Key_Escape);
         });
-        QVERIFY(!m_gear->CheckForeignCurrencyVouchers(&log, true));
+        QVERIFY(!m_gear->CheckForeignCurrencyVouchers(&log, true, nullptr));
         QVERIFY(log.isEmpty());
         QCOMPARE(number("SELECT count(*) FROM main.BizonylatTetelek WHERE DEVIZANEM2<>DEVIZANEM"), 2);
         QVERIFY(!ProgressForm() || !ProgressForm()->isVisible());
 
-        QVERIFY(m_gear->CheckForeignCurrencyVouchers(&log, true));
+        QVERIFY(m_gear->CheckForeignCurrencyVouchers(&log, true, nullptr));
         QCOMPARE(log.last(), QStringLiteral("A hibás devizás bizonylatok javítása megtörtént!"));
         // Every line of the listed voucher, none of the bank voucher.
         QCOMPARE(text("SELECT group_concat(DEVIZANEM2 || ':' || DEVIZAOSZ2, ' ') FROM (SELECT * FROM main.BizonylatTetelek "
@@ -97,7 +160,7 @@ private slots:
                  QStringLiteral("EUR:1000000 EUR:200000"));
         QCOMPARE(text("SELECT DEVIZANEM2 FROM main.BizonylatTetelek WHERE NAPLOJEL='BAN'"), QStringLiteral("HUF"));
         log.clear();
-        QVERIFY(m_gear->CheckForeignCurrencyVouchers(&log, true));
+        QVERIFY(m_gear->CheckForeignCurrencyVouchers(&log, true, nullptr));
         QCOMPARE(log.last(), QStringLiteral("A devizás bizonylatok ellenőrzése megtörtént!"));
     }
 

@@ -258,9 +258,17 @@ private slots:
     }
 
     // The take-back of a payment's reversal when the invoice it paid was deleted meanwhile: the
-    // invoice was the only voucher of its journal that year, and still the take-back is refused.
+    // invoice was the only voucher of its journal that year, and still the take-back is refused,
+    // also when the emptied journal was then removed from the year (as its register lets it be).
+    void takeBackAfterTheOnlyVoucherOfItsJournalWasDeleted_data()
+    {
+        QTest::addColumn<bool>("journalRemoved");
+        QTest::newRow("journal kept") << false;
+        QTest::newRow("journal removed") << true;
+    }
     void takeBackAfterTheOnlyVoucherOfItsJournalWasDeleted()
     {
+        QFETCH(bool, journalRemoved);
         VoucherFixture fixture;
         f = &fixture;
         model.clear();
@@ -277,6 +285,7 @@ private slots:
         QVERIFY(change(0, true, Operations, refusal));     // now the invoice may go
         model[0].state = State::Gone;
         QCOMPARE(f->count("BizonylatFej", "NAPLOJEL='SZ'"), 0);
+        if (journalRemoved) QVERIFY(f->db().exec(QStringLiteral("DELETE FROM main.Naplok WHERE EV=2004 AND NAPLOJEL='SZ'")));
         refusal.clear();
         QVERIFY(!change(1, false, VoucherLoud, refusal));
         QVERIFY2(refusal.contains(QStringLiteral("A 2004/B/B10 bizonylat a törölt 2004/SZ/A1 bizonylatot")), qPrintable(refusal));
