@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 
@@ -44,13 +45,21 @@ void SaveFile::setCommitHook(CommitHook hook)
     g_saveCommitHook = hook;
 }
 
+static constexpr const char *WorkPrefix = ".mentes-";
+
+bool isSaveWorkName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.mentes-[0-9a-f]{8}\\.part$"));
+    return pattern.match(name).hasMatch();
+}
+
 // A short name of its own for a work file in `folder`: a target near the file system's 255
 // bytes leaves no room for more. Private to this user until the commit gives the file its mode.
 static QString freshWorkName(const FolderHandle &folder)
 {
     QString name;
     for (int tries = 0; tries < 8; ++tries) {
-        name = QStringLiteral(".mentes-%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        name = QStringLiteral("%1%2.part").arg(QLatin1String(WorkPrefix)).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         if (folder.kindOf(name) == EntryKind::Missing) break;
     }
     return name;

@@ -81,4 +81,8 @@ private:
     QFileDevice::FileError m_error = QFileDevice::NoError;
 };
 
+// Whether `name` is the work name a save gives its file just before taking it in: a save cut
+// short by a kill at that moment leaves it beside the target.
+bool isSaveWorkName(const QString &name);
+
 } // namespace mv

@@ -338,18 +338,24 @@ bool readJournal(const QString &file, Journal &j, QString *refusal = nullptr)
     return notOurs();
 }
 
-// A file is written under a temporary name beside it ("<name>.XXXXXX") and renamed when whole;
-// a kill in between leaves that temporary file, which nothing else would ever remove.
+// A file is written without a name and takes a work name beside its target only for the moment
+// of taking it in; a kill in that moment leaves the work file, which nothing else would ever
+// remove. Recovery runs under the maintenance lock, so no update or restore of this root is
+// writing there; a save of another program caught at that moment loses its work file and says
+// so, leaving its target as it was. Only this user's own plain files go.
+// Earlier versions wrote under a temporary name beside the target ("<name>.XXXXXX"), which a
+// kill left the same way.
 void removeCutWrites(const QString &path)
 {
     static const QRegularExpression suffix(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
     const QFileInfo target(path);
     const QString base = target.fileName();
-    const QFileInfoList list = QDir(target.absolutePath())
-                                   .entryInfoList({base + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo &f : list)
-        if (f.fileName().size() == base.size() + 7 && suffix.match(f.fileName().mid(base.size())).hasMatch())
-            removeOwnFile(f.absoluteFilePath());
+    const QFileInfoList list = QDir(target.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &f : list) {
+        const QString name = f.fileName();
+        const bool earlier = name.size() == base.size() + 7 && name.startsWith(base) && suffix.match(name.mid(base.size())).hasMatch();
+        if (earlier || mv::isSaveWorkName(name)) removeOwnFile(f.absoluteFilePath());
+    }
 }
 
 // What stands at `path` itself (a link not followed); errno kept for a missing entry.
@@ -1214,6 +1220,7 @@ bool recoverHoldingTheLock(const QString &dataRoot, QString *report)
         }
         // Once the switch had begun every staged file was whole: finish it. Before that,
         // the old set is still in place: undo the staging.
+        for (const Entry &e : j.entries) removeCutWrites(e.path);
         if (j.switching && rollForward(j)) dropAside(j);
         else rollBack(j);
         removeJournal(dataRoot);

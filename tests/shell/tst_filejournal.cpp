@@ -181,6 +181,13 @@ private slots:
             << "switching"
             << QStringList{"a=old a", "a.tmp=new a", "Uj/b.tmp=new b", "w=old log", ".filecsere.journal.Zz9Yy8=half journal"}
             << QStringList{"Uj/", "Uj/b=new b", "a=new a"};
+        // A save is named only while it is taken in: a kill then leaves its work file beside
+        // the journal or a staged file; another name of that shape that is not a save's stays.
+        QTest::newRow("killed while the journal was taken in")
+            << "switching"
+            << QStringList{"a=old a", "a.tmp=new a", "Uj/b.tmp=new b", "w=old log", ".mentes-0123abcd.part=whole journal",
+                           "Uj/.mentes-89abcdef.part=new b", ".mentes-notasave.part=mine"}
+            << QStringList{".mentes-notasave.part=mine", "Uj/", "Uj/b=new b", "a=new a"};
         QTest::newRow("killed before the first move") << "switching"
                                                       << QStringList{"a=old a", "a.tmp=new a", "Uj/b.tmp=new b", "w=old log"}
                                                       << QStringList{"Uj/", "Uj/b=new b", "a=new a"};
