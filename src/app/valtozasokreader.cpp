@@ -2,6 +2,7 @@
 
 #include "app/printersetupdlg.h"
 #include "printing/rtfdocument.h"
+#include "platform/folderhandle.h"
 #include "platform/interaction.h"
 #include "shell/messagecatalogue.h"
 #include "shell/messages.h"
@@ -71,7 +72,7 @@ bool TValtozasokReaderForm::Setup(const QString &fileName, const QString &captio
     m_version = version;
     m_notesFolder = notesFolder;
     m_printCaption = printCaption;
-    QDir().mkpath(notesFolder);
+    mv::makeFolderPath(notesFolder, nullptr);
     return LoadChanges();
 }
 

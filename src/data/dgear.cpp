@@ -1,4 +1,5 @@
 #include "data/dgear.h"
+#include "platform/folderhandle.h"
 #include "platform/userfile.h"
 #include "platform/errnotext.h"
 #include "data/unfinishedbackups.h"
@@ -641,8 +642,8 @@ bool buildCompanyFromTemplate(const QString &target, bool madeDir, QString *erro
                            + QStringLiteral(".db");
     QStringList created;
     auto undo = [&](const QString &why) {
-        for (const QString &f : created) QFile::remove(f);
-        if (madeDir) QDir().rmdir(target);
+        for (const QString &f : created) mv::removePath(f, nullptr);
+        if (madeDir) mv::removeEmptyFolder(target, nullptr);
         return fail(why);
     };
     if (!QFileInfo(templateDir + dbfiles::CompanyDatabase).isFile()) return undo(QStringLiteral("the template company is missing"));
@@ -666,22 +667,11 @@ bool buildCompanyFromTemplate(const QString &target, bool madeDir, QString *erro
         if (!CopyFileTo(fi.absoluteFilePath(), target + name, false)) return undo(QStringLiteral("cannot copy %1").arg(name));
         created << target + name;
     }
-    // link() never replaces: a company another program finished here first stays its own. A
-    // share that knows no links gets the database by renaming (the folder is ours when this
-    // call made it).
-    const QByteArray from = QFile::encodeName(staged);
-    const QByteArray to = QFile::encodeName(database);
-    if (::link(from.constData(), to.constData()) == 0) {
-        QFile::remove(staged);
-        return true;
-    }
-    int err = errno;
-    if (err != EEXIST && !QFileInfo::exists(database)) {
-        if (::rename(from.constData(), to.constData()) == 0) return true;
-        err = errno;
-    }
-    return undo(err == EEXIST ? QStringLiteral("the folder already holds a company")
-                              : QStringLiteral("%1: %2").arg(database, mv::systemErrorText(err)));
+    // Put in place without replacing: a company another program finished here first stays its
+    // own. Through the folder's handle, so nothing standing at either name is followed.
+    QString why;
+    if (mv::renamePath(staged, database, &why, false)) return true;
+    return undo(mv::entryKind(database) != mv::EntryKind::Missing ? QStringLiteral("the folder already holds a company") : why);
 }
 
 } // namespace
@@ -697,7 +687,8 @@ bool CreateCompanyFromTemplate(const QString &Folder, QString *error)
     const QString target = DataRootPath() + folder;
     if (QFileInfo::exists(target + dbfiles::CompanyDatabase)) return fail(QStringLiteral("the folder already holds a company"));
     const bool madeDir = !QFileInfo(target).isDir();
-    if (!QDir().mkpath(target)) return fail(QStringLiteral("cannot create %1").arg(target));
+    QString why;
+    if (!mv::makeFolderPath(target, &why)) return fail(why);
     return buildCompanyFromTemplate(target, madeDir, error);
 }
 
@@ -732,47 +723,56 @@ QString nameTag(const QByteArray &text)
 QString machineTag() { return nameTag(machineName().toUtf8()); }
 QString bootTag() { return nameTag(bootId()); }
 
-// The mark of a creation under way in `folder`: made new and held locked by the creating
-// program for as long as it works, so a mark nobody holds is one a killed program left.
+// The mark of a creation under way in its folder: made new and held locked by the creating
+// program for as long as it works, so a mark nobody holds is one a killed program left. The
+// folder is held by a handle: the mark stays the one in this folder when the folder is renamed.
 class CreationMarkLock {
 public:
     ~CreationMarkLock() { release(); }
-    bool create(const QString &folder)
+    // Made in the folder `name` of `root`.
+    bool create(const mv::FolderHandle &root, const QString &name, QString *error)
     {
+        if (!m_folder.openIn(root, name, false, error)) return false;
         // Locked under another name first, so nobody finds the mark before it is held.
-        m_path = folder + CreationMark;
-        const QByteArray held = QFile::encodeName(m_path + QStringLiteral(".uj"));
-        m_fd = ::open(held.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const QString held = CreationMark + QStringLiteral(".uj");
+        m_fd = m_folder.createFile(held, 0600, error);
         if (m_fd < 0) return false;
         // Who works here, for whoever looks: the process, the machine and its run.
         const QByteArray who = QByteArray::number(QCoreApplication::applicationPid()) + '\n' + machineName().toUtf8()
                                + '\n' + bootId() + '\n';
         (void)!::write(m_fd, who.constData(), size_t(who.size()));
-        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 || ::rename(held.constData(), QFile::encodeName(m_path).constData()) != 0) {
-            ::unlink(held.constData());
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (error) *error = QStringLiteral("%1: %2").arg(m_folder.filePath(held), mv::systemErrorText(errno));
+            m_folder.remove(held, nullptr);
+            release();
+            return false;
+        }
+        if (!m_folder.rename(held, CreationMark, error)) {
+            m_folder.remove(held, nullptr);
             release();
             return false;
         }
         return true;
     }
-    // An existing mark, locked when no live program holds it.
+    // An existing mark in `folder`, locked when no live program holds it.
     bool takeLeft(const QString &folder, const QString &name = CreationMark)
     {
-        m_path = folder + name;
-        m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (!m_folder.open(folder, false, nullptr)) return false;
+        m_name = name;
+        m_fd = m_folder.openFile(name, nullptr);
         if (m_fd < 0) return false;
-        struct stat st;
-        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             release();
             return false;
         }
         return true;
     }
-    void moved(const QString &folder) { m_path = folder + CreationMark; }
+    // The folder of the mark, by its handle.
+    const mv::FolderHandle &folder() const { return m_folder; }
     // The mark removed (the creation finished or undone), then the lock let go.
     void remove()
     {
-        if (m_fd >= 0) ::unlink(QFile::encodeName(m_path).constData());
+        if (m_fd >= 0) m_folder.remove(m_name, nullptr);
         release();
     }
     void release()
@@ -782,22 +782,25 @@ public:
     }
 
 private:
-    QString m_path;
+    mv::FolderHandle m_folder;
+    QString m_name = CreationMark;
     int m_fd = -1;
 };
 
 // Removes what an unfinished creation left in `folder`: only plain files (the mark, the staged
 // database and its journals, the template's files), then the folder. False, with everything
-// kept, when anything else stands in it.
+// kept, when anything else stands in it. Each entry goes through the folder's handle.
 bool removeUnfinishedFolder(const QString &folder)
 {
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &fi : entries)
-        if (fi.isSymLink() || !fi.isFile()) return false;
-    for (const QFileInfo &fi : entries)
-        if (fi.fileName() != CreationMark) QFile::remove(fi.absoluteFilePath());
-    QFile::remove(folder + CreationMark);
-    return QDir().rmdir(folder);
+    mv::FolderHandle handle;
+    if (!handle.open(folder, false, nullptr)) return false;
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names)
+        if (handle.kindOf(name) != mv::EntryKind::File) return false;
+    for (const QString &name : names)
+        if (name != CreationMark) handle.remove(name, nullptr);
+    handle.remove(CreationMark, nullptr);
+    return mv::removeEmptyFolder(folder, nullptr);
 }
 
 // Whether the staging folder `name` ("<prefix><pid>-<n>-<machine>-<boot>"), holding no mark,
@@ -856,8 +859,8 @@ int FinishUnfinishedCompanyCreations()
         if (company && database.isFile() && !database.isSymLink()) {
             // The database is put in place last and whole: only the staging leftovers and the
             // mark remain to be cleared.
-            for (const QFileInfo &f : QDir(folder).entryInfoList({QStringLiteral("keszulo-*.db*")}, QDir::Files | QDir::Hidden))
-                QFile::remove(f.absoluteFilePath());
+            for (const QString &f : QDir(folder).entryList({QStringLiteral("keszulo-*.db*")}, QDir::Files | QDir::Hidden))
+                if (mark.folder().kindOf(f) == mv::EntryKind::File) mark.folder().remove(f, nullptr);
             mark.remove();
             ++handled;
             continue;
@@ -876,8 +879,8 @@ NewCompanyFolder CreateCompanyInNewFolder(const QString &Folder, QString *error)
         return NewCompanyFolder::Failed;
     }
     const QString target = DataRootPath() + folder;
-    auto failed = [&](const QString &path, int err) {
-        if (error) *error = QStringLiteral("%1: %2").arg(path, mv::systemErrorText(err));
+    auto failed = [&](const QString &why) {
+        if (error) *error = why;
         return NewCompanyFolder::Failed;
     };
     // The folder comes into being with the creation's mark in it (made in a staging folder and
@@ -885,42 +888,27 @@ NewCompanyFolder CreateCompanyInNewFolder(const QString &Folder, QString *error)
     // the next start or creation finishes or removes. The rename succeeds for one program only:
     // the folder, and with it the company number, is this program's from here on.
     static int serial = 0;
-    const QString staging = DataRootPath() + CompanyCreationStagingName(QCoreApplication::applicationPid(), ++serial) + u'/';
+    const QString stagingName = CompanyCreationStagingName(QCoreApplication::applicationPid(), ++serial);
+    const QString staging = DataRootPath() + stagingName;
+    mv::FolderHandle root;
+    QString why;
+    if (!root.open(DataRootPath(), false, &why) || !root.makeFolder(stagingName, 0777, &why)) return failed(why);
     CreationMarkLock mark;
-    if (::mkdir(QFile::encodeName(staging).constData(), 0777) != 0) return failed(staging, errno);
-    if (!mark.create(staging)) {
-        const int err = errno;
+    if (!mark.create(root, stagingName, &why)) {
         mark.remove();
-        QDir().rmdir(staging);
-        return failed(staging, err);
+        mv::removeEmptyFolder(staging, nullptr);
+        return failed(why);
     }
-    const QByteArray from = QFile::encodeName(staging.chopped(1));
-    const QByteArray to = QFile::encodeName(target.endsWith(u'/') ? target.chopped(1) : target);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
-        const int err = errno;
+    if (!mv::renamePath(staging, target.endsWith(u'/') ? target.chopped(1) : target, &why, false)) {
         mark.remove();
-        QDir().rmdir(staging);
-        if (err == EEXIST) return NewCompanyFolder::Taken;
-        if (err != EINVAL && err != ENOSYS) return failed(target, err);
-        // A file system without the no-replace rename: mkdir alone reserves the folder, and the
-        // mark follows at once.
-        if (::mkdir(to.constData(), 0777) != 0) {
-            const int again = errno;
-            if (again == EEXIST) return NewCompanyFolder::Taken;
-            return failed(target, again);
-        }
-        if (!mark.create(target)) {
-            const int markErr = errno;
-            mark.remove();
-            QDir().rmdir(target);
-            return failed(target, markErr);
-        }
-    } else {
-        mark.moved(target);
+        mv::removeEmptyFolder(staging, nullptr);
+        if (mv::entryKind(target.endsWith(u'/') ? target.chopped(1) : target) != mv::EntryKind::Missing)
+            return NewCompanyFolder::Taken;
+        return failed(why);
     }
     if (!buildCompanyFromTemplate(target, false, error)) {
         mark.remove();
-        QDir().rmdir(target);
+        mv::removeEmptyFolder(target, nullptr);
         return NewCompanyFolder::Failed;
     }
     mark.remove();

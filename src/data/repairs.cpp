@@ -9,6 +9,7 @@
 #include "data/schema.h"
 #include "platform/inifile.h"
 #include "platform/userfile.h"
+#include "platform/folderhandle.h"
 #include "shell/appcontext.h"
 #include "shell/messages.h"
 #include "shell/notifier.h"
@@ -775,7 +776,7 @@ void CleanSavedListFolder(const QString &Folder, const QString &IniName)
                 break;
             }
         if (named) continue;
-        if (QFile::remove(fi.absoluteFilePath()))
+        if (mv::removePath(fi.absoluteFilePath(), nullptr))
             CastEventNote(QStringLiteral("Delete ListaMentes file \"%1\" from \"%2\" path.").arg(fi.fileName(), Folder).left(255));
     }
 }

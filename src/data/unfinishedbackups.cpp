@@ -1,5 +1,6 @@
 #include "data/unfinishedbackups.h"
 
+#include "platform/folderhandle.h"
 #include "platform/userfile.h"
 
 #include <QDir>
@@ -38,9 +39,11 @@ int RemoveUnfinishedBackups(const QString &Folder)
         mv::UserLock probe(lockPath);
         if (!probe.tryLock(0)) continue;   // being written now (only a program that has ended frees it)
         // The database engine's own files of the copy go with it.
+        mv::FolderHandle folder;
+        if (!folder.open(dir.absolutePath(), false, nullptr)) break;
         for (const char *own : {"-journal", "-wal", "-shm"})
-            if (mv::entryKind(path + QLatin1String(own)) == mv::EntryKind::File) QFile::remove(path + QLatin1String(own));
-        if (QFile::remove(path)) ++removed;
+            if (folder.kindOf(name + QLatin1String(own)) == mv::EntryKind::File) folder.remove(name + QLatin1String(own), nullptr);
+        if (folder.kindOf(name) == mv::EntryKind::File && folder.remove(name, nullptr)) ++removed;
         probe.unlock();
     }
     return removed;

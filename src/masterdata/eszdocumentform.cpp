@@ -2,6 +2,7 @@
 
 #include "controls/dateedit.h"
 #include "controls/variantgrid.h"
+#include "platform/folderhandle.h"
 #include "platform/interaction.h"
 #include "printing/previewform.h"
 #include "shell/messages.h"
@@ -261,7 +262,7 @@ void TESzDocumentFM::SaveAction()
     // Refused before the file is chosen (Save asks the same table again).
     if (!CheckRegisterRights(TRegister::Documents, TRegisterChange::ChangeRecord))
         return;
-    QDir().mkpath(m_logic.Folder());
+    mv::makeFolderPath(m_logic.Folder(), nullptr);
     mv::FileRequest request;
     request.kind = mv::FileRequest::Save;
     request.caption = QStringLiteral("  [  ESz dokumentum állomány mentése  ]  ");

@@ -48,6 +48,40 @@ bool plainName(const QString &name)
 
 QString badName(const QString &name) { return QStringLiteral("Érvénytelen fájlnév: %1").arg(name); }
 
+// Opens the plain file `name` of the folder `at` with `flags` (and `mode` when it is made): no
+// link followed, no wait on a pipe or a device, and anything but a plain file refused on the
+// handle itself. -1 with `error` naming `path` and what stands there (errno: EINVAL for
+// something else in the file's place).
+int openPlainAt(int at, const QString &name, const QString &path, int flags, mode_t mode, QString *error)
+{
+    if (!plainName(name)) {
+        if (error) *error = badName(name);
+        return -1;
+    }
+    const QByteArray native = QFile::encodeName(name);
+    int fd;
+    do fd = ::openat(at, native.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        if (error) *error = notAFileText(path, entryKindOfMode(st.st_mode));
+        errno = EINVAL;
+        return -1;
+    }
+    if (fd < 0) {
+        const int err = errno;
+        const EntryKind kind = kindAt(at, native);
+        if (error)
+            *error = kind != EntryKind::Missing && kind != EntryKind::File
+                         ? notAFileText(path, kind)
+                         : QStringLiteral("A(z) %1 nem nyitható meg: %2").arg(shown(path), systemErrorText(err));
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 FolderHandle::~FolderHandle()
@@ -148,29 +182,8 @@ int FolderHandle::createFile(const QString &name, mode_t mode, QString *error) c
 
 int FolderHandle::openFile(const QString &name, QString *error) const
 {
-    if (!plainName(name)) {
-        if (error) *error = badName(name);
-        return -1;
-    }
-    const QByteArray native = QFile::encodeName(name);
-    int fd;
-    do fd = ::openat(m_fd, native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    struct stat st;
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        ::close(fd);
-        if (error) *error = notAFileText(filePath(name), entryKindOfMode(st.st_mode));
-        return -1;
-    }
-    if (fd < 0) {
-        const int err = errno;
-        const EntryKind kind = kindAt(m_fd, native);
-        if (error)
-            *error = kind != EntryKind::Missing && kind != EntryKind::File
-                         ? notAFileText(filePath(name), kind)
-                         : QStringLiteral("A(z) %1 nem nyitható meg: %2").arg(shown(filePath(name)), systemErrorText(err));
-        return -1;
-    }
+    const int fd = openPlainAt(m_fd, name, filePath(name), O_RDONLY, 0, error);
+    if (fd < 0) return -1;
     const int status = ::fcntl(fd, F_GETFL);
     if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     return fd;
@@ -260,6 +273,24 @@ bool openParentToRemove(const QString &path, FolderHandle &folder, QString *name
     return false;
 }
 
+// Opens the folder `name` of `at` for emptying it: a folder of the running user that may not
+// be read, entered or written is opened up first (its entries could not go otherwise), through
+// a handle on the entry itself, never through a link.
+int openFolderToEmpty(int at, const QByteArray &name)
+{
+    struct stat st;
+    if (::fstatat(at, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+        && (st.st_mode & S_IRWXU) != S_IRWXU) {
+        const int entry = ::openat(at, name.constData(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
+        if (entry >= 0) {
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(entry);
+            ::chmod(self.constData(), (st.st_mode & 07777) | S_IRWXU);
+            ::close(entry);
+        }
+    }
+    return openFolderAt(at, name, false);
+}
+
 // Empties the folder open as `fd` (taken over and closed here) and everything below it, each
 // entry through its own folder's handle. errno of the first failure, 0 when all went.
 int emptyFolder(int fd)
@@ -277,7 +308,7 @@ int emptyFolder(int fd)
         struct stat st;
         if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
-            const int sub = openFolderAt(fd, QByteArray(n), false);
+            const int sub = openFolderToEmpty(fd, QByteArray(n));
             int err = sub < 0 ? errno : emptyFolder(sub);
             if (err == 0 && ::unlinkat(fd, n, AT_REMOVEDIR) != 0) err = errno;
             if (err != 0 && failed == 0) failed = err;
@@ -343,16 +374,7 @@ bool removeFolderTree(const QString &path, QString *error)
     QString name;
     bool gone = false;
     if (!openParentToRemove(path, folder, &name, error, &gone)) return gone;
-    const QByteArray native = QFile::encodeName(name);
-    const EntryKind kind = folder.kindOf(name);
-    if (kind == EntryKind::Missing) return true;
-    if (kind != EntryKind::Folder) return folder.remove(name, error);
-    const int fd = openFolderAt(folder.fd(), native, false);
-    int err = fd < 0 ? errno : emptyFolder(fd);
-    if (err == 0 && ::unlinkat(folder.fd(), native.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) err = errno;
-    if (err == 0) return true;
-    if (error) *error = QStringLiteral("A(z) %1 mappa nem törölhető: %2").arg(shown(path), systemErrorText(err));
-    return false;
+    return folder.removeTree(name, error);
 }
 
 bool makeFolderPath(const QString &path, QString *error)
@@ -460,6 +482,218 @@ bool bringInFile(const QString &source, const QString &target, mode_t mode, QStr
         return false;
     }
     return true;
+}
+
+bool FolderHandle::openIn(const FolderHandle &parent, const QString &name, bool create, QString *error)
+{
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_path = parent.filePath(name);
+    if (!plainName(name)) {
+        if (error) *error = badName(name);
+        return false;
+    }
+    const QByteArray native = QFile::encodeName(name);
+    int fd = openFolderAt(parent.fd(), native, false);
+    if (fd < 0 && errno == ENOENT && create) {
+        if (::mkdirat(parent.fd(), native.constData(), 0777) == 0 || errno == EEXIST) fd = openFolderAt(parent.fd(), native, false);
+    }
+    if (fd < 0) {
+        const int err = errno;
+        const EntryKind kind = kindAt(parent.fd(), native);
+        if (error)
+            *error = kind != EntryKind::Missing && kind != EntryKind::Folder
+                         ? notAFolderText(m_path, kind)
+                         : QStringLiteral("A(z) %1 mappa nem nyitható meg: %2").arg(shown(m_path), systemErrorText(err));
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+bool FolderHandle::makeFolder(const QString &name, mode_t mode, QString *error) const
+{
+    if (!plainName(name)) {
+        if (error) *error = badName(name);
+        return false;
+    }
+    const QByteArray native = QFile::encodeName(name);
+    if (::mkdirat(m_fd, native.constData(), mode) == 0) return true;
+    const int err = errno;
+    if (error) {
+        const EntryKind kind = kindAt(m_fd, native);
+        *error = err == EEXIST && kind == EntryKind::Folder
+                     ? QStringLiteral("A(z) %1 mappa már létezik.").arg(shown(filePath(name)))
+                 : err == EEXIST ? notAFolderText(filePath(name), kind)
+                                 : QStringLiteral("A(z) %1 mappa nem hozható létre: %2").arg(shown(filePath(name)), systemErrorText(err));
+    }
+    return false;
+}
+
+bool FolderHandle::removeFolder(const QString &name, QString *error) const
+{
+    if (!plainName(name)) {
+        if (error) *error = badName(name);
+        return false;
+    }
+    const QByteArray native = QFile::encodeName(name);
+    if (::unlinkat(m_fd, native.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
+    const int err = errno;
+    if (error) {
+        const EntryKind kind = kindAt(m_fd, native);
+        *error = kind != EntryKind::Folder && kind != EntryKind::Missing
+                     ? notAFolderText(filePath(name), kind)
+                     : QStringLiteral("A(z) %1 mappa nem törölhető: %2").arg(shown(filePath(name)), systemErrorText(err));
+    }
+    return false;
+}
+
+bool FolderHandle::removeTree(const QString &name, QString *error, const FolderHandle *held) const
+{
+    if (!plainName(name)) {
+        if (error) *error = badName(name);
+        return false;
+    }
+    const QByteArray native = QFile::encodeName(name);
+    const EntryKind kind = kindOf(name);
+    if (kind == EntryKind::Missing) return true;
+    if (held) {
+        // Only the folder held, and only while it bears the name.
+        if (!held->isOpen() || !stillNamed(name, held->fd())) {
+            if (error) *error = QStringLiteral("A(z) %1 helyén már nem a törlendő mappa áll.").arg(shown(filePath(name)));
+            return false;
+        }
+    } else if (kind != EntryKind::Folder) {
+        return remove(name, error);
+    }
+    int fd;
+    if (held) {
+        struct stat st;
+        if (::fstat(held->fd(), &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & S_IRWXU) != S_IRWXU)
+            ::fchmod(held->fd(), (st.st_mode & 07777) | S_IRWXU);
+        fd = openFolderAt(held->fd(), QByteArrayLiteral("."), false);
+    } else {
+        fd = openFolderToEmpty(m_fd, native);
+    }
+    int err = fd < 0 ? errno : emptyFolder(fd);
+    if (err == 0 && held && !stillNamed(name, held->fd())) err = ESTALE;
+    if (err == 0 && ::unlinkat(m_fd, native.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) err = errno;
+    if (err == 0) return true;
+    if (error) *error = QStringLiteral("A(z) %1 mappa nem törölhető: %2").arg(shown(filePath(name)), systemErrorText(err));
+    return false;
+}
+
+int FolderHandle::holdEntry(const QString &name) const
+{
+    if (m_fd < 0 || !plainName(name)) return -1;
+    int fd;
+    do fd = ::openat(m_fd, QFile::encodeName(name).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool FolderHandle::renameHeld(int held, const QString &from, const QString &to, QString *error, bool replace) const
+{
+    if (!plainName(from) || !plainName(to)) {
+        if (error) *error = badName(plainName(from) ? to : from);
+        return false;
+    }
+    auto notHeld = [&] {
+        if (error) *error = QStringLiteral("A(z) %1 helyén már nem az áthelyezendő elem áll.").arg(shown(filePath(from)));
+        return false;
+    };
+    if (held < 0 || !stillNamed(from, held)) return notHeld();
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    int rc;
+    if (replace) {
+        rc = ::renameat(m_fd, a.constData(), m_fd, b.constData());
+    } else {
+        rc = int(::syscall(SYS_renameat2, m_fd, a.constData(), m_fd, b.constData(), 1u /* RENAME_NOREPLACE */));
+        if (rc != 0 && errno == EINVAL) {
+            // A file system without that flag: renamed after a look at the new name.
+            if (kindOf(to) == EntryKind::Missing) rc = ::renameat(m_fd, a.constData(), m_fd, b.constData());
+            else errno = EEXIST;
+        }
+    }
+    if (rc != 0) {
+        const int err = errno;
+        if (error) {
+            const EntryKind there = kindOf(to);
+            *error = err == EEXIST || err == ENOTEMPTY || err == EISDIR || err == ENOTDIR
+                         ? (there == EntryKind::File ? QStringLiteral("A(z) %1 helyén már áll egy fájl.").arg(shown(filePath(to)))
+                                                     : notAFileText(filePath(to), there))
+                         : QStringLiteral("A(z) %1 nem nevezhető át (%2): %3").arg(shown(filePath(from)), to, systemErrorText(err));
+        }
+        return false;
+    }
+    if (stillNamed(to, held)) return true;
+    // Something was swapped in for the entry between the look and the rename: it goes back.
+    ::syscall(SYS_renameat2, m_fd, b.constData(), m_fd, a.constData(), 1u);
+    return notHeld();
+}
+
+bool FolderHandle::removeHeld(int held, const QString &name, QString *error) const
+{
+    if (held < 0 || !stillNamed(name, held)) {
+        if (error) *error = QStringLiteral("A(z) %1 helyén már nem a törlendő elem áll.").arg(shown(filePath(name)));
+        return false;
+    }
+    return remove(name, error);
+}
+
+bool FolderHandle::statOf(const QString &name, struct stat *st) const
+{
+    return m_fd >= 0 && plainName(name) && ::fstatat(m_fd, QFile::encodeName(name).constData(), st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+int FolderHandle::openLockFile(const QString &name, mode_t mode, QString *error) const
+{
+    return openPlainAt(m_fd, name, filePath(name), O_RDWR | O_CREAT, mode, error);
+}
+
+bool FolderHandle::sync() const { return m_fd >= 0 && ::fsync(m_fd) == 0; }
+
+bool FolderHandle::syncEntry(const QString &name) const
+{
+    if (m_fd < 0 || !plainName(name)) return false;
+    int fd;
+    do fd = ::openat(m_fd, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool ok = ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) && ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool FolderHandle::writeRefused(const QString &name) const
+{
+    if (m_fd < 0 || !plainName(name)) return true;
+    int fd;
+    do fd = ::openat(m_fd, QFile::encodeName(name).constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return true;
+    struct stat st;
+    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return !plain;
+}
+
+bool removeEmptyFolder(const QString &path, QString *error)
+{
+    FolderHandle folder;
+    QString name;
+    bool gone = false;
+    if (!openParentToRemove(path, folder, &name, error, &gone)) return gone;
+    return folder.removeFolder(name, error);
+}
+
+bool syncPath(const QString &path)
+{
+    FolderHandle folder;
+    if (folder.open(path, false, nullptr)) return folder.sync();
+    QString name;
+    return openParent(path, folder, &name, nullptr) && folder.syncEntry(name);
 }
 
 } // namespace mv

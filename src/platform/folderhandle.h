@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace mv {
@@ -58,6 +59,46 @@ public:
     // Removes the entry `name` (a plain file, or a link as a link); nothing there is no error.
     bool remove(const QString &name, QString *error) const;
 
+    // Opens the folder `name` of `parent` as this handle, the entry itself (a link there is
+    // refused, not followed); with `create` a missing one is made. False with `error`.
+    bool openIn(const FolderHandle &parent, const QString &name, bool create, QString *error);
+    // Makes the folder `name` with `mode` (less the file-creation mask); anything standing there
+    // already, even a folder, refuses it: the new folder is this call's alone.
+    bool makeFolder(const QString &name, mode_t mode, QString *error) const;
+    // Removes the empty folder `name` (a link there is refused); nothing there is no error.
+    bool removeFolder(const QString &name, QString *error) const;
+    // Removes the folder `name` with everything in it, each entry through its own folder's
+    // handle, a link inside removed as a link. A folder of the running user that may not be
+    // entered or written is opened up for the removal. With `held` (a handle the caller opened
+    // on the folder by openIn and checked) the entries emptied are those of that very folder,
+    // and the name goes only while it still is that folder. Nothing there is no error.
+    bool removeTree(const QString &name, QString *error, const FolderHandle *held = nullptr) const;
+    // The entry `name` itself held open (a link as the link, nothing read or written through
+    // it), so that what the caller proves of it (fstat) is what it then acts on; -1 when
+    // nothing stands there. The caller closes it.
+    int holdEntry(const QString &name) const;
+    // Renames `from` to `to` only while `from` is the entry open as `held` (holdEntry, or a
+    // folder opened by openIn), and keeps the new name only when it is that entry (without
+    // `replace`, anything swapped in between is put back under `from`). Without `replace`
+    // anything standing at `to` refuses the rename; with it a plain file or an empty folder
+    // there is replaced. False with `error` naming what stood in the way.
+    bool renameHeld(int held, const QString &from, const QString &to, QString *error, bool replace = false) const;
+    // Removes the file or link `name` only while it is the entry open as `held`.
+    bool removeHeld(int held, const QString &name, QString *error) const;
+    // The entry `name` itself (a link not followed): false when nothing stands there.
+    bool statOf(const QString &name, struct stat *st) const;
+    // Opens the lock file `name` for reading and writing, made with `mode` when missing: no
+    // link followed, no wait on a pipe, and only a plain file is handed back. -1 with `error`.
+    int openLockFile(const QString &name, mode_t mode, QString *error) const;
+    // Makes what was written into the folder (its entries) durable.
+    bool sync() const;
+    // Makes the file or folder `name` durable (a link or anything else there is not opened).
+    bool syncEntry(const QString &name) const;
+    // Whether the file `name` cannot be opened for writing now: a program running from it (the
+    // system refuses that), no right to write it, or anything but a plain file there. Opened
+    // without truncating, no link followed, no wait, and closed at once: nothing changes.
+    bool writeRefused(const QString &name) const;
+
 private:
     int m_fd = -1;
     QString m_path;
@@ -95,5 +136,12 @@ bool setPathMode(const QString &path, mode_t mode, QString *error);
 
 // The permissions a new file of the program gets (0666 less the file-creation mask).
 mode_t newFileMode();
+
+// Removes the empty folder at `path`; a missing one is no error, anything else there (a link,
+// a file, a folder with entries) is refused and kept.
+bool removeEmptyFolder(const QString &path, QString *error);
+// Makes the file or folder at `path` durable (fsync), reached as FolderHandle::open reaches
+// its folder; a link, a pipe or a device there is not opened. False when it could not be done.
+bool syncPath(const QString &path);
 
 } // namespace mv

@@ -1,5 +1,6 @@
 #include "platform/inifile.h"
 
+#include "platform/folderhandle.h"
 #include "platform/userfile.h"
 
 #include <QDir>
@@ -403,10 +404,19 @@ bool IniFile::makeFolderOf(const QString &path)
                       .arg(QDir::toNativeSeparators(kept), QDir::toNativeSeparators(path));
         return false;
     }
-    if (!QDir().mkpath(folder)) {
-        m_error = QStringLiteral("A(z) %1 mappa nem hozható létre.").arg(QDir::toNativeSeparators(folder));
-        return false;
+    // Made beneath the data root with no link followed on the way. A folder allowed to be a
+    // link (kept elsewhere on purpose) leads to where the missing folders are made.
+    QString place = folder;
+    if (saveFolders() == mv::SaveFolders::MayBeLinked) {
+        QString existing = folder;
+        QStringList missing;
+        while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing) {
+            missing.prepend(QFileInfo(existing).fileName());
+            existing = QFileInfo(existing).absolutePath();
+        }
+        place = QStringList{QFileInfo(existing).canonicalFilePath(), missing.join(u'/')}.join(u'/');
     }
+    if (!mv::makeFolderPath(place, &m_error)) return false;
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "shell/filehelpers.h"
+#include "platform/folderhandle.h"
 #include "platform/userfile.h"
 
 #include <QCryptographicHash>
@@ -6,11 +7,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool CopyFileTo(const QString &source, const QString &dest, bool overwrite)
@@ -34,7 +36,10 @@ bool CopyFileTo(const QString &source, const QString &dest, bool overwrite)
         }
     }
     if (!mv::commitSaveFile(out)) return false;
-    QFile::setPermissions(dest, in.permissions());
+    // The copy gets the source's permissions, given through the handle of its folder (a link
+    // put in its place since is not followed).
+    struct stat st;
+    if (::fstat(in.handle(), &st) == 0) mv::setPathMode(dest, st.st_mode & 07777, nullptr);
     return true;
 }
 
@@ -47,13 +52,10 @@ bool IsFileInUse(const QString &fileName)
 {
     QFileInfo fi(fileName);
     if (!fi.exists()) return false;
-    // A running native program refuses to be opened for writing (ETXTBSY); O_TRUNC is not
-    // given, so the test never changes the file.
-    const QByteArray native = QFile::encodeName(fi.absoluteFilePath());
-    // O_NONBLOCK: a pipe in the file's place does not hold the test.
-    int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return true;
-    ::close(fd);
+    // A running native program refuses to be opened for writing (ETXTBSY); the test never
+    // changes the file, nor waits on a pipe in its place.
+    mv::FolderHandle folder;
+    if (!folder.open(fi.absolutePath(), false, nullptr) || folder.writeRefused(fi.fileName())) return true;
 
     // Only a dead owner frees the lock, however long it has run. Anything but a small plain
     // file in the lock's place cannot tell: the file counts as in use (refused at once, never
@@ -71,12 +73,18 @@ QString CreateRandomSubfolder(const QString &parent)
 {
     QString base = parent.trimmed();
     if (base.isEmpty()) return QString();
-    if (!QDir().mkpath(base)) return QString();
-    // Created with owner-only access under a name that cannot be guessed beforehand.
-    QTemporaryDir dir(QDir(base).absoluteFilePath(QStringLiteral("XXXXXXXX")));
-    if (!dir.isValid()) return QString();
-    dir.setAutoRemove(false);
-    return dir.path() + u'/';
+    // Created with owner-only access under a name that cannot be guessed beforehand, made new
+    // in the parent's handle (nothing already standing there is taken for it).
+    mv::FolderHandle folder;
+    if (!folder.open(base, true, nullptr)) return QString();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        QString name;
+        static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        for (int i = 0; i < 8; ++i) name += QLatin1Char(letters[QRandomGenerator::system()->bounded(62)]);
+        if (folder.makeFolder(name, 0700, nullptr)) return folder.filePath(name) + u'/';
+        if (folder.kindOf(name) == mv::EntryKind::Missing) return QString();
+    }
+    return QString();
 }
 
 QString CreateTempSubfolder()
@@ -91,18 +99,17 @@ QString CreatePrivateTempFolder()
 
 namespace {
 
-// Plain files of `dir` (not hidden) and symbolic links of any kind (also dangling ones, which
-// only the System filter lists) are deleted; devices, pipes and sockets stay.
-void deletePlainFiles(const QDir &dir)
+// Plain files of the folder (not hidden) and symbolic links of any kind (also dangling ones,
+// which only the System filter lists) are deleted, each through the folder's handle; devices,
+// pipes and sockets stay.
+void deletePlainFiles(const QDir &dir, const mv::FolderHandle &folder)
 {
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QFileInfo &e : entries)
-        if (e.isSymLink() || e.isFile()) QFile::remove(e.absoluteFilePath());
-    // Links to folders are listed with the folders; remove the link, not what it points to.
-    const QFileInfoList dirs = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QFileInfo &d : dirs)
-        if (d.isSymLink()) QFile::remove(d.absoluteFilePath());
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QString &name : entries) {
+        const mv::EntryKind kind = folder.kindOf(name);
+        // A link to a folder is removed as a link, never what it points to.
+        if (kind == mv::EntryKind::File || kind == mv::EntryKind::Link) folder.remove(name, nullptr);
+    }
 }
 
 } // namespace
@@ -113,17 +120,20 @@ bool DeleteDirectory(const QString &path, bool recursive, bool keepFolder)
     if (p.isEmpty()) return false;
     QDir dir(p);
     if (dir.isRoot() || !dir.exists()) return false;
-    deletePlainFiles(dir);
+    mv::FolderHandle folder;
+    if (!folder.open(dir.absolutePath(), false, nullptr)) return false;
+    deletePlainFiles(dir, folder);
     if (recursive) {
-        const QFileInfoList subs = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-        for (const QFileInfo &s : subs) {
-            QDir sub(s.absoluteFilePath());
-            deletePlainFiles(sub);
-            dir.rmdir(s.fileName());
+        const QStringList subs = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+        for (const QString &s : subs) {
+            mv::FolderHandle sub;
+            if (!sub.openIn(folder, s, false, nullptr)) continue;
+            deletePlainFiles(QDir(dir.filePath(s)), sub);
+            folder.removeFolder(s, nullptr);
         }
     }
     if (keepFolder) return true;
-    return QDir().rmdir(dir.absolutePath());
+    return mv::removeEmptyFolder(dir.absolutePath(), nullptr);
 }
 
 QString GetWindowsUserName()

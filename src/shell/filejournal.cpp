@@ -1,5 +1,6 @@
 #include "shell/filejournal.h"
 
+#include "platform/folderhandle.h"
 #include "platform/userfile.h"
 #include "shell/messages.h"
 #include "shell/progress.h"
@@ -60,12 +61,25 @@ bool exists(const QString &path) { return QFileInfo(path).exists() || QFileInfo(
 // Device, inode and owner of the entry at `path` itself (a link not followed); empty when
 // nothing stands there. A file or folder the work made or set aside keeps these while it exists,
 // whatever its name, and nothing else can have them at the same time.
+QByteArray statProof(const struct stat &st)
+{
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':'
+           + QByteArray::number(quint64(st.st_uid));
+}
+
 QByteArray entryProof(const QString &path)
 {
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return {};
-    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':'
-           + QByteArray::number(quint64(st.st_uid));
+    return statProof(st);
+}
+
+// The same of an entry held open.
+QByteArray heldProof(int fd)
+{
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) return {};
+    return statProof(st);
 }
 
 // The mark a data restore puts into each folder it restored, holding a random token that only
@@ -86,6 +100,79 @@ bool markHolds(const QString &folder, const QByteArray &token)
     return !token.isEmpty() && ownPlainFile(mark) && mv::readUserFile(mark, &bytes, options).ok && bytes == token;
 }
 
+// Whether the folder held as `folder` holds the restore's mark with `token`: a plain file of the
+// running user, read through the folder's handle.
+bool markHoldsIn(const mv::FolderHandle &folder, const QByteArray &token)
+{
+    if (token.isEmpty()) return false;
+    const int fd = folder.openFile(RestoreMarkName, nullptr);
+    if (fd < 0) return false;
+    struct stat st;
+    QByteArray bytes(257, '\0');
+    const bool own = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && st.st_size <= 256;
+    const ssize_t got = own ? ::read(fd, bytes.data(), size_t(bytes.size())) : -1;
+    ::close(fd);
+    return got >= 0 && bytes.left(got) == token;
+}
+
+// Whether the folder held as `folder` is still the one recorded (as proven() below); with
+// `markMayBeGone` its device, inode and owner suffice.
+bool heldProves(const mv::FolderHandle &folder, const QByteArray &proof, bool markMayBeGone = false)
+{
+    if (proof.isEmpty() || !folder.isOpen()) return false;
+    const int slash = proof.indexOf('/');
+    if (heldProof(folder.fd()) != (slash < 0 ? proof : proof.left(slash))) return false;
+    return slash < 0 || markMayBeGone || markHoldsIn(folder, proof.mid(slash + 1));
+}
+
+// Opens the folder `name` of `root` as `held` (no link followed) when it is still the folder
+// recorded: what is then done to it through `held` is done to the folder proved.
+bool openProved(const mv::FolderHandle &root, const QString &name, const QByteArray &proof, mv::FolderHandle &held,
+                bool markMayBeGone = false)
+{
+    return !name.isEmpty() && held.openIn(root, name, false, nullptr) && heldProves(held, proof, markMayBeGone);
+}
+
+// A file the work made or set aside at `path`, held open through its folder's handle: acted on
+// only while the entry proved bears its name.
+class HeldFile {
+public:
+    explicit HeldFile(const QString &path) : m_name(QFileInfo(path).fileName())
+    {
+        if (m_folder.open(QFileInfo(path).absolutePath(), false, nullptr)) m_fd = m_folder.holdEntry(m_name);
+    }
+    ~HeldFile()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    HeldFile(const HeldFile &) = delete;
+    HeldFile &operator=(const HeldFile &) = delete;
+    // Still the file recorded: a plain file (what the work writes and sets aside) of the device,
+    // inode and owner recorded; a link or pipe given the freed inode number proves nothing.
+    bool proves(const QByteArray &proof) const
+    {
+        struct stat st;
+        return !proof.isEmpty() && m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) && statProof(st) == proof;
+    }
+    // A plain file of the running user (see ownPlainFile).
+    bool ownPlain() const
+    {
+        struct stat st;
+        return m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    }
+    bool remove() const { return m_folder.removeHeld(m_fd, m_name, nullptr); }
+    // Renamed to `to` in the same folder.
+    bool renameTo(const QString &to, bool replace) const
+    {
+        return m_folder.renameHeld(m_fd, m_name, QFileInfo(to).fileName(), nullptr, replace);
+    }
+
+private:
+    mv::FolderHandle m_folder;
+    QString m_name;
+    int m_fd = -1;
+};
+
 // Whether the entry at `path` is still the one recorded: its device, inode and owner, and for a
 // restored folder ("<dev:ino:uid>/<token>") the mark with the token inside it.
 bool proven(const QString &path, const QByteArray &proof)
@@ -102,22 +189,6 @@ bool provenMarkGone(const QString &path, const QByteArray &proof)
     return !proof.isEmpty() && entryProof(path) == proof.left(proof.indexOf('/'));
 }
 
-// Replaces `target` by `source` in one step.
-bool renameOver(const QString &source, const QString &target)
-{
-    return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
-}
-
-// Makes what was written to `path` (a file or a folder's entries) durable.
-void syncPath(const QString &path)
-{
-    // O_NONBLOCK: a pipe put in a file's place must not hold the program here.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 void syncFolders(const QList<Entry> &entries)
 {
     QSet<QString> done;
@@ -125,7 +196,7 @@ void syncFolders(const QList<Entry> &entries)
         const QString folder = QFileInfo(e.path).absolutePath();
         if (done.contains(folder)) continue;
         done.insert(folder);
-        syncPath(folder);
+        mv::syncPath(folder);
     }
 }
 
@@ -146,7 +217,8 @@ bool ownPlainFile(const QString &path)
 
 void removeOwnFile(const QString &path)
 {
-    if (ownPlainFile(path)) QFile::remove(path);
+    const HeldFile file(path);
+    if (file.ownPlain()) file.remove();
 }
 QString aside(const QString &p) { return TFileSwitch::AsideName(p); }
 
@@ -165,7 +237,7 @@ bool writeJournal(const QString &folder, const Journal &j)
     QSaveFile out(TFileSwitch::JournalName(folder));
     if (!mv::openSaveFile(out) || !ownerOnly(out) || out.write(text) != text.size() || !mv::commitSaveFile(out))
         return false;
-    syncPath(folder);
+    mv::syncPath(folder);
     TFileSwitch::Step();
     return true;
 }
@@ -407,24 +479,32 @@ void rollBack(const Journal &j)
         removeOwnFile(staged(e.path));
         if (!j.switching) continue;
         if (e.kind == Kind::Created) {
-            if (proven(e.path, e.stagedProof)) QFile::remove(e.path);
+            if (const HeldFile made(e.path); made.proves(e.stagedProof)) made.remove();
             continue;
         }
-        if (proven(aside(e.path), e.originalProof)) renameOver(aside(e.path), e.path);
+        if (const HeldFile original(aside(e.path)); original.proves(e.originalProof)) original.renameTo(e.path, true);
     }
     syncFolders(j.entries);
-    for (auto it = j.folders.crbegin(); it != j.folders.crend(); ++it) QDir().rmdir(*it);
+    for (auto it = j.folders.crbegin(); it != j.folders.crend(); ++it) mv::removeEmptyFolder(*it, nullptr);
 }
 
 // Every target switched to its new state; the set-aside files stay until the set is durable.
-bool rollForward(const Journal &j)
+// False with `why` naming what stood in the way.
+bool rollForward(const Journal &j, QString *why = nullptr)
 {
     // A file at a target that is not the one recorded there, or a staged name holding anything
     // but the staged file, is someone else's: the switch stops (and is undone) rather than
     // moving it.
-    auto setAside = [](const Entry &e) {
+    auto notOurs = [&](const QString &path) {
+        if (why) *why = QStringLiteral("a(z) %1 helyén már nem az a fájl áll, amelyet a csere írt vagy félretesz").arg(shown(path));
+        return false;
+    };
+    auto setAside = [&](const Entry &e) {
         if (!exists(e.path)) return true;   // set aside already, or never there
-        return proven(e.path, e.originalProof) && !exists(aside(e.path)) && renameOver(e.path, aside(e.path));
+        const HeldFile original(e.path);
+        if (!original.proves(e.originalProof)) return notOurs(e.path);
+        if (exists(aside(e.path)) || !original.renameTo(aside(e.path), false)) return notOurs(aside(e.path));
+        return true;
     };
     for (const Entry &e : j.entries) {
         if (e.kind == Kind::Removed) {
@@ -433,10 +513,11 @@ bool rollForward(const Journal &j)
             continue;
         }
         if (!exists(staged(e.path))) continue;   // switched already
-        if (!proven(staged(e.path), e.stagedProof)) return false;
+        const HeldFile made(staged(e.path));
+        if (!made.proves(e.stagedProof)) return notOurs(staged(e.path));
         if (e.kind == Kind::Replaced && !setAside(e)) return false;
         TFileSwitch::Step();
-        if (!renameOver(staged(e.path), e.path)) return false;
+        if (!made.renameTo(e.path, true)) return notOurs(staged(e.path));
         TFileSwitch::Step();
     }
     return true;
@@ -447,22 +528,23 @@ void dropAside(const Journal &j)
     syncFolders(j.entries);
     for (const Entry &e : j.entries) {
         if (e.kind == Kind::Created) continue;
-        if (proven(aside(e.path), e.originalProof)) QFile::remove(aside(e.path));
+        if (const HeldFile original(aside(e.path)); original.proves(e.originalProof)) original.remove();
         TFileSwitch::Step();
     }
 }
 
 void removeJournal(const QString &folder)
 {
-    QFile::remove(TFileSwitch::JournalName(folder));
-    syncPath(folder);
+    mv::removePath(TFileSwitch::JournalName(folder), nullptr);
+    mv::syncPath(folder);
 }
 
 // A folder the restore made for its work: the running user's own, which nobody else may enter.
-bool ownWorkFolder(const QString &path)
+bool ownWorkFolder(const mv::FolderHandle &folder)
 {
     struct stat st;
-    return entryStat(path, &st) && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+    return folder.isOpen() && ::fstat(folder.fd(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+           && (st.st_mode & 077) == 0;
 }
 
 // The work folders of a data restore cut short before its swap (".DatNNN.restore-*"). The
@@ -472,15 +554,19 @@ bool ownWorkFolder(const QString &path)
 bool settleRestoreFolders(const QString &root)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\.Dat\\d{3}\\.restore-\\w{6}$"));
-    const QFileInfoList list =
-        QDir(root).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    mv::FolderHandle rootFolder;
+    if (!rootFolder.open(root, false, nullptr)) return false;
+    const QStringList list = QDir(root).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
     bool repaired = false;
-    for (const QFileInfo &f : list) {
-        if (!pattern.match(f.fileName()).hasMatch() || !ownWorkFolder(f.absoluteFilePath())) continue;
-        RemoveFolderTree(f.absoluteFilePath());
+    for (const QString &name : list) {
+        if (!pattern.match(name).hasMatch()) continue;
+        // Judged and removed as the folder held open: nothing swapped in meanwhile is touched.
+        mv::FolderHandle work;
+        if (!work.openIn(rootFolder, name, false, nullptr) || !ownWorkFolder(work)) continue;
+        rootFolder.removeTree(name, nullptr, &work);
         repaired = true;
     }
-    if (repaired) syncPath(root);
+    if (repaired) rootFolder.sync();
     return repaired;
 }
 
@@ -501,22 +587,22 @@ struct FolderJournal {
 
 bool existsEntry(const QString &root, const QString &name) { return !name.isEmpty() && exists(QDir(root).filePath(name)); }
 
-bool renameIn(const QString &root, const QString &from, const QString &to)
+// Every file and folder below the folder held as `folder` made durable, so a restored folder is
+// whole on the disk before the journal lets a later start finish its swap. Walked by handles:
+// a link inside is not followed.
+void syncTree(const mv::FolderHandle &folder)
 {
-    return renameOver(QDir(root).filePath(from), QDir(root).filePath(to));
-}
-
-// Every file and folder below `path` made durable, so a restored folder is whole on the disk
-// before the journal lets a later start finish its swap.
-void syncTree(const QString &path)
-{
-    const QFileInfoList list = QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &f : list) {
-        if (f.isSymLink()) continue;
-        if (f.isDir()) syncTree(f.absoluteFilePath());
-        else syncPath(f.absoluteFilePath());
+    const QStringList names = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const mv::EntryKind kind = folder.kindOf(name);
+        if (kind == mv::EntryKind::Folder) {
+            mv::FolderHandle sub;
+            if (sub.openIn(folder, name, false, nullptr)) syncTree(sub);
+        } else if (kind == mv::EntryKind::File) {
+            folder.syncEntry(name);
+        }
     }
-    syncPath(path);
+    folder.sync();
 }
 
 bool writeFolderJournal(const QString &root, const FolderJournal &j)
@@ -529,7 +615,7 @@ bool writeFolderJournal(const QString &root, const FolderJournal &j)
     QSaveFile out(TFolderSwap::JournalName(root));
     if (!mv::openSaveFile(out) || !ownerOnly(out) || out.write(text) != text.size() || !mv::commitSaveFile(out))
         return false;
-    syncPath(root);
+    mv::syncPath(root);
     TFileSwitch::Step();
     return true;
 }
@@ -649,22 +735,29 @@ bool readFolderJournal(const QString &root, FolderJournal &j, QString *refusal =
 // counting a company as restored that is not, or dropping the only copy of one.
 bool swapForward(const QString &root, const QList<TFolderSwap::Entry> &entries)
 {
-    // Each rename only of the folder recorded at its name: anything else there stops the swap.
+    // Each rename only of the folder recorded at its name, held open while it is proved and
+    // renamed: anything else there stops the swap.
+    mv::FolderHandle rootFolder;
+    if (!rootFolder.open(root, false, nullptr)) return false;
     auto is = [&](const QString &name, const QByteArray &proof) { return proven(QDir(root).filePath(name), proof); };
     for (const TFolderSwap::Entry &e : entries) {
         if (!existsEntry(root, e.restored)) {
             if (is(e.target, e.restoredProof) && (e.aside.isEmpty() || is(e.aside, e.companyProof))) continue;
             return false;
         }
-        if (!is(e.restored, e.restoredProof)) return false;
+        mv::FolderHandle restored;
+        if (!openProved(rootFolder, e.restored, e.restoredProof, restored)) return false;
         if (!e.aside.isEmpty() && existsEntry(root, e.target) && !existsEntry(root, e.aside)) {
-            if (!is(e.target, e.companyProof) || !renameIn(root, e.target, e.aside)) return false;
+            mv::FolderHandle company;
+            if (!openProved(rootFolder, e.target, e.companyProof, company)
+                || !rootFolder.renameHeld(company.fd(), e.target, e.aside, nullptr))
+                return false;
             TFileSwitch::Step();
         }
-        if (existsEntry(root, e.target) || !renameIn(root, e.restored, e.target)) return false;
+        if (!rootFolder.renameHeld(restored.fd(), e.restored, e.target, nullptr)) return false;
         TFileSwitch::Step();
     }
-    syncPath(root);
+    rootFolder.sync();
     return true;
 }
 
@@ -674,40 +767,45 @@ bool swapForward(const QString &root, const QList<TFolderSwap::Entry> &entries)
 // is removed and the journal stays, so no company's only copy is ever lost.
 bool swapBack(const QString &root, const QList<TFolderSwap::Entry> &entries)
 {
-    auto is = [&](const QString &name, const QByteArray &proof) { return proven(QDir(root).filePath(name), proof); };
+    mv::FolderHandle rootFolder;
+    if (!rootFolder.open(root, false, nullptr)) return false;
     bool ok = true;
     for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
         const TFolderSwap::Entry &e = *it;
         // The restored folder in the company's place goes back under its work name.
-        if (is(e.target, e.restoredProof) && !existsEntry(root, e.restored)) {
-            if (!renameIn(root, e.target, e.restored)) continue;
+        if (mv::FolderHandle restored; !existsEntry(root, e.restored) && openProved(rootFolder, e.target, e.restoredProof, restored)) {
+            if (!rootFolder.renameHeld(restored.fd(), e.target, e.restored, nullptr)) continue;
             TFileSwitch::Step();
         }
         if (existsEntry(root, e.aside)) {
-            if (existsEntry(root, e.target) || !is(e.aside, e.companyProof) || !renameIn(root, e.aside, e.target)) ok = false;
-            else TFileSwitch::Step();
+            mv::FolderHandle company;
+            if (existsEntry(root, e.target) || !openProved(rootFolder, e.aside, e.companyProof, company)
+                || !rootFolder.renameHeld(company.fd(), e.aside, e.target, nullptr))
+                ok = false;
+            else
+                TFileSwitch::Step();
         }
     }
-    syncPath(root);
+    rootFolder.sync();
     if (!ok) return false;
     for (const TFolderSwap::Entry &e : entries) {
         // A removal cut short may have taken the mark first: the folder is then still proved by
         // its device, inode and owner, recorded when the restore made it.
-        const QString restored = QDir(root).filePath(e.restored);
-        if (is(e.restored, e.restoredProof) || provenMarkGone(restored, e.restoredProof)) RemoveFolderTree(restored);
+        mv::FolderHandle restored;
+        if (openProved(rootFolder, e.restored, e.restoredProof, restored, true))
+            rootFolder.removeTree(e.restored, nullptr, &restored);
         TFileSwitch::Step();
     }
     return true;
 }
 
-// Writes the restore's mark with a new random token into the restored folder `folder`; the
-// token, or empty when the mark cannot be made.
-QByteArray writeRestoreMark(const QString &folder)
+// Writes the restore's mark with a new random token into the restored folder held as `folder`;
+// the token, or empty when the mark cannot be made.
+QByteArray writeRestoreMark(const mv::FolderHandle &folder)
 {
     const QByteArray token = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
                              + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
-    const QByteArray mark = QFile::encodeName(folder + u'/' + RestoreMarkName);
-    const int fd = ::open(mark.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = folder.createFile(RestoreMarkName, 0600, nullptr);
     if (fd < 0) return {};
     const bool written = ::write(fd, token.constData(), size_t(token.size())) == token.size() && ::fsync(fd) == 0;
     ::close(fd);
@@ -717,26 +815,30 @@ QByteArray writeRestoreMark(const QString &folder)
 // The swap is done: each restored folder, now a company folder, loses the restore's mark.
 void removeRestoreMarks(const QString &root, const QList<TFolderSwap::Entry> &entries)
 {
+    mv::FolderHandle rootFolder;
+    if (!rootFolder.open(root, false, nullptr)) return;
     for (const TFolderSwap::Entry &e : entries) {
-        const QString target = QDir(root).filePath(e.target);
-        if (proven(target, e.restoredProof)) QFile::remove(target + u'/' + RestoreMarkName);
+        mv::FolderHandle company;
+        if (openProved(rootFolder, e.target, e.restoredProof, company)) company.remove(RestoreMarkName, nullptr);
     }
 }
 
 void dropPreviousFolders(const QString &root, const QList<TFolderSwap::Entry> &entries)
 {
+    mv::FolderHandle rootFolder;
+    if (!rootFolder.open(root, false, nullptr)) return;
     for (const TFolderSwap::Entry &e : entries) {
         if (e.aside.isEmpty()) continue;
-        const QString path = QDir(root).filePath(e.aside);
-        if (proven(path, e.companyProof)) RemoveFolderTree(path);
+        mv::FolderHandle previous;
+        if (openProved(rootFolder, e.aside, e.companyProof, previous)) rootFolder.removeTree(e.aside, nullptr, &previous);
         TFileSwitch::Step();
     }
 }
 
 void removeFolderJournal(const QString &root)
 {
-    QFile::remove(TFolderSwap::JournalName(root));
-    syncPath(root);
+    mv::removePath(TFolderSwap::JournalName(root), nullptr);
+    mv::syncPath(root);
 }
 
 QString folderList(const QList<TFolderSwap::Entry> &entries)
@@ -771,7 +873,7 @@ QString recoverFolderSwap(const QString &root, bool *told = nullptr)
         // that the companies now hold the restored data.
         removeRestoreMarks(root, j.entries);
         dropPreviousFolders(root, j.entries);
-        syncPath(root);
+        mv::syncPath(root);
         removeFolderJournal(root);
         return QStringLiteral("A(z) %1 adatkönyvtárban az adatvisszatöltést a program befejezte, mielőtt leállt: a(z) "
                               "%2 cég a mentésből visszatöltött adatokkal folytatódik.")
@@ -846,10 +948,13 @@ bool TFolderSwap::run(const QList<Entry> &entries, QString *error)
     FolderJournal j{"switching", entries};
     // What proves each folder, recorded before the first moves: the restored folder made for
     // this user alone, and the company folder that goes aside.
+    mv::FolderHandle rootFolder;
+    if (!rootFolder.open(m_root, false, error)) return false;
     for (Entry &e : j.entries) {
-        const QString restored = QDir(m_root).filePath(e.restored);
-        const QByteArray token = ownWorkFolder(restored) ? writeRestoreMark(restored) : QByteArray();
-        e.restoredProof = token.isEmpty() ? QByteArray() : entryProof(restored) + '/' + token;
+        mv::FolderHandle restored;
+        const bool own = restored.openIn(rootFolder, e.restored, false, nullptr) && ownWorkFolder(restored);
+        const QByteArray token = own ? writeRestoreMark(restored) : QByteArray();
+        e.restoredProof = token.isEmpty() ? QByteArray() : heldProof(restored.fd()) + '/' + token;
         e.companyProof = e.aside.isEmpty() ? QByteArray() : entryProof(QDir(m_root).filePath(e.target));
     }
     for (const Entry &e : std::as_const(j.entries)) {
@@ -858,7 +963,8 @@ bool TFolderSwap::run(const QList<Entry> &entries, QString *error)
             if (error) *error = QStringLiteral("A(z) %1 könyvtár nem cserélhető").arg(QDir(m_root).filePath(e.target));
             return false;
         }
-        syncTree(QDir(m_root).filePath(e.restored));
+        mv::FolderHandle restored;
+        if (restored.openIn(rootFolder, e.restored, false, nullptr)) syncTree(restored);
     }
     if (!writeFolderJournal(m_root, j)) {
         if (error) *error = QStringLiteral("a napló nem írható: ") + JournalName(m_root);
@@ -886,22 +992,8 @@ bool TFolderSwap::run(const QList<Entry> &entries, QString *error)
     }
     removeRestoreMarks(m_root, j.entries);
     dropPreviousFolders(m_root, j.entries);
-    syncPath(m_root);
+    rootFolder.sync();
     return true;
-}
-
-bool RemoveFolderTree(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) return true;
-    if (info.isDir() && !info.isSymLink()) {
-        // A folder that may not be written keeps its entries: it is opened up for the removal.
-        QFile::setPermissions(path, info.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        const QFileInfoList list = QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QFileInfo &f : list) RemoveFolderTree(f.absoluteFilePath());
-        return QDir().rmdir(path);
-    }
-    return QFile::remove(path);
 }
 
 void (*TFileSwitch::StepHook)() = nullptr;
@@ -977,8 +1069,8 @@ bool TFileSwitch::begin(const QList<Target> &targets, QString *error)
             return refuse(QStringLiteral("ütköző fájlnevek: ") + path);
     // A staged or set-aside file of an earlier run would be taken for this run's.
     for (const Target &t : std::as_const(m_targets)) {
-        QFile::remove(staged(t.path));
-        QFile::remove(aside(t.path));
+        mv::removePath(staged(t.path), nullptr);
+        mv::removePath(aside(t.path), nullptr);
     }
     // The folders that the new files need, parents first. The machine settings file's folder
     // lies outside the data root (the settings folder of whoever runs the restore): a journal
@@ -990,7 +1082,7 @@ bool TFileSwitch::begin(const QList<Target> &targets, QString *error)
         if (t.remove) continue;
         const QString folder = QFileInfo(t.path).absolutePath();
         if (QFileInfo(t.path).fileName() == progfiles::MachineSettingsFile && !folder.startsWith(root + u'/')
-            && folder != root && !QDir().mkpath(folder))
+            && folder != root && !mv::makeFolderPath(folder, nullptr))
             return refuse(QStringLiteral("a mappa nem hozható létre: ") + folder);
     }
     for (const Target &t : std::as_const(m_targets)) {
@@ -1009,9 +1101,11 @@ bool TFileSwitch::begin(const QList<Target> &targets, QString *error)
     if (!writeJournal(m_folder, j)) return refuse(QStringLiteral("a napló nem írható: ") + JournalName(m_folder));
     m_open = true;
     for (const QString &f : std::as_const(j.folders)) {
-        if (!QDir().mkdir(f)) {
+        mv::FolderHandle parent;
+        QString why;
+        if (!parent.open(QFileInfo(f).absolutePath(), false, &why) || !parent.makeFolder(QFileInfo(f).fileName(), 0777, &why)) {
             rollback();
-            return refuse(QStringLiteral("a mappa nem hozható létre: ") + f);
+            return refuse(QStringLiteral("a mappa nem hozható létre: ") + why);
         }
         m_madeFolders << f;
         Step();
@@ -1035,7 +1129,17 @@ bool TFileSwitch::commit(QString *error)
             rollback();
             return false;
         }
-        syncPath(staged(e.path));
+        // Only what the work wrote there is switched in: a link, a pipe or another user's file
+        // put at the staged name since is refused by name.
+        if (!HeldFile(staged(e.path)).ownPlain()) {
+            if (error)
+                *error = mv::entryKind(staged(e.path)) == mv::EntryKind::File
+                             ? QStringLiteral("a(z) %1 nem e felhasználó fájlja").arg(shown(staged(e.path)))
+                             : mv::notAFileText(staged(e.path), mv::entryKind(staged(e.path)));
+            rollback();
+            return false;
+        }
+        mv::syncPath(staged(e.path));
     }
     syncFolders(j.entries);
     for (Entry &e : j.entries) {
@@ -1048,8 +1152,8 @@ bool TFileSwitch::commit(QString *error)
         rollback();
         return false;
     }
-    if (!rollForward(j)) {
-        if (error) *error = QStringLiteral("a fájlok nem cserélhetők");
+    if (QString why; !rollForward(j, &why)) {
+        if (error) *error = QStringLiteral("a fájlok nem cserélhetők: ") + why;
         rollback();
         return false;
     }

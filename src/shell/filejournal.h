@@ -142,9 +142,6 @@ private:
     bool m_done = false;
 };
 
-// Removes a folder and everything in it, also where a folder in it may not be written (a
-// read-only company folder): true when nothing of it is left.
-bool RemoveFolderTree(const QString &path);
 
 // Finishes or undoes an interrupted switch and settles the folders of an interrupted data
 // restore. Does nothing while another process holds the maintenance lock (a program's start

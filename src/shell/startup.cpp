@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 #include "platform/fileversion.h"
+#include "platform/folderhandle.h"
 #include "shell/filehelpers.h"
 #include "shell/programfiles.h"
 #include "shell/updatesignature.h"
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 
 #include <cstdio>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -138,12 +141,16 @@ bool replaceUtility(const QString &folder, const QByteArray &publicKey)
 
     // The previous version is kept as a copy and the update renamed over the utility in one
     // step: a crash at any moment leaves a runnable utility (old or new), never none.
-    const QFile::Permissions permissions =
-        QFileInfo::exists(program) ? QFile::permissions(program) : QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner;
-    if (QFileInfo::exists(program) && !CopyFileTo(program, previous, true)) return false;
-    QFile::setPermissions(update, QFile::permissions(update) | permissions);
-    if (std::rename(QFile::encodeName(update).constData(), QFile::encodeName(program).constData()) != 0) return false;
-    QFile::remove(updatesig::SignatureFileOf(update));
+    struct stat programStat, updateStat;
+    const bool hadProgram = ::lstat(QFile::encodeName(program).constData(), &programStat) == 0;
+    const mode_t permissions = hadProgram ? programStat.st_mode & 0777 : S_IRWXU;
+    if (hadProgram && !CopyFileTo(program, previous, true)) return false;
+    if (::lstat(QFile::encodeName(update).constData(), &updateStat) != 0) return false;
+    // Each change through the handle of the file's folder: a link at either name is acted on as
+    // a link, never followed.
+    if (!mv::setPathMode(update, (updateStat.st_mode & 0777) | permissions, nullptr)) return false;
+    if (!mv::renamePath(update, program, nullptr)) return false;
+    mv::removePath(updatesig::SignatureFileOf(update), nullptr);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "shell/programfiles.h"
 
 #include "platform/codepage.h"
+#include "platform/folderhandle.h"
 #include "platform/userfile.h"
 
 #include <QCryptographicHash>
@@ -21,13 +22,14 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString Scheme = QStringLiteral("pbkdf2-sha256");
 constexpr int SaltBytes = 16;
 constexpr int HashBytes = 32;
-
-constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 struct StoredValue {
     int level = users::LevelUnreadable;
@@ -327,15 +329,21 @@ bool UserStore::save()
     if (m_state == State::Missing) {
         // No store existed when this one was read: it is made here, exclusively. A store another
         // program made meanwhile is never written into, or its ADMIN's password would be replaced.
-        QFile f(m_path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly)) {
-            if (mv::entryKind(m_path) != mv::EntryKind::Missing) {
+        // Made new through its folder's handle: nothing standing at the name is opened.
+        mv::FolderHandle folder;
+        QString why;
+        const int fd = folder.open(QFileInfo(m_path).absolutePath(), false, &why)
+                           ? folder.createFile(QFileInfo(m_path).fileName(), 0600, &why)
+                           : -1;
+        if (fd < 0) {
+            if (folder.isOpen() && folder.kindOf(QFileInfo(m_path).fileName()) == mv::EntryKind::File) {
                 failed(QStringLiteral("A(z) %1 közben egy másik program létrehozta; a felhasználók újra beolvasva.").arg(shown));
                 m_madeElsewhere = true;
                 return false;
             }
-            return failed(QStringLiteral("A(z) %1 nem hozható létre: %2").arg(shown, f.errorString()));
+            return failed(QStringLiteral("A(z) %1 nem hozható létre: %2").arg(shown, why));
         }
+        ::close(fd);
         created = true;
     } else {
         // The store as it stands now must still be whole: one emptied, damaged or removed since it
@@ -350,13 +358,14 @@ bool UserStore::save()
         if (const QString damage = damageOf(data); !damage.isEmpty())
             return failed(QStringLiteral("A(z) %1 sérült: %2.").arg(shown, damage));
     }
-    QFile::setPermissions(m_path, OwnerOnly);
+    mv::setPathMode(m_path, S_IRUSR | S_IWUSR, nullptr);
     if (!m_ini.saveChangedKeys()) {
         const QString error = m_ini.errorString();
-        if (created && QFileInfo(m_path).isFile() && QFileInfo(m_path).size() == 0) QFile::remove(m_path);
+        if (created && QFileInfo(m_path).isFile() && !QFileInfo(m_path).isSymLink() && QFileInfo(m_path).size() == 0)
+            mv::removePath(m_path, nullptr);
         return failed(error);
     }
-    QFile::setPermissions(m_path, OwnerOnly);
+    mv::setPathMode(m_path, S_IRUSR | S_IWUSR, nullptr);
     m_state = State::Readable;
     return true;
 }

@@ -10,6 +10,7 @@
 #include "shell/appcontext.h"
 #include "shell/settings.h"
 #include "companyfixture.h"
+#include "plantedentries.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -78,6 +79,8 @@ private slots:
     void creationKilledLeavesNoHalfMadeFolder();
     void creationsOfTwoMachinesOnOneRoot_data();
     void creationsOfTwoMachinesOnOneRoot();
+    void plantsInACreationsPlacesAreLeft_data();
+    void plantsInACreationsPlacesAreLeft();
     void switchCompany();
     void failingSwitchKeepsTheOpenCompany();
     void formSwitchesAndCreates();
@@ -542,6 +545,63 @@ void TestCompanyList::creationsOfTwoMachinesOnOneRoot()
     SetMachineNameForCreations(QString());
     QCOMPARE(handled, removed ? 1 : 0);
     QCOMPARE(QFileInfo::exists(root.filePath(name)), !removed);
+}
+
+// Another user of the root plants a link to his own file or folder (or a pipe) where a creation
+// or its clean-up works: the new company's folder name, the mark, the mark being made, a file or
+// folder a killed creation left. Nothing is followed: what lies outside the root stays as it
+// was, a creation whose place is taken says so (and goes on to the next number), and a folder
+// holding a plant is left as it stands rather than emptied through it.
+void TestCompanyList::plantsInACreationsPlacesAreLeft_data()
+{
+    QTest::addColumn<QString>("plant");   // relative to the root
+    QTest::addColumn<QString>("kind");    // "file" / "folder": a link to the outside one; "fifo"
+    QTest::addColumn<bool>("marked");     // a killed creation's mark beside the plant
+    QTest::newRow("new company's folder a link") << "Dat002" << "folder" << false;
+    QTest::newRow("new company's folder a pipe") << "Dat002" << "fifo" << false;
+    QTest::newRow("mark a link to a file") << "Dat002/keszulo-ceg.jel" << "file" << false;
+    QTest::newRow("mark a pipe") << "Dat002/keszulo-ceg.jel" << "fifo" << false;
+    QTest::newRow("mark being made a link") << ".keszulo-ceg-4242-1/keszulo-ceg.jel.uj" << "file" << false;
+    QTest::newRow("left file a link") << "Dat002/CegAdatok.cfg" << "file" << true;
+    QTest::newRow("left folder a link") << "Dat002/Jegyzetek" << "folder" << true;
+    QTest::newRow("staged copy a link") << "Dat002/keszulo-4242.db" << "file" << true;
+}
+
+void TestCompanyList::plantsInACreationsPlacesAreLeft()
+{
+    QFETCH(QString, plant);
+    QFETCH(QString, kind);
+    QFETCH(bool, marked);
+    TestDataRoot root;
+    AppContextScope scope(root.path());
+    mv::ScriptedInteraction seam;
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.path();
+    QVERIFY(writeFile(outside + QStringLiteral("/theirs.txt"), "theirs"));
+    QVERIFY(QDir().mkpath(outside + QStringLiteral("/folder")));
+    QVERIFY(writeFile(outside + QStringLiteral("/folder/keep.txt"), "keep"));
+    const QString at = root.filePath(plant);
+    QVERIFY(QDir().mkpath(QFileInfo(at).absolutePath()));
+    if (marked) QVERIFY(writeFile(QFileInfo(at).absolutePath() + QStringLiteral("/keszulo-ceg.jel"), "4242\n"));
+    if (kind == u"fifo") QVERIFY_PLANTED(at, kind);
+    else QVERIFY(QFile::link(outside + (kind == u"file" ? QStringLiteral("/theirs.txt") : QStringLiteral("/folder")), at));
+    const auto outsideBefore = plantedTree(outside);
+    const QString placeFolder = root.filePath(plant.section(u'/', 0, 0));
+    const auto placeBefore = plantedTree(placeFolder);
+    const bool newFolder = !plant.contains(u'/');
+
+    if (newFolder) {
+        QString error;
+        QCOMPARE(CreateCompanyInNewFolder(plant, &error), NewCompanyFolder::Taken);
+        QCOMPARE(plantedKind(at), kind == u"fifo" ? QStringLiteral("fifo") : QStringLiteral("link"));
+    } else {
+        // A folder holding anything but plain files is left whole, never emptied through it.
+        FinishUnfinishedCompanyCreations();
+        QCOMPARE(plantedTree(placeFolder), placeBefore);
+    }
+    QCOMPARE(plantedTree(outside), outsideBefore);
+    QVERIFY(QDir(root.path()).entryList({QStringLiteral(".keszulo-ceg-*")}, QDir::Dirs | QDir::Hidden).size()
+            == (plant.startsWith(u'.') ? 1 : 0));
 }
 
 void TestCompanyList::switchCompany()

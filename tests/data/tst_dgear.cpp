@@ -243,6 +243,12 @@ private slots:
         QVERIFY(!file.open(lock));
         QVERIFY(!QFileInfo::exists(target));
         QVERIFY(!file.open(path("Dat000K")));
+        // A link in place of a folder on the lock file's way is not passed through either: the
+        // lock file is neither made nor locked where it leads.
+        QTemporaryDir elsewhere;
+        QVERIFY(QFile::link(elsewhere.path(), path("Dat001/Zarak")));
+        QVERIFY(!file.open(path("Dat001/Zarak/Mirovan.lock")));
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
     }
 
     // The settings and company files read at the start and with the company, with a pipe, a

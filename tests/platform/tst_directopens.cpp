@@ -32,26 +32,6 @@ const Exception Exceptions[] = {
      "file of a few kilobytes at most; only flock'ed and given the holder's process number, never read"},
     {"platform/userfile.cpp", "::open(native.constData(), O_RDONLY | common)",
      "the lock helper's probe and a lock file of another user: as above, opened read-only"},
-    {"shell/filehelpers.cpp", "::open(native.constData(), O_WRONLY",
-     "the in-use test of a program file: non-blocking, nothing read or written, closed at once"},
-    {"shell/filejournal.cpp", "O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY",
-     "fsync of a folder or of a file the program wrote: non-blocking, nothing read"},
-    {"data/dgear.cpp", "O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600",
-     "a company creation's mark made new under a name of its own (O_EXCL: nothing that stands there is "
-     "opened); only flock'ed and given the creator's process number and machine, never read"},
-    {"shell/filejournal.cpp", "O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600",
-     "a data restore's mark made new in the owner-only folder the restore made (O_EXCL: nothing that "
-     "stands there is opened); given its token, read back only through the opener"},
-    {"data/dgear.cpp", "O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK",
-     "the mark a killed creation left: no link followed, non-blocking, kept only when the handle is a plain "
-     "file; only flock'ed, never read"},
-    {"shell/users.cpp", "QFile f(m_path);",
-     "the user store is created new (NewOnly, O_EXCL): nothing that stands there is opened"},
-    {"shell/users.cpp", "f.open(QIODevice::WriteOnly | QIODevice::NewOnly",
-     "the same creation"},
-    {"data/storage/leases.cpp", "O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK",
-     "a company's lock file: non-blocking, no link followed, kept only when the handle is a plain file; "
-     "only byte-range locked, never read"},
     {"data/storage/database.cpp", "sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE",
      "the journal switch, reached only after the opening checked the database's place and companion files",
      "tests/data/tst_dgear.cpp:companionFileNotAFileRefusesTheOpening"},
@@ -69,10 +49,6 @@ const Exception Exceptions[] = {
      "the save opener itself: opened only when nothing but a plain file stands in the file's place and "
      "no link on its way from the data root, looked at again at the commit",
      "tests/platform/tst_userfile.cpp:linksRefusedAtTheSave"},
-    {"data/storage/sharedfolder.cpp", "QFile f(QStringLiteral(\"/proc/self/mountinfo\"));",
-     "the kernel's mount table"},
-    {"data/storage/sharedfolder.cpp", "f.open(QIODevice::ReadOnly | QIODevice::Text)",
-     "the same mount table"},
     {"masterdata/usage.cpp", "sqlite3_open_v2(QFile::encodeName(databasePath)",
      "read-only look-up, after the database's place and companion files were checked",
      "tests/masterdata/tst_usage.cpp:unreadableCompanyRefuses"},
@@ -88,6 +64,9 @@ const Exception Exceptions[] = {
      "a file made new in a folder handle (O_EXCL: nothing that stands there is opened, no link followed)"},
     {"platform/folderhandle.cpp", "O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC",
      "a file read through a folder handle: no link followed, non-blocking, judged on the handle"},
+    {"platform/folderhandle.cpp", "O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC",
+     "the in-use test of a program file through its folder's handle: no link followed, non-blocking, nothing "
+     "read or written, closed at once"},
     {"data/storage/sqlitefiles.cpp", "::open(name, openFlags, mode)",
      "SQLite's journal or log, opened by the program's file layer: no link followed, non-blocking, judged on "
      "the handle (plain files only)", "tests/data/tst_sqlitefiles.cpp:plantedCompanionRefusedByName"},
@@ -231,6 +210,15 @@ struct HandleWriter {
 const HandleWriter HandleWriters[] = {
     {"printing/xlsxexport.cpp", nullptr},
     {"maintenance/databackup.cpp", "int WriteBackupFile("},
+    {"data/dgear.cpp", nullptr},
+    {"data/storage/leases.cpp", nullptr},
+    {"data/unfinishedbackups.cpp", nullptr},
+    {"shell/filejournal.cpp", nullptr},
+    {"shell/filehelpers.cpp", nullptr},
+    {"shell/users.cpp", nullptr},
+    {"shell/startup.cpp", nullptr},
+    {"platform/inifile.cpp", nullptr},
+    {"data/repairs.cpp", nullptr},
 };
 
 struct Hit {

@@ -72,6 +72,13 @@ private slots:
         QTest::newRow("tree that is a link") << "treeLink" << true;
         QTest::newRow("make a folder through a link") << "mkdir" << false;
         QTest::newRow("permissions of a link") << "chmod" << false;
+        QTest::newRow("lock file that is a link") << "lockFile" << false;
+        QTest::newRow("folder opened by a link's name") << "openIn" << false;
+        QTest::newRow("new folder where a link stands") << "makeFolder" << false;
+        QTest::newRow("empty folder that is a link") << "removeFolder" << false;
+        QTest::newRow("held folder swapped for a link, removed") << "heldTree" << false;
+        QTest::newRow("held folder swapped for a link, renamed") << "heldRename" << false;
+        QTest::newRow("held file swapped for a link, removed") << "heldRemove" << false;
     }
 
     void linksAreNotFollowed()
@@ -109,6 +116,33 @@ private slots:
         } else if (op == u"chmod") {
             QVERIFY(QFile::link(m_outside + QStringLiteral("/m.mxs"), dat + QStringLiteral("/l.txt")));
             ok = mv::setPathMode(dat + QStringLiteral("/l.txt"), 0666, &error);
+        } else if (op == u"lockFile" || op == u"openIn" || op == u"makeFolder" || op == u"removeFolder") {
+            QVERIFY(QFile::link(m_outside + QStringLiteral("/m.mxs"), dat + QStringLiteral("/l.lock")));
+            mv::FolderHandle folder, sub;
+            QVERIFY(folder.open(dat, false, &error));
+            if (op == u"lockFile") ok = folder.openLockFile(QStringLiteral("Mentes"), 0666, &error) >= 0
+                                        || folder.openLockFile(QStringLiteral("l.lock"), 0666, &error) >= 0;
+            else if (op == u"openIn") ok = sub.openIn(folder, QStringLiteral("Mentes"), true, &error);
+            else if (op == u"makeFolder") ok = folder.makeFolder(QStringLiteral("Mentes"), 0777, &error);
+            else ok = mv::removeEmptyFolder(linkedFolder, &error);
+            QCOMPARE(mv::entryKind(linkedFolder), mv::EntryKind::Link);
+        } else {
+            // The entry proved is held; another user swaps a link in for it before the act.
+            mv::FolderHandle folder, held;
+            QVERIFY(folder.open(dat, false, &error));
+            QVERIFY(QDir().mkpath(dat + QStringLiteral("/Regi")));
+            int fd = -1;
+            if (op == u"heldRemove") fd = folder.holdEntry(QStringLiteral("a.txt"));
+            else QVERIFY(held.openIn(folder, QStringLiteral("Regi"), false, &error));
+            const QString name = op == u"heldRemove" ? QStringLiteral("a.txt") : QStringLiteral("Regi");
+            QVERIFY(QDir(dat).rename(name, QStringLiteral("moved")));
+            QVERIFY(QFile::link(m_outside, dat + u'/' + name));
+            if (op == u"heldTree") ok = folder.removeTree(name, &error, &held);
+            else if (op == u"heldRename") ok = folder.renameHeld(held.fd(), name, QStringLiteral("uj"), &error);
+            else ok = folder.removeHeld(fd, name, &error);
+            if (fd >= 0) ::close(fd);
+            QCOMPARE(mv::entryKind(dat + u'/' + name), mv::EntryKind::Link);
+            QVERIFY(error.contains(name));
         }
         QCOMPARE(ok, succeeds);
         if (!ok) QVERIFY2(error.contains(QStringLiteral("A(z) ")), qPrintable(error));
@@ -155,6 +189,32 @@ private slots:
         QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
         QVERIFY(!mv::setPathMode(dat + QStringLiteral("/p"), 0666, &error));
         QCOMPARE(modeOf(dat + QStringLiteral("/p")), mode_t(0600));
+        // A tree with folders of ours that may not be entered or written is removed whole.
+        QVERIFY(QDir().mkpath(dat + QStringLiteral("/Zart/belso")));
+        writeFile(dat + QStringLiteral("/Zart/belso/f"), "f");
+        QVERIFY(QFile::setPermissions(dat + QStringLiteral("/Zart/belso"), QFile::ReadOwner));
+        QVERIFY(QFile::setPermissions(dat + QStringLiteral("/Zart"), QFile::ReadOwner | QFile::ExeOwner));
+        QVERIFY2(mv::removeFolderTree(dat + QStringLiteral("/Zart"), &error), qPrintable(error));
+        QCOMPARE(mv::entryKind(dat + QStringLiteral("/Zart")), mv::EntryKind::Missing);
+        // A new folder is this call's alone: one standing there already refuses it.
+        mv::FolderHandle folder;
+        QVERIFY(folder.open(dat, false, &error));
+        QVERIFY2(folder.makeFolder(QStringLiteral("Uj"), 0700, &error), qPrintable(error));
+        QVERIFY(!folder.makeFolder(QStringLiteral("Uj"), 0700, &error));
+        QVERIFY(error.contains(QStringLiteral("Uj")));
+        // A lock file is made when missing and opened again when there; a pipe is refused at once.
+        const int lock = folder.openLockFile(QStringLiteral("x.lock"), 0600, &error);
+        QVERIFY2(lock >= 0, qPrintable(error));
+        ::close(lock);
+        const int again = folder.openLockFile(QStringLiteral("x.lock"), 0600, &error);
+        QVERIFY(again >= 0);
+        ::close(again);
+        QCOMPARE(folder.openLockFile(QStringLiteral("p"), 0600, &error), -1);
+        QVERIFY(error.contains(QStringLiteral("/p")));
+        // A non-empty folder is not removed as an empty one.
+        writeFile(dat + QStringLiteral("/Uj/f"), "f");
+        QVERIFY(!mv::removeEmptyFolder(dat + QStringLiteral("/Uj"), &error));
+        QCOMPARE(readFile(dat + QStringLiteral("/Uj/f")), QByteArray("f"));
     }
 };
 

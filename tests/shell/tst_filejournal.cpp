@@ -10,6 +10,7 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +104,62 @@ private slots:
         QVERIFY(!sw.begin({{root + "prog", false}, {root + second, false}}, &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!QFileInfo::exists(TFileSwitch::JournalName(root)));
+    }
+
+    // Another user swaps a link to his own file (or a pipe) in at a name the switch works on, just
+    // before the switch reaches it: before the switch (0) or once the switch is recorded (3, the
+    // third step: the journal, the new folder, the journal again). The switch refuses, naming
+    // the name, the old set stays in place, and the file outside is as it was.
+    void plantsAtTheSwitchsNamesAreNotFollowed_data()
+    {
+        QTest::addColumn<QString>("at");     // "staged" or "aside" (of "prog")
+        QTest::addColumn<QString>("kind");   // "link" to the outside file, or "fifo"
+        QTest::addColumn<int>("step");
+        QTest::newRow("staged file a link") << "staged" << "link" << 0;
+        QTest::newRow("staged file a pipe") << "staged" << "fifo" << 0;
+        QTest::newRow("staged file swapped for a link once proved") << "staged" << "link" << 3;
+        QTest::newRow("set-aside name a link") << "aside" << "link" << 3;
+    }
+    void plantsAtTheSwitchsNamesAreNotFollowed()
+    {
+        QFETCH(QString, at);
+        QFETCH(QString, kind);
+        QFETCH(int, step);
+        QTemporaryDir dir, elsewhere;
+        const QString root = dir.path() + u'/';
+        const QString theirs = elsewhere.path() + QStringLiteral("/theirs");
+        QVERIFY(writeTestFile(theirs, "theirs"));
+        QVERIFY(writeTestFile(root + "prog", "old program"));
+        static QString s_plantAt, s_kind, s_outside;
+        static int s_step = 0, s_done = 0;
+        s_plantAt = at == u"staged" ? TFileSwitch::StagedName(root + "prog") : TFileSwitch::AsideName(root + "prog");
+        s_kind = kind;
+        s_outside = theirs;
+        s_step = step;
+        s_done = 0;
+        static const auto plant = [] {
+            QFile::remove(s_plantAt);
+            if (s_kind == u"fifo") ::mkfifo(QFile::encodeName(s_plantAt).constData(), 0600);
+            else QFile::link(s_outside, s_plantAt);
+        };
+        TFileSwitch::StepHook = [] {
+            if (++s_done == s_step) plant();
+        };
+        TFileSwitch sw(root);
+        QString error;
+        QVERIFY2(sw.begin({{root + "prog", false}, {root + "Uj/list", false}}, &error), qPrintable(error));
+        QVERIFY(writeTestFile(TFileSwitch::StagedName(root + "prog"), "new program"));
+        QVERIFY(writeTestFile(TFileSwitch::StagedName(root + "Uj/list"), "new list"));
+        if (step == 0) plant();
+        const bool switched = sw.commit(&error);
+        TFileSwitch::StepHook = nullptr;
+        QVERIFY(!switched);
+        QVERIFY2(error.contains(s_plantAt), qPrintable(error));
+        QCOMPARE(readTestFile(root + "prog"), QByteArray("old program"));
+        QVERIFY(!QFileInfo::exists(root + "Uj/list"));
+        QCOMPARE(readTestFile(theirs), QByteArray("theirs"));
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("theirs")});
     }
 
     // The journal and files as a kill leaves them at each stage; the recovery of the next start
@@ -405,7 +462,9 @@ private slots:
     // (9007 naming it and the folder) and left, with the company and everything else as they
     // were. Without the proofs each row would have put the planted folder in the company's
     // place, or said that restored data continues where nothing was restored (noted per row).
-    // The rows without a plant show the same journals followed.
+    // The rows without a plant show the same journals followed. A link to another user's folder
+    // outside the root ("@") at any of the names is refused the same, and what it leads to stays
+    // as it was.
     void aRestoreJournalActsOnlyOnItsOwnFolders_data()
     {
         QTest::addColumn<int>("step");
@@ -433,6 +492,13 @@ private slots:
             << 2 << "done" << QStringList{".Dat001.old-Cd34Ef/*", ".Dat001.old-Cd34Ef/ceg.db=planted"}
             << ".Dat001.restore-Ab12Cd" << QByteArray();
         QTest::newRow("done, nothing planted") << 5 << "done" << QStringList{} << "" << QByteArray("restored");
+        QTest::newRow("undoing, a link in the previous folder's place")
+            << 2 << "undoing" << QStringList{".Dat001.old-Cd34Ef/@"} << ".Dat001.old-Cd34Ef" << QByteArray();
+        QTest::newRow("switching, a link in the restored folder's place")
+            << 2 << "switching" << QStringList{"-.Dat001.restore-Ab12Cd", ".Dat001.restore-Ab12Cd/@"} << ".Dat001.restore-Ab12Cd"
+            << QByteArray();
+        QTest::newRow("done, a link in the company's place")
+            << 5 << "done" << QStringList{"-Dat001", "Dat001/@"} << "Dat001" << QByteArray();
         // Planted by another user: a folder made again in the place of the removed one may get its
         // inode number back, and only its owner then tells it apart (the user who ran the restore
         // can change his own folders anyway).
@@ -447,8 +513,10 @@ private slots:
         QFETCH(QStringList, plants);
         QFETCH(QString, refused);
         QFETCH(QByteArray, company);
-        QTemporaryDir dir;
+        QTemporaryDir dir, elsewhere;
         const QString root = dir.path() + u'/';
+        QVERIFY(writeTestFile(elsewhere.filePath("theirs/ceg.db"), "theirs"));
+        const auto outside = plantedTree(elsewhere.path());
         QVERIFY(writeTestFile(root + "Dat001/ceg.db", "real"));
         QVERIFY(writeTestFile(root + ".Dat001.restore-Ab12Cd/ceg.db", "restored"));
         QVERIFY(QFile::setPermissions(root + ".Dat001.restore-Ab12Cd",
@@ -463,6 +531,7 @@ private slots:
         QVERIFY(writeTestFile(journal, text));
         for (const QString &plant : plants) {
             if (plant.startsWith(u'-')) QVERIFY(QDir(root + plant.mid(1)).removeRecursively());
+            else if (plant.endsWith(u'@')) QVERIFY(QFile::link(elsewhere.filePath("theirs"), root + plant.chopped(2)));
             else if (plant.contains(u'=')) QVERIFY(writeTestFile(root + plant.section(u'=', 0, 0), plant.section(u'=', 1).toUtf8()));
             else {
                 const QByteArray path = QFile::encodeName(root + plant.chopped(2));
@@ -481,6 +550,7 @@ private slots:
             const QString said = answers.messages.first().text;
             QVERIFY2(said.contains(journal) && said.contains(root + refused), qPrintable(said));
             QCOMPARE(plantedTree(dir.path()), before);
+            QCOMPARE(plantedTree(elsewhere.path()), outside);
             return;
         }
         QCOMPARE(answers.messageNumbers(), QList<int>());

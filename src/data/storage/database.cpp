@@ -1,6 +1,7 @@
 #include "data/storage/database.h"
 
 #include "platform/userfile.h"
+#include "platform/folderhandle.h"
 #include "shell/filehelpers.h"
 
 #include <algorithm>
@@ -685,7 +686,7 @@ CopyOutcome copyUnwritten(const QString &path, const QString &copy, QString *why
         }
         const FileStamp before = stampOf(path);
         if (!QFileInfo::exists(journal)) {
-            QFile::remove(copy);
+            mv::removePath(copy, nullptr);
             // Only the plain file is read (whatever else stands there is refused at once).
             if (before.size < 0 || !CopyFileTo(path, copy, true)) {
                 const mv::EntryKind kind = mv::entryKind(path);
@@ -812,14 +813,14 @@ int CompanyDatabase::removeStaleCopies()
         if (::lstat(QFile::encodeName(inUse).constData(), &lock) != 0) {
             // Copies without a holder: of a program before its lock was taken (a moment), or
             // of an older program.
-            if (errno == ENOENT && QFileInfo(folder).lastModified() < aMinuteAgo && QDir(folder).removeRecursively())
+            if (errno == ENOENT && QFileInfo(folder).lastModified() < aMinuteAgo && mv::removeFolderTree(folder, nullptr))
                 ++removed;
             continue;
         }
         if (!S_ISREG(lock.st_mode) || lock.st_uid != me) continue;
         // Only a program that has ended frees it.
         if (mv::UserLock::probe(inUse) != mv::UserLock::Error::None) continue;
-        if (QDir(folder).removeRecursively()) ++removed;
+        if (mv::removeFolderTree(folder, nullptr)) ++removed;
     }
     return removed;
 }
@@ -1497,7 +1498,7 @@ bool CompanyDatabase::backupTo(const QString &targetPath, const QString &schemaN
         sqlite3_exec(dst, mode.constData(), nullptr, nullptr, nullptr);
     }
     sqlite3_close(dst);
-    if (!ok) QFile::remove(targetPath);
+    if (!ok) mv::removePath(targetPath, nullptr);
     return ok;
 }
 

@@ -1,4 +1,5 @@
 #include "data/storage/leases.h"
+#include "platform/folderhandle.h"
 #include "platform/errnotext.h"
 #include "data/storage/database.h"
 
@@ -27,19 +28,16 @@ LockFile::~LockFile() { close(); }
 bool LockFile::open(const QString &path)
 {
     close();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    // O_NONBLOCK: a pipe in the lock file's place does not hold the opening (the file is never
-    // read). O_NOFOLLOW: a link planted in the shared folder would have its target created and
-    // locked. Only a plain file is kept, judged on the handle itself.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY,
-                          0666);
+    // Made and opened through the handle of its folder (made when missing), never through a
+    // link: a link planted in the shared folder would have its target created and locked. A
+    // pipe in its place does not hold the opening (the file is never read); only a plain file
+    // is kept, judged on the handle itself (anything else: EINVAL, what the callers hand on as
+    // why the locks do not work).
+    mv::FolderHandle folder;
+    const QFileInfo info(path);
+    if (!folder.open(info.absolutePath(), true, nullptr)) return false;
+    const int fd = folder.openLockFile(info.fileName(), 0666, nullptr);
     if (fd < 0) return false;
-    struct stat st = {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;   // what the callers hand on as why the locks do not work
-        return false;
-    }
     m_fd = fd;
     m_path = path;
     return true;

@@ -84,10 +84,12 @@ QString unescapeMountField(const QString &field)
 // the entry with the longest mount point above it (the last one mounted wins a tie).
 void readMountTable(const QString &path, FolderMount &mount)
 {
-    QFile f(QStringLiteral("/proc/self/mountinfo"));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+    QByteArray table;
+    mv::UserFileOptions whole;
+    whole.kind = mv::UserFileKind::Text;
+    if (!mv::readUserFile(QStringLiteral("/proc/self/mountinfo"), &table, whole).ok) return;
     qsizetype best = -1;
-    for (const QByteArray &raw : f.readAll().split('\n')) {
+    for (const QByteArray &raw : table.split('\n')) {
         // id parent major:minor root mountpoint options [optional...] - fstype source superoptions
         const QString line = QString::fromUtf8(raw);
         const qsizetype dash = line.indexOf(QStringLiteral(" - "));
