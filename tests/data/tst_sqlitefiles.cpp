@@ -141,6 +141,52 @@ private slots:
         QCOMPARE(rc, SQLITE_CANTOPEN);
         QCOMPARE(takeSqliteFileRefusal(), mv::notAFileText(db, mv::EntryKind::Fifo));
     }
+
+    // A link at the database's own name, or in place of its folder, leads to another user's
+    // database: the link is refused as what stands there, not resolved to the database it leads
+    // to (whose journal would then be made, written and removed beside it), and nothing of the
+    // other user's folder changes.
+    void linkToAnotherDatabaseRefused_data()
+    {
+        QTest::addColumn<bool>("folderLink");
+        QTest::addRow("link at the database") << false;
+        QTest::addRow("link in place of its folder") << true;
+    }
+    void linkToAnotherDatabaseRefused()
+    {
+        QFETCH(bool, folderLink);
+        QTemporaryDir root, elsewhere;
+        // The folder is a company folder of the data root, whose folders are walked to.
+        static QString dataRoot;
+        dataRoot = root.path();
+        mv::setDataRootProvider([] { return dataRoot; });
+        const QString theirs = elsewhere.filePath(QStringLiteral("Mirovan.db"));
+        {
+            Connection c(theirs);
+            QCOMPARE(c.exec("CREATE TABLE t(x); INSERT INTO t VALUES('theirs')"), SQLITE_OK);
+        }
+        QFile original(theirs);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+        takeSqliteFileRefusal();
+        const QString folder = root.filePath(QStringLiteral("Dat001"));
+        if (folderLink)
+            QVERIFY(QFile::link(elsewhere.path(), folder));
+        else
+            QVERIFY(QDir().mkdir(folder) && QFile::link(theirs, folder + QStringLiteral("/Mirovan.db")));
+        const QString db = folder + QStringLiteral("/Mirovan.db");
+        const QString link = folderLink ? folder : db;
+        sqlite3 *h = nullptr;
+        int rc = sqlite3_open_v2(QFile::encodeName(db).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(h, "INSERT INTO t VALUES('ours')", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+        QVERIFY(rc != SQLITE_OK);
+        const QString refusal = takeSqliteFileRefusal();
+        QVERIFY2(refusal.contains(link) && refusal.contains(QStringLiteral("hivatkozás")), qPrintable(refusal));
+        mv::setDataRootProvider(nullptr);
+        QCOMPARE(plantedTree(elsewhere.path()), (QMap<QString, QByteArray>{{QStringLiteral("Mirovan.db"), before}}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSqliteFiles)
