@@ -675,7 +675,7 @@ struct TDataBackup::TStagedCompany {
     QString folder;                           // the company folder (data root + "DatNNN")
     std::unique_ptr<QTemporaryDir> work;      // the restored folder, hidden beside it
     std::unique_ptr<mvdata::LockFile> lock;   // the company's lock, held exclusively until the swap
-    QFileDevice::Permissions mode;            // of the company folder it replaces
+    mode_t mode = 0;                          // of the company folder it replaces
 };
 
 TDataBackup::~TDataBackup() = default;
@@ -903,11 +903,10 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
     s->folder = targetFolder;
     s->work = std::move(work);
     s->lock = std::move(lock);
-    // The mode bits alone: the "user" flags say what this process may do, and given back they
-    // would turn into the owner's rights.
-    if (exists)
-        s->mode = QFileInfo(targetFolder).permissions()
-                  & ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    // The folder's own mode bits (a link there is not followed).
+    struct stat folderStat {};
+    if (exists && ::lstat(QFile::encodeName(QDir::cleanPath(targetFolder)).constData(), &folderStat) == 0)
+        s->mode = folderStat.st_mode & 07777;
     staged.push_back(std::move(s));
     return 0;
 }
@@ -945,7 +944,9 @@ int TDataBackup::swapIn(TFolderSwap &swap, StagedList &staged)
     // A company folder keeps its mode (a read-only one stays so); the restored folder takes it
     // only now, in place, so that nothing of the restore is left that could not be removed.
     for (const auto &s : staged)
-        if (!s->created) QFile::setPermissions(s->folder, s->mode);
+        // Through the folder's own entry: a link put in its place meanwhile is refused, never
+        // followed to another user's folder.
+        if (!s->created && s->mode != 0) mv::setPathMode(QDir::cleanPath(s->folder), s->mode, nullptr);
     return 0;
 }
 
