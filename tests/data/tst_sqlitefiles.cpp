@@ -142,6 +142,69 @@ private slots:
         QCOMPARE(takeSqliteFileRefusal(), mv::notAFileText(db, mv::EntryKind::Fifo));
     }
 
+    // A write over the company's database and an attached one in rollback mode makes its
+    // super-journal beside the database and removes it: the layer lets SQLite's own through.
+    void writeOverTwoDatabasesCommits()
+    {
+        QTemporaryDir root;
+        const QString db = root.filePath(QStringLiteral("Mirovan.db"));
+        Connection c(db);
+        const QByteArray attach = "ATTACH '" + QFile::encodeName(root.filePath(QStringLiteral("common.db"))) + "' AS common";
+        QCOMPARE(c.exec("PRAGMA journal_mode=DELETE; CREATE TABLE t(x)"), SQLITE_OK);
+        QCOMPARE(c.exec(attach.constData()), SQLITE_OK);
+        QCOMPARE(c.exec("PRAGMA common.journal_mode=DELETE; CREATE TABLE common.u(y)"), SQLITE_OK);
+        QCOMPARE(c.exec("BEGIN; INSERT INTO t VALUES(1); INSERT INTO common.u VALUES(2); COMMIT"), SQLITE_OK);
+        QCOMPARE(QDir(root.path()).entryList(QDir::Files, QDir::Name), (QStringList{"Mirovan.db", "common.db"}));
+        QCOMPARE(takeSqliteFileRefusal(), QString());
+    }
+
+    // Another user of the company folder leaves a journal of an unfinished write naming another
+    // user's file as its super-journal (the journal several databases' write shares, which
+    // SQLite reads and removes once the journal is played back): that file is neither opened
+    // nor removed, and the read that met the journal is refused naming it.
+    void plantedJournalNamingAnotherFileAsSuperJournal()
+    {
+        QTemporaryDir root, elsewhere;
+        const QString db = root.filePath(QStringLiteral("Mirovan.db"));
+        const QString theirs = elsewhere.filePath(QStringLiteral("theirs.txt"));
+        {
+            QFile f(theirs);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("their own\n");
+        }
+        {
+            Connection c(db);
+            QCOMPARE(c.exec("PRAGMA journal_mode=DELETE; CREATE TABLE t(x); INSERT INTO t VALUES(1)"), SQLITE_OK);
+        }
+        const quint32 pageSize = 4096, sector = 512;
+        const quint32 pages = quint32(QFileInfo(db).size() / pageSize);
+        auto be32 = [](quint32 v) {
+            const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+            return QByteArray(bytes, 4);
+        };
+        const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+        // The journal's header: no page records, the database's size, the sector and page size,
+        // padded to the sector; then the super-journal's record SQLite reads from the end: the
+        // page number it is kept under (2^30 / page size + 1), the name, its length, the sum of
+        // its bytes and the magic again.
+        QByteArray journal = magic + be32(0) + be32(0) + be32(pages) + be32(sector) + be32(pageSize);
+        journal.append(QByteArray(int(sector) - journal.size(), '\0'));
+        const QByteArray name = QFile::encodeName(theirs);
+        quint32 sum = 0;
+        for (const char ch : name) sum += quint8(ch);
+        journal += be32(0x40000000u / pageSize + 1) + name + be32(quint32(name.size())) + be32(sum) + magic;
+        QFile j(db + QStringLiteral("-journal"));
+        QVERIFY(j.open(QIODevice::WriteOnly));
+        QCOMPARE(j.write(journal), journal.size());
+        j.close();
+        takeSqliteFileRefusal();
+
+        Connection c(db);
+        QVERIFY(c.exec("SELECT count(*) FROM t") != SQLITE_OK);
+        QVERIFY2(takeSqliteFileRefusal().contains(theirs), qPrintable(c.error()));
+        QCOMPARE(plantedTree(elsewhere.path()), (QMap<QString, QByteArray>{{QStringLiteral("theirs.txt"), "their own\n"}}));
+    }
+
     // A link at the database's own name, or in place of its folder, leads to another user's
     // database: the link is refused as what stands there, not resolved to the database it leads
     // to (whose journal would then be made, written and removed beside it), and nothing of the

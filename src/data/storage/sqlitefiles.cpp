@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -104,9 +105,38 @@ int checkedSystemOpen(const char *name, int flags, int mode)
     return fd;
 }
 
-// SQLite's removal of a journal: the entry in its own folder, reached with no link followed.
+// The database whose super-journal `name` is, as SQLite names one ("<database>-mj" and hex
+// digits, beside it); empty when the name is not of that form.
+QByteArray databaseOfSuperJournal(const char *name)
+{
+    const QByteArray text(name);
+    const qsizetype mark = text.lastIndexOf("-mj");
+    if (mark <= 0 || mark + 3 == text.size() || text.indexOf('/', mark) >= 0) return {};
+    for (qsizetype i = mark + 3; i < text.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return {};
+    return text.left(mark);
+}
+
+// Whether `name` is one of the files SQLite itself makes and removes: a database's journal,
+// log, log index or super-journal, or one of its temporary files.
+bool sqliteOwnName(const char *name)
+{
+    const QByteArray text(name);
+    const QByteArray base = text.mid(text.lastIndexOf('/') + 1);
+    return base.endsWith("-journal") || base.endsWith("-wal") || base.endsWith("-shm") || base.startsWith("etilqs_")
+           || !databaseOfSuperJournal(name).isEmpty();
+}
+
+// SQLite's removal of a journal: the entry in its own folder, reached with no link followed,
+// and only a file of a name SQLite gives its own files. A journal left in a folder other users
+// write to names the super-journal that is removed once the journal was played back; naming
+// any other file there would have it removed.
 int checkedSystemUnlink(const char *name)
 {
+    if (!sqliteOwnName(name)) {
+        errno = EACCES;
+        return -1;
+    }
     const QString path = QFile::decodeName(name);
     QString why;
     if (mv::removePath(path, &why)) return 0;
@@ -271,6 +301,18 @@ int openPlain(const char *name, sqlite3_file *file, int flags, int *outFlags)
     p->fd = -1;
     p->name = name;
     p->syncFolder = false;
+    // A super-journal is the one SQLite makes beside a database, named after it: a journal
+    // someone else left may name any file as its super-journal, which SQLite reads and removes.
+    if (flags & SQLITE_OPEN_SUPER_JOURNAL) {
+        struct stat database{};
+        const QByteArray of = databaseOfSuperJournal(name);
+        if (of.isEmpty() || kindAt(of.constData(), &database) != mv::EntryKind::File) {
+            t_refusal = QStringLiteral("A(z) %1 fájlt egy félbemaradt írás naplója közös naplóként nevezi meg, de az nem "
+                                       "az adatbázis mellett a program által készített közös napló; a program nem nyitja meg.")
+                            .arg(QDir::toNativeSeparators(QFile::decodeName(name)));
+            return SQLITE_CANTOPEN;
+        }
+    }
     // Looked at first, so that a device is never even opened; the open below follows no link
     // and does not wait, and the open file is judged again.
     struct stat st{};
