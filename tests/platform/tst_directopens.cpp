@@ -67,13 +67,6 @@ const Exception Exceptions[] = {
     {"platform/folderhandle.cpp", "O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC",
      "the in-use test of a program file through its folder's handle: no link followed, non-blocking, nothing "
      "read or written, closed at once"},
-    {"data/storage/sqlitefiles.cpp", "::open(name, openFlags, mode)",
-     "SQLite's journal or log, opened by the program's file layer: no link followed, non-blocking, judged on "
-     "the handle (plain files only)", "tests/data/tst_sqlitefiles.cpp:plantedCompanionRefusedByName"},
-    {"data/storage/sqlitefiles.cpp", "::open(name, common | O_RDONLY)",
-     "the same journal read when it may not be written", "tests/data/tst_sqlitefiles.cpp:plantedCompanionRefusedByName"},
-    {"data/storage/sqlitefiles.cpp", "O_RDONLY | O_DIRECTORY | O_CLOEXEC",
-     "fsync of the folder of a new journal: a folder only, nothing read"},
     {"service/serviceenvironment.cpp", "QFile f(MemInfoPath);", "the kernel's memory figures"},
     {"service/serviceenvironment.cpp", "f.open(QIODevice::ReadOnly)) ParseMemInfo", "the same figures"},
 };

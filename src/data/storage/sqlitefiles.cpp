@@ -85,7 +85,7 @@ void refuseWhatStands(const char *name)
 // refused. The system's null device is what SQLite opens in place of a standard handle.
 int checkedSystemOpen(const char *name, int flags, int mode)
 {
-    if (std::strcmp(name, "/dev/null") == 0) return ::open(name, flags | O_CLOEXEC, mode_t(mode));
+    if (std::strcmp(name, "/dev/null") == 0) return openBeneath(name, flags, mode_t(mode));
     const int fd = openBeneath(name, flags, mode_t(mode));
     if (fd < 0) {
         if (errno == ELOOP || errno == ENXIO || errno == EISDIR || errno == ENODEV || errno == ENOTDIR) refuseWhatStands(name);
