@@ -205,6 +205,57 @@ private slots:
         QCOMPARE(plantedTree(elsewhere.path()), (QMap<QString, QByteArray>{{QStringLiteral("theirs.txt"), "their own\n"}}));
     }
 
+    // A journal of an unfinished write left beside a database only its owner may write, by
+    // another user of the folder: it is not written back into the database (which would take
+    // whatever that user put in it); the reading is refused naming the journal, and a journal
+    // of the database's owner is written back as before.
+    void journalOfAUserWhoMayNotWriteTheDatabase_data()
+    {
+        QTest::addColumn<bool>("another");
+        QTest::addRow("another user's journal refused") << true;
+        QTest::addRow("the owner's journal played back") << false;
+    }
+    void journalOfAUserWhoMayNotWriteTheDatabase()
+    {
+        QFETCH(bool, another);
+        if (::geteuid() != 0) QSKIP("giving the journal to another user needs the superuser");
+        QTemporaryDir root;
+        const QString db = root.filePath(QStringLiteral("Mirovan.db"));
+        {
+            Connection c(db);
+            QCOMPARE(c.exec("PRAGMA journal_mode=DELETE; CREATE TABLE t(x); INSERT INTO t VALUES(1)"), SQLITE_OK);
+        }
+        QVERIFY(QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                              | QFileDevice::ReadOther));
+        // A journal header with no page records (magic, records, checksum seed, database pages,
+        // sector size, page size), padded to its sector: a journal SQLite finds hot and plays back.
+        auto be32 = [](quint32 v) {
+            const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+            return QByteArray(bytes, 4);
+        };
+        QByteArray journal = QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + be32(0) + be32(0)
+                             + be32(quint32(QFileInfo(db).size() / 4096)) + be32(512) + be32(4096);
+        journal.append(QByteArray(512 - journal.size(), '\0'));
+        const QString journalPath = db + QStringLiteral("-journal");
+        QFile j(journalPath);
+        QVERIFY(j.open(QIODevice::WriteOnly));
+        QCOMPARE(j.write(journal), journal.size());
+        j.close();
+        if (another) QCOMPARE(::chown(QFile::encodeName(journalPath).constData(), 65534, 65534), 0);
+        takeSqliteFileRefusal();
+        Connection c(db);
+        const int rc = c.exec("SELECT count(*) FROM t");
+        if (another) {
+            QVERIFY(rc != SQLITE_OK);
+            const QString refusal = takeSqliteFileRefusal();
+            QVERIFY2(refusal.contains(journalPath), qPrintable(refusal));
+            QVERIFY(QFileInfo::exists(journalPath));
+        } else {
+            QCOMPARE(rc, SQLITE_OK);
+            QCOMPARE(takeSqliteFileRefusal(), QString());
+        }
+    }
+
     // A link at the database's own name, or in place of its folder, leads to another user's
     // database: the link is refused as what stands there, not resolved to the database it leads
     // to (whose journal would then be made, written and removed beside it), and nothing of the

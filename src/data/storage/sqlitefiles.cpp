@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -352,6 +353,25 @@ int openPlain(const char *name, sqlite3_file *file, int flags, int *outFlags)
         refuse(name, mv::entryKindOfMode(st.st_mode));
         ::close(fd);
         return SQLITE_CANTOPEN;
+    }
+    // A journal or log with content is written back into the database: only one left by a user
+    // who may write the database. Another user of a folder others write to could otherwise put
+    // what he likes into a database he may only read.
+    if ((flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) && st.st_size > 0) {
+        struct stat database{};
+        const char *databaseName = sqlite3_filename_database(name);
+        const bool writer = st.st_uid == ::geteuid()
+                            || (databaseName && ::lstat(databaseName, &database) == 0
+                                && (st.st_uid == database.st_uid || (database.st_mode & (S_IWGRP | S_IWOTH)) != 0));
+        if (!writer) {
+            struct passwd *owner = ::getpwuid(st.st_uid);
+            t_refusal = QStringLiteral("A(z) %1 egy félbemaradt írás naplója, de olyan felhasználóé (%2), aki az adatbázist "
+                                       "nem írhatja: a program nem írja vissza az adatbázisba.")
+                            .arg(QDir::toNativeSeparators(QFile::decodeName(name)),
+                                 owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(st.st_uid));
+            ::close(fd);
+            return SQLITE_CANTOPEN;
+        }
     }
     const int status = ::fcntl(fd, F_GETFL);
     if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
