@@ -737,16 +737,18 @@ public:
         const QString held = CreationMark + QStringLiteral(".uj");
         m_fd = m_folder.createFile(held, 0600, error);
         if (m_fd < 0) return false;
-        // Who works here, for whoever looks: the process, the machine and its run.
-        const QByteArray who = QByteArray::number(QCoreApplication::applicationPid()) + '\n' + machineName().toUtf8()
-                               + '\n' + bootId() + '\n';
-        (void)!::write(m_fd, who.constData(), size_t(who.size()));
         if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             if (error) *error = QStringLiteral("%1: %2").arg(m_folder.filePath(held), mv::systemErrorText(errno));
             m_folder.remove(held, nullptr);
             release();
             return false;
         }
+        // Who works here, for whoever looks: the process, the machine and its run. Written only
+        // once the lock is held: an empty mark nobody holds may be one whose program has not yet
+        // taken its lock, and the clean-up leaves it to the machine that made it.
+        const QByteArray who = QByteArray::number(QCoreApplication::applicationPid()) + '\n' + machineName().toUtf8()
+                               + '\n' + bootId() + '\n';
+        (void)!::write(m_fd, who.constData(), size_t(who.size()));
         if (!m_folder.rename(held, CreationMark, error)) {
             m_folder.remove(held, nullptr);
             release();
@@ -769,6 +771,12 @@ public:
     }
     // The folder of the mark, by its handle.
     const mv::FolderHandle &folder() const { return m_folder; }
+    // Whether the mark held says who made it (written once its maker held the lock).
+    bool written() const
+    {
+        struct stat st {};
+        return m_fd >= 0 && ::fstat(m_fd, &st) == 0 && st.st_size > 0;
+    }
     // The mark removed (the creation finished or undone), then the lock let go.
     void remove()
     {
@@ -847,7 +855,11 @@ int FinishUnfinishedCompanyCreations()
             const QString beingMade = CreationMark + QStringLiteral(".uj");
             if (QFileInfo::exists(folder + beingMade)) {
                 if (!mark.takeLeft(folder, beingMade)) continue;
+                // Still empty: its program may be about to lock it, on this machine or another;
+                // only this machine can tell that the program is gone.
+                const bool written = mark.written();
                 mark.release();
+                if (!written && !deadCreationOfThisMachine(name)) continue;
             } else if (!deadCreationOfThisMachine(name)) {
                 continue;
             }

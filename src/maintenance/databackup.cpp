@@ -926,7 +926,10 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
     s->folder = targetFolder;
     s->work = std::move(work);
     s->lock = std::move(lock);
-    if (exists) s->mode = ModeBitsOf(targetFolder);
+    // The folder's own mode bits (a link there is not followed).
+    struct stat folderStat {};
+    if (exists && ::lstat(QFile::encodeName(QDir::cleanPath(targetFolder)).constData(), &folderStat) == 0)
+        s->mode = folderStat.st_mode & 07777;
     staged.push_back(std::move(s));
     return 0;
 }
@@ -964,7 +967,9 @@ int TDataBackup::swapIn(TFolderSwap &swap, StagedList &staged)
     // A company folder keeps its mode (a read-only one stays so); the restored folder takes it
     // only now, in place, so that nothing of the restore is left that could not be removed.
     for (const auto &s : staged)
-        if (!s->created) mv::setPathMode(s->folder, s->mode, nullptr);
+        // Through the folder's own entry: a link put in its place meanwhile is refused, never
+        // followed to another user's folder.
+        if (!s->created && s->mode != 0) mv::setPathMode(QDir::cleanPath(s->folder), s->mode, nullptr);
     return 0;
 }
 

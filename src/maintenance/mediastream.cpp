@@ -514,9 +514,12 @@ bool TMediaStream::AddFile(const QString &path, quint8 kind, const QString &name
         return false;
     }
     // Only a plain file is read into the archive: a pipe or a device in its place would hold
-    // the backup for ever or fill the archive without end.
+    // the backup for ever or fill the archive without end, and a link put there by another user
+    // would carry whatever it leads to into the archive.
     QFile f;
-    const mv::UserFileResult opened = mv::openUserFile(f, path);
+    mv::UserFileOptions options;
+    options.refuseLinks = true;
+    const mv::UserFileResult opened = mv::openUserFile(f, path, options);
     if (!opened.ok) return fail(mxs::ErrWrite, opened.error);
     return AddStream(&f, kind, name, group, tag);
 }

@@ -23,6 +23,7 @@
 
 #include "shell/progress.h"
 #include "shell/rights.h"
+#include "platform/folderhandle.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -604,17 +605,21 @@ QString ArchiveExchangeFile(const QString &path, QString *error)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath() + u'/' + ArchiveFolderName;
-    if (QString why; !mv::makeFolderPath(folder, &why)) {
+    // Made and entered with no link followed: a link another user put in place of the archive
+    // folder (or of a folder on its way) is refused, and the file is not moved through it.
+    QString why;
+    if (!mv::makeFolderPath(folder, &why)) {
         if (error) *error = QStringLiteral("Az archív könyvtár nem hozható létre: ") + why;
         return QString();
     }
     const QString stem = info.completeBaseName() + QDateTime::currentDateTime().toString(QStringLiteral("_yyyyMMdd_HHmmss"));
     const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
     QString target = folder + u'/' + stem + suffix;
-    for (int n = 2; QFileInfo::exists(target); ++n) target = folder + u'/' + stem + QStringLiteral("_%1").arg(n) + suffix;
-    // A rename within the folder tree is one step: the file is either here or there. Through
-    // the folders' handles, never over anything that came to stand at the new name.
-    if (QString why; !mv::renamePath(path, target, &why, false)) {
+    for (int n = 2; mv::entryKind(target) != mv::EntryKind::Missing; ++n)
+        target = folder + u'/' + stem + QStringLiteral("_%1").arg(n) + suffix;
+    // A rename within the folder tree is one step: the file is either here or there; anything
+    // that took the free name meanwhile refuses it.
+    if (!mv::renamePath(path, target, &why, false)) {
         if (error) *error = QStringLiteral("Az adatcsere-állomány nem helyezhető át: ") + why;
         return QString();
     }

@@ -507,18 +507,26 @@ void TestCompanyList::creationKilledLeavesNoHalfMadeFolder()
 // a staging folder left without its mark by a creation killed at once names its process and
 // machine, and is removed only by its own machine and only when that process is gone there; a
 // process number says nothing about another machine, and a folder without the machine in its
-// name (an older program's) is nobody's to remove.
+// name (an older program's) is nobody's to remove. A mark being made that nobody holds is
+// empty while its program has made it and not yet locked it: such a folder is judged as one
+// without a mark; one its program wrote (it held the lock then) was left by a killed program.
 void TestCompanyList::creationsOfTwoMachinesOnOneRoot_data()
 {
     QTest::addColumn<QString>("madeOn");     // empty: the older name without machine
     QTest::addColumn<bool>("processAlive");
     QTest::addColumn<QString>("cleanedOn");
+    QTest::addColumn<QByteArray>("beingMade");   // the mark being made, unlocked; null: none
     QTest::addColumn<bool>("removed");
-    QTest::newRow("this machine's, its process gone") << "gep-A" << false << "gep-A" << true;
-    QTest::newRow("another machine's, its number not alive here") << "gep-A" << false << "gep-B" << false;
-    QTest::newRow("another machine's, its number alive here") << "gep-A" << true << "gep-B" << false;
-    QTest::newRow("this machine's, its process at work") << "gep-A" << true << "gep-A" << false;
-    QTest::newRow("no machine named") << "" << false << "gep-A" << false;
+    const QByteArray none, empty(""), written("4242\ngep-A\n");
+    QTest::newRow("this machine's, its process gone") << "gep-A" << false << "gep-A" << none << true;
+    QTest::newRow("another machine's, its number not alive here") << "gep-A" << false << "gep-B" << none << false;
+    QTest::newRow("another machine's, its number alive here") << "gep-A" << true << "gep-B" << none << false;
+    QTest::newRow("this machine's, its process at work") << "gep-A" << true << "gep-A" << none << false;
+    QTest::newRow("no machine named") << "" << false << "gep-A" << none << false;
+    QTest::newRow("another machine's mark not yet locked") << "gep-A" << false << "gep-B" << empty << false;
+    QTest::newRow("this machine's mark not yet locked, process at work") << "gep-A" << true << "gep-A" << empty << false;
+    QTest::newRow("this machine's mark not yet locked, process gone") << "gep-A" << false << "gep-A" << empty << true;
+    QTest::newRow("another machine's mark written and let go") << "gep-A" << true << "gep-B" << written << true;
 }
 
 void TestCompanyList::creationsOfTwoMachinesOnOneRoot()
@@ -526,6 +534,7 @@ void TestCompanyList::creationsOfTwoMachinesOnOneRoot()
     QFETCH(QString, madeOn);
     QFETCH(bool, processAlive);
     QFETCH(QString, cleanedOn);
+    QFETCH(QByteArray, beingMade);
     QFETCH(bool, removed);
     TestDataRoot root;
     AppContextScope scope(root.path());
@@ -540,6 +549,7 @@ void TestCompanyList::creationsOfTwoMachinesOnOneRoot()
     SetMachineNameForCreations(madeOn);
     const QString name = madeOn.isEmpty() ? QStringLiteral(".keszulo-ceg-%1-1").arg(pid) : CompanyCreationStagingName(pid, 1);
     QVERIFY(QDir().mkpath(root.filePath(name)));
+    if (!beingMade.isNull()) QVERIFY(writeFile(root.filePath(name + QStringLiteral("/keszulo-ceg.jel.uj")), beingMade));
     SetMachineNameForCreations(cleanedOn);
     const int handled = FinishUnfinishedCompanyCreations();
     SetMachineNameForCreations(QString());

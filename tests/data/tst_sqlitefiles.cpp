@@ -141,6 +141,166 @@ private slots:
         QCOMPARE(rc, SQLITE_CANTOPEN);
         QCOMPARE(takeSqliteFileRefusal(), mv::notAFileText(db, mv::EntryKind::Fifo));
     }
+
+    // A write over the company's database and an attached one in rollback mode makes its
+    // super-journal beside the database and removes it: the layer lets SQLite's own through.
+    void writeOverTwoDatabasesCommits()
+    {
+        QTemporaryDir root;
+        const QString db = root.filePath(QStringLiteral("Mirovan.db"));
+        Connection c(db);
+        const QByteArray attach = "ATTACH '" + QFile::encodeName(root.filePath(QStringLiteral("common.db"))) + "' AS common";
+        QCOMPARE(c.exec("PRAGMA journal_mode=DELETE; CREATE TABLE t(x)"), SQLITE_OK);
+        QCOMPARE(c.exec(attach.constData()), SQLITE_OK);
+        QCOMPARE(c.exec("PRAGMA common.journal_mode=DELETE; CREATE TABLE common.u(y)"), SQLITE_OK);
+        QCOMPARE(c.exec("BEGIN; INSERT INTO t VALUES(1); INSERT INTO common.u VALUES(2); COMMIT"), SQLITE_OK);
+        QCOMPARE(QDir(root.path()).entryList(QDir::Files, QDir::Name), (QStringList{"Mirovan.db", "common.db"}));
+        QCOMPARE(takeSqliteFileRefusal(), QString());
+    }
+
+    // Another user of the company folder leaves a journal of an unfinished write naming another
+    // user's file as its super-journal (the journal several databases' write shares, which
+    // SQLite reads and removes once the journal is played back): that file is neither opened
+    // nor removed, and the read that met the journal is refused naming it.
+    void plantedJournalNamingAnotherFileAsSuperJournal()
+    {
+        QTemporaryDir root, elsewhere;
+        const QString db = root.filePath(QStringLiteral("Mirovan.db"));
+        const QString theirs = elsewhere.filePath(QStringLiteral("theirs.txt"));
+        {
+            QFile f(theirs);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("their own\n");
+        }
+        {
+            Connection c(db);
+            QCOMPARE(c.exec("PRAGMA journal_mode=DELETE; CREATE TABLE t(x); INSERT INTO t VALUES(1)"), SQLITE_OK);
+        }
+        const quint32 pageSize = 4096, sector = 512;
+        const quint32 pages = quint32(QFileInfo(db).size() / pageSize);
+        auto be32 = [](quint32 v) {
+            const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+            return QByteArray(bytes, 4);
+        };
+        const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+        // The journal's header: no page records, the database's size, the sector and page size,
+        // padded to the sector; then the super-journal's record SQLite reads from the end: the
+        // page number it is kept under (2^30 / page size + 1), the name, its length, the sum of
+        // its bytes and the magic again.
+        QByteArray journal = magic + be32(0) + be32(0) + be32(pages) + be32(sector) + be32(pageSize);
+        journal.append(QByteArray(int(sector) - journal.size(), '\0'));
+        const QByteArray name = QFile::encodeName(theirs);
+        quint32 sum = 0;
+        for (const char ch : name) sum += quint8(ch);
+        journal += be32(0x40000000u / pageSize + 1) + name + be32(quint32(name.size())) + be32(sum) + magic;
+        QFile j(db + QStringLiteral("-journal"));
+        QVERIFY(j.open(QIODevice::WriteOnly));
+        QCOMPARE(j.write(journal), journal.size());
+        j.close();
+        takeSqliteFileRefusal();
+
+        Connection c(db);
+        QVERIFY(c.exec("SELECT count(*) FROM t") != SQLITE_OK);
+        QVERIFY2(takeSqliteFileRefusal().contains(theirs), qPrintable(c.error()));
+        QCOMPARE(plantedTree(elsewhere.path()), (QMap<QString, QByteArray>{{QStringLiteral("theirs.txt"), "their own\n"}}));
+    }
+
+    // A journal of an unfinished write left beside a database only its owner may write, by
+    // another user of the folder: it is not written back into the database (which would take
+    // whatever that user put in it); the reading is refused naming the journal, and a journal
+    // of the database's owner is written back as before.
+    void journalOfAUserWhoMayNotWriteTheDatabase_data()
+    {
+        QTest::addColumn<bool>("another");
+        QTest::addRow("another user's journal refused") << true;
+        QTest::addRow("the owner's journal played back") << false;
+    }
+    void journalOfAUserWhoMayNotWriteTheDatabase()
+    {
+        QFETCH(bool, another);
+        if (::geteuid() != 0) QSKIP("giving the journal to another user needs the superuser");
+        QTemporaryDir root;
+        const QString db = root.filePath(QStringLiteral("Mirovan.db"));
+        {
+            Connection c(db);
+            QCOMPARE(c.exec("PRAGMA journal_mode=DELETE; CREATE TABLE t(x); INSERT INTO t VALUES(1)"), SQLITE_OK);
+        }
+        QVERIFY(QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                              | QFileDevice::ReadOther));
+        // A journal header with no page records (magic, records, checksum seed, database pages,
+        // sector size, page size), padded to its sector: a journal SQLite finds hot and plays back.
+        auto be32 = [](quint32 v) {
+            const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+            return QByteArray(bytes, 4);
+        };
+        QByteArray journal = QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + be32(0) + be32(0)
+                             + be32(quint32(QFileInfo(db).size() / 4096)) + be32(512) + be32(4096);
+        journal.append(QByteArray(512 - journal.size(), '\0'));
+        const QString journalPath = db + QStringLiteral("-journal");
+        QFile j(journalPath);
+        QVERIFY(j.open(QIODevice::WriteOnly));
+        QCOMPARE(j.write(journal), journal.size());
+        j.close();
+        if (another) QCOMPARE(::chown(QFile::encodeName(journalPath).constData(), 65534, 65534), 0);
+        takeSqliteFileRefusal();
+        Connection c(db);
+        const int rc = c.exec("SELECT count(*) FROM t");
+        if (another) {
+            QVERIFY(rc != SQLITE_OK);
+            const QString refusal = takeSqliteFileRefusal();
+            QVERIFY2(refusal.contains(journalPath), qPrintable(refusal));
+            QVERIFY(QFileInfo::exists(journalPath));
+        } else {
+            QCOMPARE(rc, SQLITE_OK);
+            QCOMPARE(takeSqliteFileRefusal(), QString());
+        }
+    }
+
+    // A link at the database's own name, or in place of its folder, leads to another user's
+    // database: the link is refused as what stands there, not resolved to the database it leads
+    // to (whose journal would then be made, written and removed beside it), and nothing of the
+    // other user's folder changes.
+    void linkToAnotherDatabaseRefused_data()
+    {
+        QTest::addColumn<bool>("folderLink");
+        QTest::addRow("link at the database") << false;
+        QTest::addRow("link in place of its folder") << true;
+    }
+    void linkToAnotherDatabaseRefused()
+    {
+        QFETCH(bool, folderLink);
+        QTemporaryDir root, elsewhere;
+        // The folder is a company folder of the data root, whose folders are walked to.
+        static QString dataRoot;
+        dataRoot = root.path();
+        mv::setDataRootProvider([] { return dataRoot; });
+        const QString theirs = elsewhere.filePath(QStringLiteral("Mirovan.db"));
+        {
+            Connection c(theirs);
+            QCOMPARE(c.exec("CREATE TABLE t(x); INSERT INTO t VALUES('theirs')"), SQLITE_OK);
+        }
+        QFile original(theirs);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+        takeSqliteFileRefusal();
+        const QString folder = root.filePath(QStringLiteral("Dat001"));
+        if (folderLink)
+            QVERIFY(QFile::link(elsewhere.path(), folder));
+        else
+            QVERIFY(QDir().mkdir(folder) && QFile::link(theirs, folder + QStringLiteral("/Mirovan.db")));
+        const QString db = folder + QStringLiteral("/Mirovan.db");
+        const QString link = folderLink ? folder : db;
+        sqlite3 *h = nullptr;
+        int rc = sqlite3_open_v2(QFile::encodeName(db).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(h, "INSERT INTO t VALUES('ours')", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+        QVERIFY(rc != SQLITE_OK);
+        const QString refusal = takeSqliteFileRefusal();
+        QVERIFY2(refusal.contains(link) && refusal.contains(QStringLiteral("hivatkozás")), qPrintable(refusal));
+        mv::setDataRootProvider(nullptr);
+        QCOMPARE(plantedTree(elsewhere.path()), (QMap<QString, QByteArray>{{QStringLiteral("Mirovan.db"), before}}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSqliteFiles)

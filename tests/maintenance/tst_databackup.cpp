@@ -921,6 +921,35 @@ private slots:
     // The backup folder is a link to another user's folder, which holds an archive of the same
     // name and an older one: the backup is refused naming the folder as a link, and the other
     // user's folder keeps every byte (nothing written there, renamed or removed).
+    // Another user of the data root swaps the restored company folder for a link to a folder of
+    // theirs the moment the swap is done: the company folder's mode, given back to the restored
+    // folder, is not carried through the link to the other folder (0700 stays 0700).
+    void restoredFolderModeNotGivenThroughALink()
+    {
+        backUpCompanyOne();
+        QTemporaryDir theirs;
+        QVERIFY(QFile::setPermissions(theirs.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QFileDevice::Permissions before = QFileInfo(theirs.path()).permissions();
+        static QString company, journal, target;
+        company = root() + QStringLiteral("Dat001");
+        journal = root() + QStringLiteral(".adatcsere.journal");
+        target = theirs.path();
+        TFileSwitch::StepHook = [] {
+            if (QFileInfo(company).isSymLink() || !readTestFile(journal).contains("\nSTATE done\n")) return;
+            QDir().rename(company, company + QStringLiteral("-moved"));
+            QFile::link(target, company);
+        };
+        TDataBackup b(m_id);
+        QVERIFY(b.ReadBackupInfo(archive()));
+        b.RestoreData(archive());
+        TFileSwitch::StepHook = nullptr;
+        b.FinishRestore();
+        QVERIFY(QFileInfo(company).isSymLink());
+        QCOMPARE(QFileInfo(theirs.path()).permissions(), before);
+        QFile::remove(company);
+        QVERIFY(QDir().rename(company + QStringLiteral("-moved"), company));
+    }
+
     void backupFolderThatIsALinkIsRefused()
     {
         QTemporaryDir theirs;

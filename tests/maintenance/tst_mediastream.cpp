@@ -2,6 +2,7 @@
 // archives that must be refused without writing anything outside the target folder.
 #include "maintenance/mediastream.h"
 #include "maintenance/routines.h"
+#include "platform/userfile.h"
 #include "testfiles.h"
 
 #include <QBuffer>
@@ -75,6 +76,24 @@ private slots:
                                     + record(3, "VALUE", "MENTESVER", 1, 3, 0, 3)
                                     + record(6, ".txt", "Jegyzetek\\\xE1rv\xEDz.txt", 6, 13, 3, 5);
         QCOMPARE(readTestFile(path(QStringLiteral("golden.mxi"))), expected);
+    }
+
+    // A link put in place of a file the backup takes in (another user's, of a folder they may
+    // write) is not followed to what it leads to: the file is refused naming the link, and none
+    // of the other file's bytes reach the archive.
+    void linkAtAFileTakenInIsRefused()
+    {
+        QVERIFY(writeTestFile(path(QStringLiteral("secret.txt")), "not theirs to read"));
+        const QString link = path(QStringLiteral("Listak-link.txt"));
+        QVERIFY(QFile::link(path(QStringLiteral("secret.txt")), link));
+        TMediaStream ms;
+        ms.setFileName(path(QStringLiteral("linked.mxs")));
+        ms.Open();
+        QVERIFY(ms.Active());
+        QVERIFY(!ms.AddFile(link, 0, QStringLiteral("Listak\\lista.txt"), 1, QString()));
+        QCOMPARE(ms.ErrorDetail(), mv::notAFileText(link, mv::EntryKind::Link));
+        ms.Close();
+        QVERIFY(!readTestFile(path(QStringLiteral("linked.mxs"))).contains("not theirs"));
     }
 
     void readsRecordsAndExpandsEntries()

@@ -4,6 +4,7 @@
 // ending without asking for a missing rate, and the dialog showing and keeping its log; the
 // form started from the menu keeping the focus after its messages.
 #include "importfixture.h"
+#include "platform/userfile.h"
 #include "modaldialog.h"
 #include "reports/selectionframe.h"
 #include "service/importdialog.h"
@@ -106,6 +107,25 @@ private slots:
                                                       "( " + QDir::toNativeSeparators(exchangePath()) + " )"}));
         // Nothing waits in the folder the next time.
         QVERIFY(!RunCashDeskImportUnattended().ran);
+    }
+
+    // Another user of the data root puts a link to a folder of theirs in place of the archive
+    // folder: the exchange file is not moved through it (it stays where it was), nothing
+    // reaches their folder, and the log names the archive folder and what stands there.
+    void archiveFolderThatIsALinkIsRefused()
+    {
+        QVERIFY(writeFile(exchangePath(), exchangeFile(exchangeRecord("PENZTARBIZONYLAT", cashRecord("PT-1")))));
+        QTemporaryDir theirs;
+        const QString archive = m_folder + QStringLiteral("Archiv");
+        QVERIFY(QFile::link(theirs.path(), archive));
+        const TUnattendedImportSummary s = RunCashDeskImportUnattended();
+        QVERIFY(s.ran);
+        QCOMPARE(s.run.stored, 1);
+        QVERIFY(s.archivedTo.isEmpty());
+        QVERIFY(QFileInfo::exists(exchangePath()));
+        QCOMPARE(QDir(theirs.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        const QString said = messagesOf(s.lines).last();
+        QVERIFY2(said.endsWith(mv::notAFolderText(archive, mv::EntryKind::Link)), qPrintable(said));
     }
 
     void refusedRecordsKeepTheFileAndNeverAsk()

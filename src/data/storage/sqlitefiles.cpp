@@ -1,20 +1,24 @@
 #include "data/storage/sqlitefiles.h"
 
+#include "platform/folderhandle.h"
 #include "platform/userfile.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +44,119 @@ mv::EntryKind kindAt(const char *name, struct stat *st)
 {
     if (::lstat(name, st) != 0) return mv::EntryKind::Missing;
     return mv::entryKindOfMode(st->st_mode);
+}
+
+// Opens the file `name` through the handle of its folder, reached as every folder of the data
+// root is (no link followed on the way), never following a link at the name itself and never
+// waiting on a pipe: whatever another user puts in place of the file or of a folder on its way
+// is met as what it is, not as what it leads to. -1 with errno; a folder that could not be
+// reached leaves its refusal (naming it and what stands there) for the user's error.
+int openBeneath(const char *name, int flags, mode_t mode)
+{
+    const QString path = QFile::decodeName(name);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString folder = slash > 0 ? path.left(slash) : slash == 0 ? QStringLiteral("/") : QDir::currentPath();
+    const QByteArray base = QFile::encodeName(path.mid(slash + 1));
+    mv::FolderHandle handle;
+    QString why;
+    if (base.isEmpty() || !handle.open(folder, false, &why)) {
+        const int error = errno;
+        if (!why.isEmpty()) t_refusal = why;
+        errno = error ? error : ENOENT;
+        return -1;
+    }
+    int fd;
+    do fd = ::openat(handle.fd(), base.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// What the refused open of `name` met there, when it was something else than a plain file
+// (a link, a pipe, a folder, a device): the refusal kept for the user's error.
+void refuseWhatStands(const char *name)
+{
+    const int error = errno;
+    struct stat st{};
+    const mv::EntryKind kind = kindAt(name, &st);
+    if (kind != mv::EntryKind::Missing && kind != mv::EntryKind::File) refuse(name, kind);
+    errno = error;
+}
+
+// The open SQLite's own layer makes of the database file, the log's index and the folders it
+// syncs: through openBeneath, a plain file (or, read-only, a folder) taken, anything else
+// refused. The system's null device is what SQLite opens in place of a standard handle.
+int checkedSystemOpen(const char *name, int flags, int mode)
+{
+    if (std::strcmp(name, "/dev/null") == 0) return openBeneath(name, flags, mode_t(mode));
+    const int fd = openBeneath(name, flags, mode_t(mode));
+    if (fd < 0) {
+        if (errno == ELOOP || errno == ENXIO || errno == EISDIR || errno == ENODEV || errno == ENOTDIR) refuseWhatStands(name);
+        return -1;
+    }
+    struct stat st{};
+    const bool fine = ::fstat(fd, &st) == 0
+                      && (S_ISREG(st.st_mode) || (S_ISDIR(st.st_mode) && (flags & O_ACCMODE) == O_RDONLY));
+    if (!fine) {
+        refuse(name, mv::entryKindOfMode(st.st_mode));
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+// The database whose super-journal `name` is, as SQLite names one ("<database>-mj" and hex
+// digits, beside it); empty when the name is not of that form.
+QByteArray databaseOfSuperJournal(const char *name)
+{
+    const QByteArray text(name);
+    const qsizetype mark = text.lastIndexOf("-mj");
+    if (mark <= 0 || mark + 3 == text.size() || text.indexOf('/', mark) >= 0) return {};
+    for (qsizetype i = mark + 3; i < text.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return {};
+    return text.left(mark);
+}
+
+// Whether `name` is one of the files SQLite itself makes and removes: a database's journal,
+// log, log index or super-journal, or one of its temporary files.
+bool sqliteOwnName(const char *name)
+{
+    const QByteArray text(name);
+    const QByteArray base = text.mid(text.lastIndexOf('/') + 1);
+    return base.endsWith("-journal") || base.endsWith("-wal") || base.endsWith("-shm") || base.startsWith("etilqs_")
+           || !databaseOfSuperJournal(name).isEmpty();
+}
+
+// SQLite's removal of a journal: the entry in its own folder, reached with no link followed,
+// and only a file of a name SQLite gives its own files. A journal left in a folder other users
+// write to names the super-journal that is removed once the journal was played back; naming
+// any other file there would have it removed.
+int checkedSystemUnlink(const char *name)
+{
+    if (!sqliteOwnName(name)) {
+        errno = EACCES;
+        return -1;
+    }
+    const QString path = QFile::decodeName(name);
+    QString why;
+    if (mv::removePath(path, &why)) return 0;
+    errno = mv::entryKind(path) == mv::EntryKind::Missing ? ENOENT : EACCES;
+    return -1;
+}
+
+// The full name of a database as given (absolute, "." and ".." taken as written), with no link
+// resolved: a link at the database's name or in place of its folder is then opened as itself
+// (and refused) rather than followed to another user's database, and the journals are named
+// beside the name the program gave.
+int checkedFullPathname(sqlite3_vfs *, const char *name, int size, char *out)
+{
+    const QString given = QFile::decodeName(name);
+    const QByteArray full = QFile::encodeName(QDir::cleanPath(QDir::isAbsolutePath(given) ? given : QDir::current().absoluteFilePath(given)));
+    if (full.size() >= size) return SQLITE_CANTOPEN;
+    std::memcpy(out, full.constData(), size_t(full.size()) + 1);
+    return SQLITE_OK;
 }
 
 // ---- The journals and the log: plain files the layer opens and serves itself ----------------
@@ -112,14 +229,10 @@ int plainSync(sqlite3_file *file, int flags)
     if (p->syncFolder) {
         // A new journal's name must survive a power cut as its content does.
         p->syncFolder = false;
-        QByteArray folder(p->name);
-        const qsizetype slash = folder.lastIndexOf('/');
+        QString folder = QFile::decodeName(p->name);
+        const qsizetype slash = folder.lastIndexOf(u'/');
         folder.truncate(slash > 0 ? slash : 1);
-        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
+        mv::syncPath(folder);
     }
     return SQLITE_OK;
 }
@@ -190,6 +303,18 @@ int openPlain(const char *name, sqlite3_file *file, int flags, int *outFlags)
     p->fd = -1;
     p->name = name;
     p->syncFolder = false;
+    // A super-journal is the one SQLite makes beside a database, named after it: a journal
+    // someone else left may name any file as its super-journal, which SQLite reads and removes.
+    if (flags & SQLITE_OPEN_SUPER_JOURNAL) {
+        struct stat database{};
+        const QByteArray of = databaseOfSuperJournal(name);
+        if (of.isEmpty() || kindAt(of.constData(), &database) != mv::EntryKind::File) {
+            t_refusal = QStringLiteral("A(z) %1 fájlt egy félbemaradt írás naplója közös naplóként nevezi meg, de az nem "
+                                       "az adatbázis mellett a program által készített közös napló; a program nem nyitja meg.")
+                            .arg(QDir::toNativeSeparators(QFile::decodeName(name)));
+            return SQLITE_CANTOPEN;
+        }
+    }
     // Looked at first, so that a device is never even opened; the open below follows no link
     // and does not wait, and the open file is judged again.
     struct stat st{};
@@ -207,17 +332,15 @@ int openPlain(const char *name, sqlite3_file *file, int flags, int *outFlags)
     int openFlags = common | (readWrite ? O_RDWR : O_RDONLY);
     if (create) openFlags |= O_CREAT;
     if (flags & SQLITE_OPEN_EXCLUSIVE) openFlags |= O_EXCL;
-    int fd;
-    do fd = ::open(name, openFlags, mode);
-    while (fd < 0 && errno == EINTR);
+    int fd = openBeneath(name, openFlags, mode);
     if (fd < 0 && readWrite && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        const int error = errno;
         const bool missing = kindAt(name, &st) == mv::EntryKind::Missing;
         // As SQLite's own layer: a journal that cannot be made in the folder makes the database
         // read-only; an existing one that cannot be written is read.
-        if (create && missing && errno == EACCES) return SQLITE_READONLY_DIRECTORY;
+        if (create && missing && error == EACCES) return SQLITE_READONLY_DIRECTORY;
         readWrite = false;
-        do fd = ::open(name, common | O_RDONLY);
-        while (fd < 0 && errno == EINTR);
+        fd = openBeneath(name, common | O_RDONLY, 0);
     }
     if (fd < 0) {
         const int error = errno;
@@ -231,6 +354,25 @@ int openPlain(const char *name, sqlite3_file *file, int flags, int *outFlags)
         refuse(name, mv::entryKindOfMode(st.st_mode));
         ::close(fd);
         return SQLITE_CANTOPEN;
+    }
+    // A journal or log with content is written back into the database: only one left by a user
+    // who may write the database. Another user of a folder others write to could otherwise put
+    // what he likes into a database he may only read.
+    if ((flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) && st.st_size > 0) {
+        struct stat database{};
+        const char *databaseName = sqlite3_filename_database(name);
+        const bool writer = st.st_uid == ::geteuid()
+                            || (databaseName && ::lstat(databaseName, &database) == 0
+                                && (st.st_uid == database.st_uid || (database.st_mode & (S_IWGRP | S_IWOTH)) != 0));
+        if (!writer) {
+            struct passwd *owner = ::getpwuid(st.st_uid);
+            t_refusal = QStringLiteral("A(z) %1 egy félbemaradt írás naplója, de olyan felhasználóé (%2), aki az adatbázist "
+                                       "nem írhatja: a program nem írja vissza az adatbázisba.")
+                            .arg(QDir::toNativeSeparators(QFile::decodeName(name)),
+                                 owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(st.st_uid));
+            ::close(fd);
+            return SQLITE_CANTOPEN;
+        }
     }
     const int status = ::fcntl(fd, F_GETFL);
     if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
@@ -362,6 +504,13 @@ void setUpSqlite()
         g_nameOffset = (std::size_t(g_base->szOsFile) + align - 1) / align * align;
         g_checked.szOsFile = int(std::max(g_nameOffset + sizeof(const char *), sizeof(PlainFile)));
         g_checked.xOpen = checkedOpen;
+        g_checked.xFullPathname = checkedFullPathname;
+        // The files SQLite's own layer opens and removes by name (the database, the log's index,
+        // the folders it syncs, a journal it removes) go through the same walk.
+        if (g_base->iVersion >= 3 && g_base->xSetSystemCall) {
+            g_base->xSetSystemCall(g_base, "open", reinterpret_cast<sqlite3_syscall_ptr>(&checkedSystemOpen));
+            g_base->xSetSystemCall(g_base, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&checkedSystemUnlink));
+        }
         sqlite3_vfs_register(&g_checked, 1);
     });
 }

@@ -14,8 +14,11 @@
 //
 // The journals and the log are opened by this layer itself and handed to SQLite as open
 // files, so nothing can be swapped in between the check and the use. The database file and the
-// index are opened by SQLite's own layer, which keeps their locks: they are looked at (without
-// following a link) just before, and the database once more just after its open.
+// index are opened by SQLite's own layer, which keeps their locks, through the open this layer
+// gives it: the file's folder reached by handles from the data root and the file itself opened
+// with no link followed and no wait, a plain file only. A database's name is not resolved
+// through links, and SQLite removes only the files it names itself; a super-journal another
+// journal names is opened only where SQLite makes one, beside its database.
 #include <QString>
 
 class QSqlDatabase;
