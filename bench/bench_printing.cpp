@@ -160,20 +160,25 @@ void hostileInputSection()
 
 // The preview's first page, prepared on the document and painted once as the user first sees
 // it, beside the same page drawn with bare QPainter calls at the preview's size: both in ms.
-std::pair<double, double> previewFigures(TDocumentPages &doc, int pages)
+// Whichever runs first after other work meets its cold memory (pages the system took back, cold
+// caches) for both; with `bareFirst` the bare drawing takes that place, so that runs taken in
+// both orders give each side the cold place equally often.
+std::pair<double, double> previewFigures(TDocumentPages &doc, int pages, bool bareFirst = false)
 {
-    QElapsedTimer t;
-    t.start();
-    {
+    const auto timed = [](const auto &work) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        return t.nsecsElapsed() / 1e6;
+    };
+    const auto preview = [&] {
         TPreviewForm form;
         form.PrepareDocument(&doc, QString());
         form.show();
         const QImage shot = form.grab().toImage();
         Q_UNUSED(shot);
-    }
-    const double ours = t.nsecsElapsed() / 1e6;
-    t.restart();
-    {
+    };
+    const auto bare = [&] {
         const QSize size(771, 1090);  // the page at zoom 100
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
@@ -182,8 +187,13 @@ std::pair<double, double> previewFigures(TDocumentPages &doc, int pages)
         painter.scale(size.width() / 2100.0, size.height() / 2970.0);
         bareLedgerPage(painter, 0, pages, unitFont(QStringLiteral("Liberation Serif"), 14, true),
                        unitFont(QStringLiteral("Liberation Sans"), 8, false));
+    };
+    if (bareFirst) {
+        const double bareMs = timed(bare);
+        return {timed(preview), bareMs};
     }
-    return {ours, t.nsecsElapsed() / 1e6};
+    const double oursMs = timed(preview);
+    return {oursMs, timed(bare)};
 }
 
 } // namespace
@@ -242,8 +252,8 @@ int main(int argc, char **argv)
 
     // One run's ratio moves more between runs than the gap to the aim, so each figure is the
     // median of Runs runs, ours and bare taken in turn so that both meet the same load.
-    constexpr int Runs = 5;
-    QList<double> ours, bare, renderRatios, previews, barePreviews, previewRatios;
+    constexpr int Runs = 6;
+    QList<double> ours, bare, renderRatios, previews, barePreviews;
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer t;
         t.start();
@@ -270,17 +280,19 @@ int main(int argc, char **argv)
         bare << pages / (t.nsecsElapsed() / 1e9);
         renderRatios << ours.last() / bare.last();
 
-        const auto [preview, barePreview] = previewFigures(doc, pages);
+        // Every other run the bare drawing comes first after the PDF work (see previewFigures).
+        const auto [preview, barePreview] = previewFigures(doc, pages, run % 2 == 1);
         previews << preview;
         barePreviews << barePreview;
-        previewRatios << previews.last() / barePreviews.last();
     }
     print("render_pages_per_s", median(ours), "pages/s");
     print("render_pages_per_s_bare_qpainter", median(bare), "pages/s");
     std::printf("render_ratio %.2f x\n", median(renderRatios));
     print("preview_first_page_ms", median(previews), "ms");
     print("preview_first_page_ms_bare_qpainter", median(barePreviews), "ms");
-    std::printf("preview_ratio %.2f x\n", median(previewRatios));
+    // Each side's median over runs where it came first as often as second: a run's own ratio
+    // mostly says which of the two met the cold memory.
+    std::printf("preview_ratio %.2f x\n", median(previews) / median(barePreviews));
 
     hostileInputSection();
     return benchWrong() ? 1 : 0;
