@@ -165,10 +165,8 @@ int FolderHandle::createFile(const QString &name, mode_t mode, QString *error) c
         const int err = errno;
         const EntryKind kind = kindAt(m_fd, native);
         if (error) {
-            if (err == EEXIST && kind == EntryKind::File)
-                *error = QStringLiteral("A(z) %1 helyén már áll egy fájl.").arg(shown(filePath(name)));
-            else if (err == EEXIST || (kind != EntryKind::Missing && kind != EntryKind::File))
-                *error = notAFileText(filePath(name), kind);
+            if (err == EEXIST || (kind != EntryKind::Missing && kind != EntryKind::File))
+                *error = occupiedText(filePath(name), kind);
             else
                 *error = QStringLiteral("A(z) %1 nem hozható létre: %2").arg(shown(filePath(name)), systemErrorText(err));
         }
@@ -211,9 +209,7 @@ bool FolderHandle::linkOpenFile(int fd, const QString &to, QString *error, bool 
     const int err = errno;
     if (err == EEXIST) {
         const EntryKind kind = kindOf(to);
-        if (error)
-            *error = kind == EntryKind::File ? QStringLiteral("A(z) %1 helyén már áll egy fájl.").arg(shown(filePath(to)))
-                                             : notAFileText(filePath(to), kind);
+        if (error) *error = occupiedText(filePath(to), kind);
         return false;
     }
     // No /proc, or a file system that links no files (some shares): the work name is renamed.
@@ -374,8 +370,7 @@ bool renamePath(const QString &from, const QString &to, QString *error, bool rep
     if (error) {
         const EntryKind there = target.kindOf(toName);
         if (err == EEXIST || err == ENOTEMPTY || (err == EISDIR && there != EntryKind::Missing) || err == ENOTDIR)
-            *error = there == EntryKind::File ? QStringLiteral("A(z) %1 helyén már áll egy fájl.").arg(shown(to))
-                                              : notAFileText(to, there);
+            *error = occupiedText(to, there);
         else
             *error = QStringLiteral("A(z) %1 nem nevezhető át (%2): %3").arg(shown(from), shown(to), systemErrorText(err));
     }
@@ -432,6 +427,11 @@ bool setPathMode(const QString &path, mode_t mode, QString *error)
     ::close(fd);
     if (!ok && error) *error = QStringLiteral("A(z) %1 jogosultságai nem állíthatók be: %2").arg(shown(path), systemErrorText(err));
     return ok;
+}
+
+QString occupiedText(const QString &path, EntryKind kind)
+{
+    return kind == EntryKind::File ? QStringLiteral("A(z) %1 helyén már áll egy fájl.").arg(shown(path)) : notAFileText(path, kind);
 }
 
 mode_t newFileMode()
@@ -616,8 +616,7 @@ bool FolderHandle::renameHeld(int held, const QString &from, const QString &to, 
         if (error) {
             const EntryKind there = kindOf(to);
             *error = err == EEXIST || err == ENOTEMPTY || err == EISDIR || err == ENOTDIR
-                         ? (there == EntryKind::File ? QStringLiteral("A(z) %1 helyén már áll egy fájl.").arg(shown(filePath(to)))
-                                                     : notAFileText(filePath(to), there))
+                         ? occupiedText(filePath(to), there)
                          : QStringLiteral("A(z) %1 nem nevezhető át (%2): %3").arg(shown(filePath(from)), to, systemErrorText(err));
         }
         return false;

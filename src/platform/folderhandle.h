@@ -139,6 +139,10 @@ bool makeFolderPath(const QString &path, QString *error);
 // there is refused, not followed.
 bool setPathMode(const QString &path, mode_t mode, QString *error);
 
+// Why nothing may be put at `path` where `kind` stands: a file already there, or what else
+// stands in the place of a file ("A(z) … helyén … áll, nem fájl.").
+QString occupiedText(const QString &path, EntryKind kind);
+
 // The permissions a new file of the program gets (0666 less the file-creation mask).
 mode_t newFileMode();
 

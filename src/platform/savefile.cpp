@@ -261,10 +261,6 @@ bool SaveFile::takeIn(QString *error)
         return kind == EntryKind::Missing ? QStringLiteral("A(z) %1 a mentés közben eltűnt.").arg(shownSavePath(workPath))
                                           : notAFileText(workPath, kind);
     };
-    const auto targetProblem = [&](EntryKind kind) {
-        return kind == EntryKind::File ? QStringLiteral("A(z) %1 helyén már áll egy fájl.").arg(shownSavePath(targetPath))
-                                       : notAFileText(targetPath, kind);
-    };
     if (!m_folder.stillNamed(m_work, m_fd)) {
         *error = workProblem();
         return false;
@@ -289,7 +285,7 @@ bool SaveFile::takeIn(QString *error)
         if (renameIn(dir, m_work, m_target, RENAME_NOREPLACE) != 0
             && !(errno == EINVAL && m_folder.kindOf(m_target) == EntryKind::Missing && m_folder.rename(m_work, m_target, nullptr))) {
             const EntryKind found = m_folder.kindOf(m_target);
-            *error = found == EntryKind::Missing ? workProblem() : targetProblem(found);
+            *error = found == EntryKind::Missing ? workProblem() : occupiedText(targetPath, found);
             return false;
         }
         if (m_folder.stillNamed(m_target, m_fd)) {
