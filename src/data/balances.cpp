@@ -739,7 +739,7 @@ bool TGyujtoHalmozo::WriteTable()
     if (!gear || !gear->isOpen() || !gear->DB_SzlaGyujto.isActive()) return false;
     bool ok;
     {
-        TWriteOperation op(gear->database());
+        TWriteOperation op(gear->database(), TDataChange::PostingRun);
         TSzamlaGyujtok record(&gear->DB_SzlaGyujto);
         ok = op.isActive();
         for (const TSzamlaGyujtoRecord &rec : std::as_const(m_accounts)) {
@@ -757,7 +757,7 @@ bool TGyujtoHalmozo::replaceTable(bool write)
 {
     TDGear *gear = DGear();
     if (!gear || !gear->isOpen() || !gear->DB_SzlaGyujto.isActive()) return false;
-    TWriteOperation op(gear->database());
+    TWriteOperation op(gear->database(), TDataChange::PostingRun);
     if (!op.isActive() || gear->DB_SzlaGyujto.deleteWhere(Filter()) < 0) return false;
     if (write && !WriteTable()) return false;
     return op.commit();

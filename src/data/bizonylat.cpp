@@ -543,7 +543,7 @@ bool TBizonylat::appendVoucher(TWriteOperation &op, TWriteResult &result)
     return true;
 }
 
-bool TBizonylat::runWrite(const QString &key, const std::function<bool(TWriteOperation &, TWriteResult &)> &work,
+bool TBizonylat::runWrite(const QString &key, TDataChange change, const std::function<bool(TWriteOperation &, TWriteResult &)> &work,
                           TWriteOperation::Nesting nesting)
 {
     m_result = TWriteResult();
@@ -553,7 +553,7 @@ bool TBizonylat::runWrite(const QString &key, const std::function<bool(TWriteOpe
         m_result.failure = TWriteFailure::NoTables;
         return false;
     }
-    m_result = RunWrite(database(), m_headerTable, {m_headerTable, m_vatTable, m_itemTable, m_transferTable}, work, nesting);
+    m_result = RunWrite(database(), change, m_headerTable, {m_headerTable, m_vatTable, m_itemTable, m_transferTable}, work, nesting);
     if (m_result.ok()) return true;
     if (!m_quiet && m_refusalMessage != 0) {
         ShowMessageNo(m_refusalMessage, m_refusalDetail);
@@ -600,7 +600,7 @@ bool TBizonylat::save(TPeriodLocks Locks, TWriteOperation::Nesting nesting)
     if (!confirmFiled({toStore})) return false;
     // The header goes first: when its key is taken nothing else of the voucher is written.
     const bool ok = runWrite(
-        storedKeyText(),
+        storedKeyText(), TDataChange::NewVoucher,
         [&](TWriteOperation &op, TWriteResult &r) {
             if ((honour && !newVoucherMayBeStored(r)) || refuseFiledPeriod(r, toStore) || !appendVoucher(op, r)) return false;
             // A live voucher refers to live ones only; the number is known once it is appended.
@@ -624,7 +624,7 @@ bool TBizonylat::SaveReplacing(int OldYear, const QString &OldJournal, const QSt
         if (tablesGiven() && readStored(unread, OldYear, OldJournal, OldNumber, before, found) && found) touched.prepend(before);
         if (!confirmFiled(touched)) return false;
     }
-    const bool ok = runWrite(VoucherKeyText(OldYear, OldJournal, OldNumber), [&](TWriteOperation &op, TWriteResult &r) {
+    const bool ok = runWrite(VoucherKeyText(OldYear, OldJournal, OldNumber), TDataChange::EditVoucher, [&](TWriteOperation &op, TWriteResult &r) {
         if (honour && !(storedVoucherMayChange(r, OldYear, OldJournal, OldNumber, false) && newVoucherMayBeStored(r))) return false;
         TBizonylatFejRecord before;
         bool found = false;
@@ -655,7 +655,7 @@ bool TBizonylat::Delete(int Year, const QString &Journal, const QString &Number,
         TWriteResult unread;
         if (readStored(unread, Year, Journal, Number, before, found) && found && !confirmFiled({before})) return false;
     }
-    return runWrite(VoucherKeyText(Year, Journal, Number), [&](TWriteOperation &op, TWriteResult &r) {
+    return runWrite(VoucherKeyText(Year, Journal, Number), TDataChange::DeleteVoucher, [&](TWriteOperation &op, TWriteResult &r) {
         if (honour && !storedVoucherMayChange(r, Year, Journal, Number, true)) return false;
         TBizonylatFejRecord before;
         bool found = false;
@@ -735,7 +735,7 @@ bool TBizonylat::ToggleStorno(bool seenStorno, TPeriodLocks Locks)
     const TBizonylatFejRecord stored = current.rec;
     const bool honour = Locks == TPeriodLocks::Honour;
     if (!confirmFiled({stored})) return false;
-    const bool ok = runWrite(VoucherKeyText(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM), [&](TWriteOperation &op, TWriteResult &r) {
+    const bool ok = runWrite(VoucherKeyText(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM), TDataChange::ReverseVoucher, [&](TWriteOperation &op, TWriteResult &r) {
         // The locks are read inside the write, so a lock set meanwhile by another user counts.
         if (honour && !storedVoucherMayChange(r, stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM, true, true)) return false;
         if (!m_headerTable->edit()) {

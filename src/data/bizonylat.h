@@ -243,7 +243,7 @@ private:
     bool appendLines(TWriteResult &result, mvdata::Table *table, const Buffer &buffer, const TBizonylatFejRecord &stored, Stamp stamp);
     // Runs one write in its own transaction; on failure everything is rolled back, the
     // cursors and this object's edit state are put back and the failure is shown.
-    bool runWrite(const QString &key, const std::function<bool(TWriteOperation &, TWriteResult &)> &work,
+    bool runWrite(const QString &key, TDataChange change, const std::function<bool(TWriteOperation &, TWriteResult &)> &work,
                   TWriteOperation::Nesting nesting = TWriteOperation::Nesting::Savepoint);
     bool save(TPeriodLocks Locks, TWriteOperation::Nesting nesting);
     QString storedKeyText() const;

@@ -622,8 +622,8 @@ bool SaveWithNextNumber(TBizonylat &Voucher, QString *Number, TWriteResult *Resu
     result = TWriteResult();
     QString stored;
     {
-        TWriteOperation op(db);
-        if (!op.isActive()) result.fail(db.lastError());
+        TWriteOperation op(db, TDataChange::NewVoucher);
+        if (!op.isActive()) result = op.failure();
         if (op.isActive()) {
             Voucher.SetQuiet(true);
             for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -754,18 +754,22 @@ bool RequireExchangeRate(const QString &Currency, TDevizaRecord &Rate, int RateK
             continue;
         }
         bool stored = false;
+        TWriteResult failed;
         {
-            TWriteOperation op(*db);
+            TWriteOperation op(*db, TWriteChange(TRegister::Currencies, TRegisterChange::NewRecord));
             Table rates(db, QStringLiteral("Devizak"));
             if (op.isActive() && rates.open()) {
                 TDevizak record(&rates);
                 record.rec = asked;
                 stored = record.Write(false) && op.commit();
             }
+            // A refused change says its own refusal (the level, the read-only folder).
+            if (!stored) {
+                if (op.isActive() || !op.refusal().refused()) failed.fail(db->lastError());
+                else failed = op.failure();
+            }
         }
         if (!stored) {
-            TWriteResult failed;
-            failed.fail(db->lastError());
             ShowWriteFailure(failed);
             return false;
         }
@@ -814,7 +818,7 @@ bool AddMissingParentAccounts(int Year)
     if (added.isEmpty()) return true;
     bool ok = false;
     {
-        TWriteOperation op(*db);
+        TWriteOperation op(*db, TWriteChange(TRegister::ChartOfAccounts, TRegisterChange::NewRecord));
         Table chart(db, QStringLiteral("SzlaTukor"));
         if (op.isActive() && chart.open()) {
             TSzamlaTukrok record(&chart);
@@ -855,7 +859,7 @@ bool RefreshAccountNodeFlags(int Year, int *heldByOthers)
     int locked = 0;
     bool ok = false;
     {
-        TWriteOperation op(*db);
+        TWriteOperation op(*db, TWriteChange(TRegister::ChartOfAccounts, TRegisterChange::ChangeRecord));
         LeaseRegistry *leases = db->leases(QStringLiteral("main"));
         ok = op.isActive();
         for (const Change &c : std::as_const(changes)) {
@@ -959,7 +963,7 @@ bool RemoveDuplicatePartners()
     bool ok = true;
     QList<Duplicate> deleted;
     {
-        TWriteOperation op(*db);
+        TWriteOperation op(*db, TWriteChange(TRegister::Partners, TRegisterChange::DeleteRecord));
         LeaseRegistry *leases = db->leases(QStringLiteral("main"));
         ok = op.isActive();
         for (const Duplicate &d : std::as_const(duplicates)) {
@@ -994,7 +998,7 @@ bool ClearVatClosingDate(bool ByClosingDate, const QDate &Date)
                                              : QVariantList{mv::dateToDbText(Date), empty};
     QString lockedKey;
     {
-        TWriteOperation op(*db);
+        TWriteOperation op(*db, TDataChange::ReleaseVatReturn);
         ok = op.isActive();
         LeaseRegistry *leases = db->leases(QStringLiteral("main"));
         QSqlQuery q(db->connection());
@@ -1060,8 +1064,8 @@ bool DeleteAutomaticVouchers(int Kind)
     TWriteResult result;
     QString failedKey;
     {
-        TWriteOperation op(db);
-        if (!op.isActive()) result.fail(db.lastError());
+        TWriteOperation op(db, TDataChange::OpenYear);
+        if (!op.isActive()) result = op.failure();
         for (const Key &k : std::as_const(keys)) {
             if (!result.ok()) break;
             if (!voucher.Delete(k.year, k.journal, k.number)) {

@@ -74,14 +74,14 @@ bool TTemplateBuffer<Traits>::deleteCode(TWriteOperation &op, TWriteResult &resu
 }
 
 template <class Traits>
-bool TTemplateBuffer<Traits>::run(const QString &code, const std::function<bool(TWriteOperation &, TWriteResult &)> &work)
+bool TTemplateBuffer<Traits>::run(const QString &code, TRegisterChange change, const std::function<bool(TWriteOperation &, TWriteResult &)> &work)
 {
     m_result = TWriteResult();
     if (!m_headerTable || !m_lineTable || !m_headerTable->database()) {
         m_result.failure = TWriteFailure::NoTables;
         return false;
     }
-    m_result = RunWrite(*m_headerTable->database(), m_headerTable, {m_headerTable, m_lineTable}, work);
+    m_result = RunWrite(*m_headerTable->database(), TWriteChange(Traits::Register, change), m_headerTable, {m_headerTable, m_lineTable}, work);
     if (m_result.ok()) return true;
     if (!m_quiet) {
         ShowWriteFailure(m_result.failure, m_result.failure == TWriteFailure::Locked
@@ -95,7 +95,7 @@ template <class Traits>
 bool TTemplateBuffer<Traits>::Save()
 {
     const QString code = Traits::codeOf(m_header);
-    return run(code, [&](TWriteOperation &op, TWriteResult &result) {
+    return run(code, TRegisterChange::ChangeRecord, [&](TWriteOperation &op, TWriteResult &result) {
         if (!deleteCode(op, result, code)) return false;
         typename Traits::HeadStorage head(m_headerTable);
         head.rec = m_header;
@@ -119,7 +119,7 @@ bool TTemplateBuffer<Traits>::Save()
 template <class Traits>
 bool TTemplateBuffer<Traits>::Delete(const QString &Code)
 {
-    return run(Code, [&](TWriteOperation &op, TWriteResult &result) { return deleteCode(op, result, Code); });
+    return run(Code, TRegisterChange::DeleteRecord, [&](TWriteOperation &op, TWriteResult &result) { return deleteCode(op, result, Code); });
 }
 
 template <class Traits>

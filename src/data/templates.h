@@ -61,7 +61,7 @@ protected:
 
 private:
     bool deleteCode(TWriteOperation &op, TWriteResult &result, const QString &code);
-    bool run(const QString &code, const std::function<bool(TWriteOperation &, TWriteResult &)> &work);
+    bool run(const QString &code, TRegisterChange change, const std::function<bool(TWriteOperation &, TWriteResult &)> &work);
     bool m_quiet = false;
     TWriteResult m_result;
 };
@@ -71,6 +71,7 @@ struct TGKodTraits {
     using Head = TGKodFejRecord;
     using LineStorage = TGKodSorok;
     using Line = TGKodSorRecord;
+    static constexpr TRegister Register = TRegister::EconomicEvents;
     static constexpr const char *Code = "GKOD";          // the code column
     static constexpr const char *Tag = "GKOD";           // the tag of the notes
     static constexpr const char *LineOrder = "TETELSORSZ, rowid";
@@ -84,6 +85,7 @@ struct TAKodTraits {
     using Head = TAKodFejRecord;
     using LineStorage = TAKodSorok;
     using Line = TAKodSorRecord;
+    static constexpr TRegister Register = TRegister::Transfers;
     static constexpr const char *Code = "KOD";
     static constexpr const char *Tag = "AKOD";
     static constexpr const char *LineOrder = "rowid";     // lines keep the order they were stored in

@@ -13,10 +13,36 @@
 
 using namespace mvdata;
 
-TWriteOperation::TWriteOperation(CompanyDatabase &db, Nesting nesting) : m_db(db)
+namespace {
+TChangeRefusal changeRefusal(CompanyDatabase *db, int level);
+
+// The level granted to the outermost write open on each database: the writes nested in it ask
+// nothing more up to that level. A database is used on one thread.
+std::map<const CompanyDatabase *, int> &grantedLevels()
 {
+    thread_local std::map<const CompanyDatabase *, int> levels;
+    return levels;
+}
+} // namespace
+
+TWriteOperation::TWriteOperation(CompanyDatabase &db, TWriteChange change, Nesting nesting)
+    : m_db(db), m_refusal(std::make_unique<TChangeRefusal>())
+{
+    const auto granted = grantedLevels().find(&db);
+    const bool covered = db.transactionDepth() > 0 && granted != grantedLevels().end() && change.level() <= granted->second;
+    if (!covered) {
+        *m_refusal = changeRefusal(&db, change.level());
+        if (m_refusal->refused()) {
+            m_refused = true;
+            return;
+        }
+    }
     // Joining needs an enclosing write; alone the write is a transaction of its own.
     if (nesting == Nesting::Savepoint || db.transactionDepth() == 0) m_tx.emplace(db);
+    if (granted == grantedLevels().end() && isActive()) {
+        grantedLevels()[&db] = change.level();
+        m_outermost = true;
+    }
     if (TNonVisualComponents *nv = appContext().nonVisualComponents)
         m_notes = std::make_unique<TNotifyInterface::NoteBatch>(nv->EventPath);
 }
@@ -25,6 +51,28 @@ TWriteOperation::~TWriteOperation()
 {
     // The notes go first (dropped), then the transaction rolls back if still open.
     m_notes.reset();
+    release();
+}
+
+void TWriteOperation::release()
+{
+    if (!m_outermost) return;
+    grantedLevels().erase(&m_db);
+    m_outermost = false;
+}
+
+TWriteResult TWriteOperation::failure() const
+{
+    TWriteResult result;
+    if (!m_refused) {
+        result.fail(m_db.lastError());
+    } else if (m_refusal->readOnly()) {
+        result = m_refusal->write;
+    } else {
+        result.failure = TWriteFailure::Rights;
+        result.rightsDetail = m_refusal->detail;
+    }
+    return result;
 }
 
 void TWriteOperation::note(const QString &text)
@@ -36,8 +84,10 @@ bool TWriteOperation::commit()
 {
     if (!isActive() || (m_tx && !m_tx->commit())) {
         m_notes.reset();
+        if (m_tx && !m_tx->isActive()) release();
         return false;
     }
+    if (m_tx) release();
     if (m_notes) m_notes->commit();
     m_notes.reset();
     return true;
@@ -47,6 +97,7 @@ void TWriteOperation::rollback()
 {
     m_notes.reset();
     if (m_tx) m_tx->rollback();
+    if (m_tx) release();
 }
 
 TWriteFailure WriteFailureOf(const DataError &error)
@@ -107,16 +158,16 @@ private:
 
 } // namespace
 
-TWriteResult RunWrite(CompanyDatabase &db, Table *editTable, std::initializer_list<Table *> cursors,
+TWriteResult RunWrite(CompanyDatabase &db, TWriteChange change, Table *editTable, std::initializer_list<Table *> cursors,
                       const std::function<bool(TWriteOperation &, TWriteResult &)> &work, TWriteOperation::Nesting nesting)
 {
     TWriteResult result;
     CursorMarks marks(cursors);
     const bool wasEditing = editTable && editTable->state() == DataSetState::Edit;
     {
-        TWriteOperation op(db, nesting);
+        TWriteOperation op(db, change, nesting);
         bool ok = op.isActive();
-        if (!ok) result.fail(db.lastError());
+        if (!ok) result = op.failure();
         // The own lease goes with the rows it protects (a pending edit would otherwise be
         // posted); another user's lease refuses the delete inside this transaction.
         if (ok && wasEditing) editTable->cancel();
@@ -149,6 +200,7 @@ int WriteFailureMessageNo(TWriteFailure failure, int keyTakenMessage)
     case TWriteFailure::NoLocks: return 9013;
     case TWriteFailure::NoNumber: return 2101;
     case TWriteFailure::Referenced: return 2027;
+    case TWriteFailure::Rights: return 9905;
     case TWriteFailure::FiledPeriod: return 0;   // told in its own words, naming the return
     case TWriteFailure::Changed:
     case TWriteFailure::NoTables:
@@ -175,7 +227,8 @@ TWriteFailureMessage WriteFailureMessage(const TWriteResult &result, const QStri
     // The database's own failures say what the database said: for a disk, which folder.
     const bool technical = result.failure == TWriteFailure::Database || result.failure == TWriteFailure::NoTables
                            || result.failure == TWriteFailure::Io || result.failure == TWriteFailure::NoLocks;
-    if (technical && result.error.isError()) m.detail = QStringLiteral("(%1)").arg(result.error.text);
+    if (result.failure == TWriteFailure::Rights) m.detail = result.rightsDetail;
+    else if (technical && result.error.isError()) m.detail = QStringLiteral("(%1)").arg(result.error.text);
     else if (result.failure != TWriteFailure::NoNumber) m.detail = refusalDetail;
     return m;
 }

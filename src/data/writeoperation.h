@@ -15,9 +15,26 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <map>
 #include <optional>
 
 namespace mvdata { class Table; }
+
+// What a write of the books changes: a change of the company's data, or of a register's row.
+// Every write says it, so none can be opened without the question of the level it needs (from
+// the one rights table) and of the read-only opening.
+class TWriteChange {
+public:
+    TWriteChange(TDataChange change) : m_level(RequiredRightsLevel(change)) {}
+    TWriteChange(TRegister reg, TRegisterChange change) : m_level(RequiredRightsLevel(reg, change)) {}
+    int level() const { return m_level; }
+
+private:
+    int m_level;
+};
+
+struct TChangeRefusal;
+struct TWriteResult;
 
 class TWriteOperation {
 public:
@@ -28,14 +45,28 @@ public:
                          // must leave nothing behind when it fails, or the enclosing write must
                          // roll back whole; a failed statement undoes itself in any case
     };
-    explicit TWriteOperation(mvdata::CompanyDatabase &db, Nesting nesting = Nesting::Savepoint);
+    // Asks the question of `change` first (the read-only opening, then the user's level): a
+    // refused change begins no transaction and keeps its refusal (refusal(), failure()). A write
+    // nested in an enclosing write asks nothing when the enclosing write's change needed at
+    // least the level this one needs; one that needs more is asked.
+    TWriteOperation(mvdata::CompanyDatabase &db, TWriteChange change, Nesting nesting = Nesting::Savepoint);
     // Rolls back unless committed; held notes are dropped.
     ~TWriteOperation();
     TWriteOperation(const TWriteOperation &) = delete;
     TWriteOperation &operator=(const TWriteOperation &) = delete;
 
-    // False when the transaction could not begin (database busy, read-only, closed).
-    bool isActive() const { return m_tx ? m_tx->isActive() : m_db.transactionDepth() > 0; }
+    // False when the change was refused or the transaction could not begin (database busy,
+    // read-only, closed).
+    bool isActive() const
+    {
+        if (m_refused) return false;
+        return m_tx ? m_tx->isActive() : m_db.transactionDepth() > 0;
+    }
+    // The refusal of the change (message 0 when granted).
+    const TChangeRefusal &refusal() const { return *m_refusal; }
+    // Why the write is not active, as a write failure: the refused change (9905 with the level,
+    // 9013 naming the folder), else the database's last error.
+    TWriteResult failure() const;
     // Queues an event note (cut to the notifier's 255 characters).
     void note(const QString &text);
     // Commits, then sends the queued notes in order. False (everything rolled back, no note
@@ -44,9 +75,14 @@ public:
     void rollback();
 
 private:
+    void release();
+
     mvdata::CompanyDatabase &m_db;
     std::optional<mvdata::Transaction> m_tx;   // none when joined to the enclosing write
     std::unique_ptr<TNotifyInterface::NoteBatch> m_notes;
+    std::unique_ptr<TChangeRefusal> m_refusal;
+    bool m_refused = false;
+    bool m_outermost = false;   // this write granted the change the writes nested in it rely on
 };
 
 // Why a write of the books failed, as far as the user is told.
@@ -64,6 +100,7 @@ enum class TWriteFailure {
     FiledPeriod,   // the voucher falls in a period whose final VAT return is filed, not accepted
     Referenced,    // a live voucher would be left referring to a reversed or deleted one (2027)
     Changed,       // the row is no longer as the user saw it when asked (another desk changed it)
+    Rights,        // the user's level is below the level the change needs (9905, the level in rightsDetail)
     Database       // any other refusal of the database (read-only, a refused statement)
 };
 
@@ -74,6 +111,7 @@ TWriteFailure WriteFailureOf(const mvdata::DataError &error);
 struct TWriteResult {
     TWriteFailure failure = TWriteFailure::None;
     mvdata::DataError error;
+    QString rightsDetail;   // the level's requirement of a Rights refusal
     bool ok() const { return failure == TWriteFailure::None; }
     // Records a refusal of the database. A constraint counts as a taken key only on the write
     // that carries the key (keyWrite); elsewhere it is a refusal like any other.
@@ -86,12 +124,14 @@ struct TWriteResult {
 // when the write fails everything is rolled back, the cursors are put back where they stood
 // and the edit state (with its lease) is taken again.
 // With Nesting::JoinEnclosing inside an enclosing write, no savepoint is taken (see there).
-TWriteResult RunWrite(mvdata::CompanyDatabase &db, mvdata::Table *editTable,
+// The write asks the question of `change` (see TWriteOperation): a refused one runs no work and
+// hands the refusal back.
+TWriteResult RunWrite(mvdata::CompanyDatabase &db, TWriteChange change, mvdata::Table *editTable,
                       std::initializer_list<mvdata::Table *> cursors,
                       const std::function<bool(TWriteOperation &, TWriteResult &)> &work,
                       TWriteOperation::Nesting nesting = TWriteOperation::Nesting::Savepoint);
 // The message number of a failure: 2025 for a taken voucher number, 9001 for a row in edit by
-// another user, 3151 for a closed month, 2014 for a locked voucher, 9011 for a database other
+// another user, 9905 for a level below the change's, 3151 for a closed month, 2014 for a locked voucher, 9011 for a database other
 // users kept busy, 9007 for a disk or share that failed the write, 9013 for a company opened
 // read-only (its folder's locks fail, or its data is newer; the detail names the folder and why), 2101 for a number that could not
 // be formed, 9005 for any other refusal; 0 for none. KeyTaken of a non-voucher key gives

@@ -26,6 +26,10 @@ bool hasRow(mvdata::CompanyDatabase &db, const QString &where, const QVariantLis
 // The result of a write that failed in the database or on another user's row.
 TCurrencyResult writeFailure(const TWriteResult &write, const QString &code)
 {
+    if (write.failure == TWriteFailure::Rights || write.failure == TWriteFailure::NoLocks) {
+        const TWriteFailureMessage m = WriteFailureMessage(write);
+        return {m.number, m.detail, QString()};
+    }
     TCurrencyResult r;
     r.message = write.failure == TWriteFailure::Locked ? 9001 : 9005;
     r.detail = write.failure == TWriteFailure::Locked ? QStringLiteral("(%1)").arg(code)
@@ -34,11 +38,12 @@ TCurrencyResult writeFailure(const TWriteResult &write, const QString &code)
 }
 
 // Runs the work in one transaction; a refusal the work sets in `refusal` rolls it back.
-TCurrencyResult run(mvdata::CompanyDatabase &db, mvdata::Table *cursor, const QString &code,
+TCurrencyResult run(mvdata::CompanyDatabase &db, TRegisterChange change, mvdata::Table *cursor, const QString &code,
                     const std::function<bool(TWriteResult &, TCurrencyResult &)> &work)
 {
     TCurrencyResult refusal;
-    const TWriteResult write = RunWrite(db, nullptr, {cursor}, [&](TWriteOperation &, TWriteResult &result) {
+    const TWriteResult write = RunWrite(db, TWriteChange(TRegister::Currencies, change), nullptr, {cursor},
+                                        [&](TWriteOperation &, TWriteResult &result) {
         return work(result, refusal);
     });
     if (!refusal.ok()) return refusal;
@@ -52,7 +57,7 @@ TCurrencyResult appendRow(const TDevizaRecord &rec, const std::function<TCurrenc
     if (!db) return {9005, QString(), QString()};
     mvdata::Table table(db, QStringLiteral("Devizak"));
     if (!table.open()) return {9005, QStringLiteral("(%1)").arg(table.errorText()), QString()};
-    return run(*db, &table, rec.DEVIZANEM, [&](TWriteResult &result, TCurrencyResult &refusal) {
+    return run(*db, TRegisterChange::NewRecord, &table, rec.DEVIZANEM, [&](TWriteResult &result, TCurrencyResult &refusal) {
         refusal = test(*db);
         if (!refusal.ok()) return false;
         TDevizak row(&table);
@@ -152,7 +157,7 @@ TCurrencyResult StoreEditedRate(mvdata::Table &table, const TDevizaRecord &befor
     if (!db) return {9005, QString(), QString()};
     const bool spread = rec.DEVIZANEV != before.DEVIZANEV || rec.MENNYISEG != before.MENNYISEG;
     const mvdata::Bookmark edited = table.bookmark();
-    return run(*db, &table, rec.DEVIZANEM, [&](TWriteResult &result, TCurrencyResult &refusal) {
+    return run(*db, TRegisterChange::ChangeRecord, &table, rec.DEVIZANEM, [&](TWriteResult &result, TCurrencyResult &refusal) {
         if (rec.DATUM != before.DATUM
             && hasRow(*db, QStringLiteral("DEVIZANEM=? AND DATUM=?"), {rec.DEVIZANEM, rec.DATUM})) {
             refusal = dateTaken(rec.DATUM);
@@ -198,7 +203,7 @@ TCurrencyResult DeleteCurrency(const QString &code)
     if (!db) return {9005, QString(), QString()};
     mvdata::Table table(db, QStringLiteral("Devizak"));
     if (!table.open()) return {9005, QStringLiteral("(%1)").arg(table.errorText()), QString()};
-    return run(*db, &table, code, [&](TWriteResult &result, TCurrencyResult &refusal) {
+    return run(*db, TRegisterChange::DeleteRecord, &table, code, [&](TWriteResult &result, TCurrencyResult &refusal) {
         // Under the write lock: a voucher stored meanwhile by another user is seen.
         refusal = inUse(code);
         if (!refusal.ok()) return false;
@@ -217,7 +222,7 @@ TCurrencyResult DeleteRate(mvdata::Table &table, bool *currencyGone)
     mvdata::CompanyDatabase *db = table.database();
     const QString code = row.rec.DEVIZANEM;
     const QDate date = row.rec.DATUM;
-    TCurrencyResult r = run(*db, &table, code, [&](TWriteResult &result, TCurrencyResult &refusal) {
+    TCurrencyResult r = run(*db, TRegisterChange::DeleteRecord, &table, code, [&](TWriteResult &result, TCurrencyResult &refusal) {
         // The last rate takes the currency with it: its uses are tested under the write lock.
         if (!hasRow(*db, QStringLiteral("DEVIZANEM=? AND DATUM<>?"), {code, date})) {
             refusal = inUse(code);

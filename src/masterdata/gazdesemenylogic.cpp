@@ -19,14 +19,15 @@ QString cell(const QStringList &row, int column, int width)
 
 // Runs the work as one write on the buffer's tables; the buffer's own stores and deletes
 // inside it become part of it, and the note goes out after the commit.
-TEventResult runWrite(TGKodBuffer &buffer, const QString &code,
+TEventResult runWrite(TGKodBuffer &buffer, const QString &code, TRegisterChange change,
                       const std::function<bool(TWriteOperation &, TEventResult &)> &work)
 {
     mvdata::Table *head = DGear() ? &DGear()->DB_GKodFej : nullptr;
     if (!head || !head->database()) return {9005, QString(), QString()};
     TEventResult refusal;
     buffer.SetQuiet(true);
-    const TWriteResult write = RunWrite(*head->database(), nullptr, {head, &DGear()->DB_GKodSor},
+    const TWriteResult write = RunWrite(*head->database(), TWriteChange(TRegister::EconomicEvents, change), nullptr,
+                                        {head, &DGear()->DB_GKodSor},
                                         [&](TWriteOperation &op, TWriteResult &result) {
                                             if (work(op, refusal)) return true;
                                             if (refusal.ok()) result.failure = buffer.LastWriteFailure();
@@ -36,6 +37,10 @@ TEventResult runWrite(TGKodBuffer &buffer, const QString &code,
     if (!refusal.ok()) return refusal;
     if (write.ok()) return {};
     if (write.failure == TWriteFailure::Locked) return {9001, QStringLiteral("(GKOD: %1)").arg(code), QString()};
+    if (write.failure == TWriteFailure::Rights || write.failure == TWriteFailure::NoLocks) {
+        const TWriteFailureMessage m = WriteFailureMessage(write);
+        return {m.number, m.detail, QString()};
+    }
     return {9005, QStringLiteral("(%1)").arg(write.error.text), QString()};
 }
 
@@ -103,7 +108,7 @@ TEventResult StoreNewEvent(TGKodBuffer &buffer, const QString &verb)
     if (TEventResult refused = rightsRefusal(change); !refused.ok()) return refused;
     TGKodFejRecord header;
     buffer.GetHeader(header);
-    return runWrite(buffer, header.GKOD, [&](TWriteOperation &op, TEventResult &refusal) {
+    return runWrite(buffer, header.GKOD, change, [&](TWriteOperation &op, TEventResult &refusal) {
         if (codeStored(*DGear()->DB_GKodFej.database(), header.GKOD)) {
             refusal = {2704, QString(), QString()};
             return false;
@@ -121,7 +126,7 @@ TEventResult StoreEditedEvent(TGKodBuffer &buffer)
     buffer.GetHeader(header);
     header.EREDETI = false;
     buffer.SetHeader(header);
-    return runWrite(buffer, header.GKOD, [&](TWriteOperation &op, TEventResult &) {
+    return runWrite(buffer, header.GKOD, TRegisterChange::ChangeRecord, [&](TWriteOperation &op, TEventResult &) {
         if (!buffer.Save()) return false;
         op.note(note(QStringLiteral("EDIT"), header.GKOD));
         return true;
@@ -131,7 +136,7 @@ TEventResult StoreEditedEvent(TGKodBuffer &buffer)
 TEventResult DeleteEvent(TGKodBuffer &buffer, const QString &code)
 {
     if (TEventResult refused = rightsRefusal(TRegisterChange::DeleteRecord); !refused.ok()) return refused;
-    return runWrite(buffer, code, [&](TWriteOperation &op, TEventResult &refusal) {
+    return runWrite(buffer, code, TRegisterChange::DeleteRecord, [&](TWriteOperation &op, TEventResult &refusal) {
         // Under the write lock, so an event stored meanwhile below this one is seen.
         const QString use = usage::EconomicEventUse(code);
         if (!use.isEmpty()) {

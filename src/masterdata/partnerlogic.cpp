@@ -39,7 +39,7 @@ int highestSite(mvdata::CompanyDatabase &db, const QString &code, bool *ok)
     return n.isNull() ? -1 : n.toInt();
 }
 
-TStoreResult runStore(mvdata::Table &table, const std::function<TStoreStatus(TWriteOperation &, TWriteResult &)> &work)
+TStoreResult runStore(mvdata::Table &table, TRegisterChange change, const std::function<TStoreStatus(TWriteOperation &, TWriteResult &)> &work)
 {
     TStoreResult out;
     mvdata::CompanyDatabase *db = databaseOf(table);
@@ -48,7 +48,7 @@ TStoreResult runStore(mvdata::Table &table, const std::function<TStoreStatus(TWr
         return out;
     }
     TStoreStatus status = TStoreStatus::Failed;
-    out.write = RunWrite(*db, nullptr, {&table}, [&](TWriteOperation &op, TWriteResult &result) {
+    out.write = RunWrite(*db, TWriteChange(TRegister::Partners, change), nullptr, {&table}, [&](TWriteOperation &op, TWriteResult &result) {
         status = work(op, result);
         return status == TStoreStatus::Stored;
     });
@@ -118,7 +118,7 @@ TStoreResult StoreNewPartner(mvdata::Table &table, TPartnerRecord &rec, bool aut
     TPartnerRecord toStore = rec;
     toStore.TELEPHELY = 0;
     if (!automaticCode) toStore.PARTNER = NormalizedCode(toStore.PARTNER);
-    TStoreResult out = runStore(table, [&](TWriteOperation &op, TWriteResult &result) {
+    TStoreResult out = runStore(table, TRegisterChange::NewRecord, [&](TWriteOperation &op, TWriteResult &result) {
         mvdata::CompanyDatabase &db = *databaseOf(table);
         if (automaticCode) {
             // Inside the write transaction no other user can store a partner, so the code
@@ -154,7 +154,7 @@ TStoreResult StoreNewSite(mvdata::Table &table, TPartnerRecord &rec)
 {
     if (TStoreResult refused; refusedRights(TRegisterChange::CloneRecord, refused)) return refused;
     TPartnerRecord toStore = rec;
-    TStoreResult out = runStore(table, [&](TWriteOperation &op, TWriteResult &result) {
+    TStoreResult out = runStore(table, TRegisterChange::CloneRecord, [&](TWriteOperation &op, TWriteResult &result) {
         bool ok = false;
         const int top = highestSite(*databaseOf(table), toStore.PARTNER, &ok);
         if (!ok) {
@@ -174,7 +174,7 @@ TStoreResult StoreNewSite(mvdata::Table &table, TPartnerRecord &rec)
 TStoreResult StoreEditedPartner(mvdata::Table &table, const TPartnerRecord &rec)
 {
     if (TStoreResult refused; refusedRights(TRegisterChange::ChangeRecord, refused)) return refused;
-    return runStore(table, [&](TWriteOperation &op, TWriteResult &result) {
+    return runStore(table, TRegisterChange::ChangeRecord, [&](TWriteOperation &op, TWriteResult &result) {
         TPartner row(&table);
         row.rec = rec;
         if (!row.Write(true)) {
@@ -192,7 +192,7 @@ TStoreResult DeleteCurrentPartner(mvdata::Table &table)
     TPartner row(&table);
     if (!row.Read()) return {};
     QString use;
-    TStoreResult out = runStore(table, [&](TWriteOperation &op, TWriteResult &result) {
+    TStoreResult out = runStore(table, TRegisterChange::DeleteRecord, [&](TWriteOperation &op, TWriteResult &result) {
         use = PartnerVoucherUse(row.rec.PARTNER, row.rec.TELEPHELY);
         if (!use.isEmpty()) return TStoreStatus::InUse;
         if (!table.remove()) {

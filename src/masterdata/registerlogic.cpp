@@ -272,7 +272,10 @@ QString keyDetail(const TStoreRun &run)
 bool WriteRecord(const TStoreRun &run, bool inPlace, const QString &verb)
 {
     mvdata::Table &table = *run.table;
-    const TWriteResult result = RunWrite(*table.database(), inPlace ? &table : nullptr, {&table},
+    const TRegisterChange change = inPlace ? TRegisterChange::ChangeRecord
+                                   : verb == u"KLON" ? TRegisterChange::CloneRecord
+                                                     : TRegisterChange::NewRecord;
+    const TWriteResult result = RunWrite(*table.database(), TWriteChange(run.rights, change), inPlace ? &table : nullptr, {&table},
         [&](TWriteOperation &op, TWriteResult &res) {
             // The lease given up by the write is taken again inside its transaction.
             if (inPlace && !table.edit()) {
@@ -370,7 +373,8 @@ bool RunDelete(const TStoreRun &run, const TDeleteRun &del)
     // stored meanwhile by another user of the company is seen (the store waits for this write).
     // Its refusal is shown once the transaction has ended.
     TRefusal refusal;
-    const TWriteResult result = RunWrite(*table.database(), nullptr, {&table}, [&](TWriteOperation &op, TWriteResult &res) {
+    const TWriteResult result = RunWrite(*table.database(), TWriteChange(run.rights, TRegisterChange::DeleteRecord), nullptr,
+                                         {&table}, [&](TWriteOperation &op, TWriteResult &res) {
         if (del.inUse) refusal = del.inUse();
         if (refusal.refused()) {
             res.failure = TWriteFailure::Database;

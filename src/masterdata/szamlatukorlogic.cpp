@@ -153,7 +153,7 @@ ChartWrite StoreNewAccount(CompanyDatabase &db, const TSzamlaTukorRecord &rec)
         result.refused = true;
         return result;
     }
-    TWriteOperation op(db);
+    TWriteOperation op(db, TWriteChange(TRegister::ChartOfAccounts, TRegisterChange::NewRecord));
     Table chart(&db, kChart);
     if (!op.isActive() || !chart.open()) {
         result.error = op.isActive() ? chart.errorText() : db.lastError().text;
@@ -182,7 +182,7 @@ ChartWrite DeleteAccount(CompanyDatabase &db, int year, const QString &number)
         result.refused = true;
         return result;
     }
-    TWriteOperation op(db);
+    TWriteOperation op(db, TWriteChange(TRegister::ChartOfAccounts, TRegisterChange::DeleteRecord));
     if (!op.isActive()) {
         result.error = db.lastError().text;
         return result;
@@ -251,7 +251,7 @@ ChartCopy CopyChartToYear(CompanyDatabase &db, int fromYear, int toYear)
     QStringList selected;
     for (const QString &c : columns)
         selected << (c == u"EV" ? QStringLiteral("?") : c);
-    TWriteOperation op(db);
+    TWriteOperation op(db, TWriteChange(TRegister::ChartOfAccounts, TRegisterChange::CloneRecord));
     if (!op.isActive()) {
         result.error = db.lastError().text;
         return result;

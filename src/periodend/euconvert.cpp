@@ -306,7 +306,7 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
         filed.Confirm(db, heads);
     }
     db.beforeWrite();
-    TWriteOperation op(db);
+    TWriteOperation op(db, TDataChange::ConvertVatLines);
     if (!op.isActive()) return fail(run, db.lastError());
     // The lines in voucher order, each voucher with its status as it stood when the run began.
     // Forward looks at every voucher: one not marked, one with a record (an edit may have stored

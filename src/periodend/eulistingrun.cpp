@@ -142,7 +142,7 @@ bool SaveEuReturn(mvdata::CompanyDatabase &db, const TListaData &data, const TEu
         return false;
     }
 
-    TWriteOperation op(db);
+    TWriteOperation op(db, TDataChange::FinishVatReturn);
     if (!op.isActive()) {
         if (error) *error = db.lastError().text;
         return false;

@@ -718,8 +718,8 @@ TExchangeResult PostExchangeDifferences(const TExchangeRequest &request)
     QStringList changedSources;   // the vouchers (or rates) changed since the computation
     {
         mvdata::CompanyDatabase &db = gear->database();
-        TWriteOperation op(db);
-        if (!op.isActive()) write.fail(db.lastError());
+        TWriteOperation op(db, TDataChange::PostingRun);
+        if (!op.isActive()) write = op.failure();
         // Another desk's run of these differences, stored since they were computed, already
         // posted them: under the write lock the difference vouchers must be those computed
         // against, or the run starts over (computed and asked anew), naming the vouchers

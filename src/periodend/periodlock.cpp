@@ -48,7 +48,7 @@ TLockOutcome changeLocks(CompanyDatabase &db, const QString &select, const QVari
 {
     TLockOutcome out;
     db.beforeWrite();
-    TWriteOperation op(db);
+    TWriteOperation op(db, TDataChange::LockVouchers);
     if (!op.isActive()) {
         out.Error = db.lastError().text;
         return out;

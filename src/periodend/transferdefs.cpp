@@ -164,7 +164,8 @@ bool writeDefinition(TAKodBuffer &buffer, const QString &verb, const QString &co
                                                      : TRegisterChange::NewRecord;
     if (RefuseRegisterChange(*head->database(), TRegister::Transfers, change)) return false;
     QString changed;   // what another desk did to the definition since the question
-    const TWriteResult write = RunWrite(*head->database(), nullptr, {head, &DGear()->DB_AKodSor},
+    const TWriteResult write = RunWrite(*head->database(), TWriteChange(TRegister::Transfers, change), nullptr,
+                                        {head, &DGear()->DB_AKodSor},
                                         [&](TWriteOperation &op, TWriteResult &result) {
                                             if (seen) {
                                                 const QStringList now = StoredTransferDefinition(code);
@@ -183,6 +184,7 @@ bool writeDefinition(TAKodBuffer &buffer, const QString &verb, const QString &co
                                             op.note(reg::ChangeNote(QStringLiteral("ATVEZ"), verb, {code}));
                                             return true;
                                         });
+    if (write.failure == TWriteFailure::Rights || write.failure == TWriteFailure::NoLocks) ShowWriteFailure(write);
     if (!changed.isEmpty())
         ShowMessageNo(seen->isEmpty() ? 2904 : 9005,
                       QStringLiteral("(Átvezetés: %1 - a kérdés óta egy másik munkahelyen %2; nem változott semmi.)").arg(code, changed));

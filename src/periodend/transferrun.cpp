@@ -331,8 +331,8 @@ TTransferResult PerformTransfer(const TTransferParams &p)
     QStringList covering;  // the recorded runs over the period, as read inside the write
     {
         mvdata::CompanyDatabase &db = gear->database();
-        TWriteOperation op(db);
-        if (!op.isActive()) write.fail(db.lastError());
+        TWriteOperation op(db, TDataChange::PostingRun);
+        if (!op.isActive()) write = op.failure();
         // The register looked at under the write lock, whatever was answered before: two desks
         // running one definition for one period at once both passed ConfirmTransfer (both
         // perhaps with a Yes to the same earlier run), and only the first may store unasked.

@@ -125,8 +125,8 @@ TMonthVoucherWrite ReplaceMonthVouchers(int year, const QString &journal, const 
     QString failedKey;
     {
         mvdata::CompanyDatabase &db = gear->database();
-        TWriteOperation op(db);
-        if (!op.isActive()) write.fail(db.lastError());
+        TWriteOperation op(db, TDataChange::PostingRun);
+        if (!op.isActive()) write = op.failure();
         // What the figures were computed from, read again under the write lock: another desk's
         // run or a voucher changed since leaves this write undone.
         else if (readFrom) {

@@ -324,7 +324,7 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
         if (error) *error = db.lastError().text;
         return TVatListFinish::Failed;
     };
-    TWriteOperation op(db);
+    TWriteOperation op(db, TDataChange::FinishVatReturn);
     if (!op.isActive()) {
         if (error) *error = db.lastError().text;
         return TVatListFinish::Failed;
@@ -573,7 +573,7 @@ TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszA
     // a voucher is in edit; the copy only once its row is gone. An informative row closed
     // nothing, so it re-opens nothing.
     {
-        TWriteOperation op(db);
+        TWriteOperation op(db, TDataChange::ReleaseVatReturn);
         if (!op.isActive()) {
             if (error) *error = db.lastError().text;
             return TVatListRelease::Failed;

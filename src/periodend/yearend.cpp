@@ -205,9 +205,9 @@ TClosingRun runClosing(const TYearEndParams &p, const QStringList &suffixes, TFi
         return run;
     }
     db.beforeWrite();
-    TWriteOperation op(db);
+    TWriteOperation op(db, TDataChange::PostingRun);
     if (!op.isActive()) {
-        run.Write.fail(db.lastError());
+        run.Write = op.failure();
         return run;
     }
     // The step's numbers were found free when the closing was asked for; another desk may have

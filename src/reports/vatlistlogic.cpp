@@ -454,7 +454,7 @@ TVatClosingResult CloseVatVouchers(mvdata::CompanyDatabase &db, const QList<TVat
     const QString empty = mv::dateToDbText(mv::nullDate());
     TVatClosingResult result = TVatClosingResult::Failed;
     {
-        TWriteOperation op(db);
+        TWriteOperation op(db, TDataChange::FinishVatReturn);
         if (!op.isActive()) return TVatClosingResult::Failed;
         mvdata::LeaseRegistry *leases = db.leases(QStringLiteral("main"));
         QList<qint64> open;
@@ -495,7 +495,7 @@ TVatClosingResult RestampVatClosing(mvdata::CompanyDatabase &db, int dateKind, c
     };
     TVatClosingResult result = TVatClosingResult::Failed;
     {
-        TWriteOperation op(db);
+        TWriteOperation op(db, TDataChange::FinishVatReturn);
         if (!op.isActive()) return TVatClosingResult::Failed;
         QString sql = QStringLiteral("SELECT B.rowid, B.EV, B.NAPLOJEL, B.BIZONYSZAM FROM %1 AS B WHERE B.AFAZARAS=? AND EXISTS %2")
                           .arg(heads, lineIn(dateKind));

@@ -78,11 +78,15 @@ QString ExchangeFilePath(TImportSource source, const TSetupData &settings)
 // ---- the grouped write -------------------------------------------------------------------------
 
 namespace {
-// How the log tells a write of the books that failed: a disk or share that failed it as the
-// program's message naming the company folder, anything else in the database's own words.
+// How the log tells a write of the books that failed: a disk or share that failed it, or a
+// refused change, as the program's message (naming the company folder, or the level), anything
+// else in the database's own words.
 QString writeErrorText(const TWriteResult &write)
 {
-    return write.failure == TWriteFailure::Io ? WriteFailureMessage(write).text() : write.error.text;
+    // A refused change (the level, a read-only opening) is told as the user is told it.
+    const bool told = write.failure == TWriteFailure::Io || write.failure == TWriteFailure::Rights
+                      || write.failure == TWriteFailure::NoLocks;
+    return told ? WriteFailureMessage(write).text() : write.error.text;
 }
 QString writeErrorText(const mvdata::DataError &error)
 {
@@ -110,9 +114,9 @@ TImportBatch::~TImportBatch()
 bool TImportBatch::begin()
 {
     if (m_op) return true;
-    m_op = std::make_unique<TWriteOperation>(m_db);
+    m_op = std::make_unique<TWriteOperation>(m_db, TDataChange::ImportFile);
     if (m_op->isActive()) return true;
-    m_error = writeErrorText(m_db.lastError());
+    m_error = writeErrorText(m_op->failure());
     m_op.reset();
     return false;
 }
@@ -326,7 +330,7 @@ TRecordOutcome RunRecordWrite(TImportBatch &batch, const std::function<bool(QStr
         why = QStringLiteral("A tétel nem tárolható: ") + batch.lastError();
         return TRecordOutcome::Failed;
     }
-    const TWriteResult write = RunWrite(gear->database(), nullptr,
+    const TWriteResult write = RunWrite(gear->database(), TDataChange::ImportFile, nullptr,
                                         {&gear->DB_BizFej, &gear->DB_BizAFA, &gear->DB_BizTetel, &gear->DB_Partnerek},
                                         [&](TWriteOperation &, TWriteResult &) { return work(why); });
     if (write.ok()) return TRecordOutcome::Stored;

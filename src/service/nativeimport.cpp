@@ -596,7 +596,7 @@ private:
     // One record's rows in a savepoint of their own; a refusal of the database is logged.
     bool write(std::initializer_list<mvdata::Table *> tables, const std::function<bool(TWriteResult &)> &work)
     {
-        const TWriteResult w = RunWrite(m_db, nullptr, tables, [&](TWriteOperation &, TWriteResult &r) { return work(r); });
+        const TWriteResult w = RunWrite(m_db, TDataChange::ImportFile, nullptr, tables, [&](TWriteOperation &, TWriteResult &r) { return work(r); });
         if (w.ok()) return true;
         refuse(QStringLiteral("A rekord nem tárolható: %1").arg(w.error.text));
         return false;
@@ -1158,7 +1158,7 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
     bool ok = false;
     int flagsHeld = 0;
     {
-        TWriteOperation op(*db);
+        TWriteOperation op(*db, TDataChange::ImportFile);
         ok = op.isActive() && store.store(file, options.takeOver, companyChosen);
         // The node flags of the chart the run leaves are set in the run's own transaction: a
         // run ended right after its commit never leaves the file's accounts without them.

@@ -63,7 +63,7 @@ TRateOutcome ImportExchangeRate(mvdata::CompanyDatabase &db, mvdata::Table &tabl
         row.DATUM = rec.DATUM;
     }
     // The record's own savepoint: a refused row leaves the rows stored before it.
-    const TWriteResult write = RunWrite(db, nullptr, {&table}, [&](TWriteOperation &, TWriteResult &result) {
+    const TWriteResult write = RunWrite(db, TDataChange::ImportFile, nullptr, {&table}, [&](TWriteOperation &, TWriteResult &result) {
         TDevizak storage(&table);
         storage.rec = row;
         if (storage.Write(false)) return true;
@@ -126,7 +126,7 @@ TRateImportRun ImportExchangeRateFile(const QString &path, TImportLog &log)
         return run;
     }
     int stored = 0;
-    const TWriteResult write = RunWrite(*db, nullptr, {&table}, [&](TWriteOperation &, TWriteResult &) {
+    const TWriteResult write = RunWrite(*db, TDataChange::ImportFile, nullptr, {&table}, [&](TWriteOperation &, TWriteResult &) {
         for (const TDevizaRecord &r : records)
             if (ImportExchangeRate(*db, table, r, refusals) == TRateOutcome::Stored) ++stored;
         return true;

@@ -7,6 +7,7 @@
 #include "app/companylist.h"
 #include "app/launchers.h"
 #include "companyfixture.h"
+#include "data/bizonylat.h"
 #include "data/dgear.h"
 #include "data/ledger.h"
 #include "data/records/masterrecords.h"
@@ -29,6 +30,7 @@
 #include "reports/vatlistrun.h"
 #include "service/datadeletion.h"
 #include "service/importlog.h"
+#include "service/importrun.h"
 #include "service/nativeimport.h"
 #include "service/replacement.h"
 #include "service/servicedialog.h"
@@ -197,7 +199,12 @@ using SourceTree = QMap<QString, QString>;
 QStringList writersWithoutTheirChange(const SourceTree &files, const QStringList &layers)
 {
     static const QRegularExpression opens(QStringLiteral(
-        R"(\bTWriteOperation\s+\w+\s*\(|\bRunWrite\s*\(|\bmvdata::Transaction\s+\w+|\bTransaction\s+\w+\s*\()"));
+        R"(\bTWriteOperation\s+\w+\s*\(|\bmake_unique\s*<\s*TWriteOperation\s*>\s*\(|\bRunWrite\s*\(|)"
+        R"(\bmvdata::Transaction\s+\w+|\bTransaction\s+\w+\s*\()"));
+    // A write operation names its change among its arguments: a change of the rights table by
+    // name, or the change the function takes (a placeholder such as TDataChange{} names none).
+    static const QRegularExpression namedChange(QStringLiteral(R"(\b(?:TDataChange|TRegister)::\w+)"));
+    static const QRegularExpression writeOpening(QStringLiteral(R"(^(?:TWriteOperation|make_unique|RunWrite))"));
     // A file or folder saved, removed, renamed, made or given other permissions, by Qt's calls
     // or the folder handle's.
     static const QRegularExpression fileWrite(QStringLiteral(
@@ -213,7 +220,9 @@ QStringList writersWithoutTheirChange(const SourceTree &files, const QStringList
     static const QRegularExpression asks(QStringLiteral(
         R"(\b(RefuseCompanyChange|CompanyChangeRefusal|RefuseRegisterChange|RegisterChangeRefusal|CheckChangeRights|)"
         R"(RefusedInCompanyFolder)\s*\()"));
-    static const QRegularExpression changeParameter(QStringLiteral(R"(\b(?:TDataChange|TRegisterChange)\s*&?\s*(\w+))"));
+    // A change taken without a default: a caller must say it.
+    static const QRegularExpression changeParameter(
+        QStringLiteral(R"(\b(?:TDataChange|TRegisterChange|TWriteChange)\s*&?\s*(\w+)\b(?!\s*=))"));
 
     struct Fn {
         QString file, name, bare, owner;   // owner: the class of a member function
@@ -259,7 +268,29 @@ QStringList writersWithoutTheirChange(const SourceTree &files, const QStringList
             // calls (the opening's own repairs) is let through with it.
             fn.layer = layer;
             fn.carries = layer || asks.match(f.body).hasMatch() || callsAsker.match(f.body).hasMatch();
-            fn.opensWrite = opens.match(f.body).hasMatch() || (savesCompanyFiles && bareCompanySave.match(f.body).hasMatch());
+            // Each write opened: one that names its change carries it by construction (the
+            // write asks the question itself); any other is a write of the company.
+            const QRegularExpression takenChange(fn.change.isEmpty() ? QStringLiteral("(?!)")
+                                                                     : QStringLiteral(R"(\b%1\b)").arg(fn.change));
+            for (auto m = opens.globalMatch(f.body); m.hasNext() && !fn.opensWrite;) {
+                const QRegularExpressionMatch o = m.next();
+                const QString opening = o.captured(0).trimmed();
+                bool named = false;
+                if (writeOpening.match(opening).hasMatch() && f.body[o.capturedEnd() - 1] == u'(') {
+                    // The arguments up to the closing bracket, or the first lambda's body.
+                    int level = 0;
+                    qsizetype k = o.capturedEnd() - 1;
+                    for (; k < f.body.size(); ++k) {
+                        const QChar ch = f.body[k];
+                        if (ch == u'(') ++level;
+                        else if ((ch == u')' && --level == 0) || ch == u'{' || ch == u';') break;
+                    }
+                    const QString arguments = f.body.mid(o.capturedEnd(), k - o.capturedEnd());
+                    named = namedChange.match(arguments).hasMatch() || takenChange.match(arguments).hasMatch();
+                }
+                if (!named) fn.opensWrite = true;
+            }
+            fn.opensWrite = fn.opensWrite || (savesCompanyFiles && bareCompanySave.match(f.body).hasMatch());
             fn.writesHere = fileWrite.match(f.body).hasMatch();
             fn.namesFolder = companyFolder.match(f.body).hasMatch();
             QStringList holders{companyFolder.pattern()};
@@ -724,6 +755,123 @@ private slots:
         QCOMPARE(dataRoot(), before);
     }
 
+    // A voucher of the journal RO in March 2026 under `number` (1 is the stored one).
+    static TBizonylatFejRecord marchVoucher(const QString &number)
+    {
+        TBizonylatFejRecord h;
+        h.EV = 2026;
+        h.NAPLOJEL = QStringLiteral("RO");
+        h.BIZONYSZAM = number;
+        h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2026, 3, 11);
+        return h;
+    }
+
+    // A write of the books asked straight, with no question of its caller before it: the
+    // voucher's store, edit, storno and delete, and an import's group. What it was refused, as
+    // the user is told it (empty when written).
+    QString writeStraight(const QString &action)
+    {
+        TDGear &gear = m_env->gear;
+        TBizonylat v(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel);
+        v.SetQuiet(true);
+        v.SetHeader(marchVoucher(action == u"store" ? QStringLiteral("2") : QStringLiteral("1")));
+        bool ok = false;
+        if (action == u"import") {
+            service::TImportBatch batch(gear.database(), 10);
+            if (!batch.begin()) return batch.lastError();
+            return batch.recordStored() && batch.commit() ? QString() : QStringLiteral("commit failed");
+        }
+        if (action == u"store") ok = v.Save();
+        else if (action == u"edit") ok = v.SaveReplacing(2026, QStringLiteral("RO"), QStringLiteral("1"));
+        else if (action == u"delete") ok = v.Delete(2026, QStringLiteral("RO"), QStringLiteral("1"));
+        else if (action == u"storno") ok = gear.DB_BizFej.first() && v.ToggleStorno(false);
+        if (ok) return QString();
+        const TWriteFailureMessage m = WriteFailureMessage(v.LastWriteResult());
+        return m.number ? m.text() : QStringLiteral("failed: %1").arg(int(v.LastWriteResult().failure));
+    }
+
+    void writesAskTheirChange_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("needed");
+        QTest::addColumn<int>("level");   // -1: a read-only opening at the full level
+        const QList<std::pair<const char *, int>> rows{{"store", 1}, {"edit", 1}, {"storno", 2}, {"delete", 2}, {"import", 1}};
+        for (const auto &[action, needed] : rows) {
+            for (int level = -1; level <= needed; ++level)
+                QTest::newRow(qPrintable(QStringLiteral("%1 at level %2").arg(QLatin1String(action)).arg(level)))
+                    << QString::fromLatin1(action) << needed << level;
+        }
+    }
+    // The write asks the question of its change itself: below the level (9905 with the level
+    // the change needs) or on a company opened read-only (9013 naming the folder and why) it
+    // begins nothing and hands the refusal back, shown nowhere, the data root byte-identical;
+    // at the level it writes.
+    void writesAskTheirChange()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, needed);
+        QFETCH(int, level);
+        if (level < 0) reopenReadOnly();
+        else UserRightsLevel() = level;
+        if (QTest::currentTestFailed()) return;
+        const auto before = dataRoot();
+        const QString refused = writeStraight(action);
+        const int depth = m_env->gear.database().transactionDepth();
+        UserRightsLevel() = 3;
+        QCOMPARE(depth, 0);
+        QCOMPARE(m_env->seam.messageNumbers(), QList<int>{});
+        if (level == needed) {
+            QVERIFY2(refused.isEmpty(), qPrintable(refused));
+            if (action != u"import") QVERIFY(dataRoot() != before);   // the import's group is empty
+            return;
+        }
+        QCOMPARE(dataRoot(), before);
+        if (level < 0) {
+            QVERIFY2(refused.startsWith(mv::MessageCatalogue::text(9013)) && refused.contains(companyFolder())
+                         && refused.contains(QStringLiteral("ENOLCK")),
+                     qPrintable(refused));
+        } else {
+            const QString detail = needed == 1 ? NeedsLimited : NeedsFull;
+            QVERIFY2(refused.startsWith(mv::MessageCatalogue::text(9905)) && refused.contains(detail), qPrintable(refused));
+        }
+    }
+
+    // A write nested in an enclosing one asks nothing the enclosing write's change covered; one
+    // whose change needs more than the enclosing write's is still refused, inside it.
+    void nestedWritesAskWhatTheOuterDidNot()
+    {
+        TDGear &gear = m_env->gear;
+        UserRightsLevel() = 1;
+        const auto before = dataRoot();
+        QString nested;
+        {
+            TWriteOperation run(gear.database(), TDataChange::PostingRun);   // level 1
+            QVERIFY(run.isActive());
+            TBizonylat v(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel);
+            v.SetQuiet(true);
+            v.SetHeader(marchVoucher(QStringLiteral("2")));
+            QVERIFY(v.SaveInEnclosingWrite());   // a new voucher: level 1, as the run's
+            // The delete needs the full level (2): refused inside the run, the run still open.
+            QVERIFY(!v.Delete(2026, QStringLiteral("RO"), QStringLiteral("1")));
+            nested = WriteFailureMessage(v.LastWriteResult()).text();
+            QVERIFY(run.isActive());
+            run.rollback();
+        }
+        UserRightsLevel() = 3;
+        QVERIFY2(nested.startsWith(mv::MessageCatalogue::text(9905)) && nested.contains(NeedsFull), qPrintable(nested));
+        QCOMPARE(m_env->seam.messageNumbers(), QList<int>{});
+        // The run's write ended: a write opened after it asks its own question again.
+        UserRightsLevel() = 0;
+        {
+            TWriteOperation later(gear.database(), TDataChange::NewVoucher);
+            QVERIFY(!later.isActive());
+            QCOMPARE(later.refusal().message, 9905);
+            QCOMPARE(gear.database().transactionDepth(), 0);
+        }
+        UserRightsLevel() = 3;
+        QCOMPARE(dataRoot(), before);
+    }
+
     void folderSavesAskTheirChange_data()
     {
         QTest::addColumn<QString>("save");
@@ -904,13 +1052,8 @@ private slots:
             QStringLiteral("data/writeoperation."),     // the write operation and the question
             QStringLiteral("data/dgear."),              // the opening: structure upgrade, leases
             QStringLiteral("data/upgrade."),            // the structure upgrade of an opening
-            QStringLiteral("data/balances."),           // balances rebuilt inside a voucher's write
-            QStringLiteral("data/bizonylat."),          // a voucher's store, called by the runs
             QStringLiteral("data/records/"),            // the record objects of the registers
-            QStringLiteral("data/templates."),          // template buffers, stored by their registers
             QStringLiteral("data/cegadatok."),          // the company data file; its saves take their change
-            QStringLiteral("data/ledger."),             // voucher writes: the voucher rights of the entry
-            QStringLiteral("reports/vatlistlogic."),    // the VAT closing's stamps, inside a finished return's write
             QStringLiteral("app/companylist."),         // company creation: a new folder, asks NewCompany
             QStringLiteral("maintenance/"),             // the maintenance utility: its own program and lock
             QStringLiteral("partnerlib/"),              // the library's own reads
@@ -944,6 +1087,40 @@ private slots:
                            QStringLiteral("bool post(CompanyDatabase &db)\n{\n    if (RefuseCompanyChange(db, TDataChange::PostingRun)) return false;\n"
                                           "    TWriteOperation op(db);\n    return op.commit();\n}\n")}}
             << QStringList{};
+        // The write asks the question of the change it names: nothing more to ask before it.
+        QTest::newRow("write operation naming its change")
+            << SourceTree{{QStringLiteral("x/run.cpp"),
+                           QStringLiteral("bool post(CompanyDatabase &db)\n{\n    TWriteOperation op(db, TDataChange::PostingRun);\n"
+                                          "    return op.commit();\n}\n")}}
+            << QStringList{};
+        QTest::newRow("write operation with a placeholder change")
+            << SourceTree{{QStringLiteral("x/run.cpp"),
+                           QStringLiteral("bool post(CompanyDatabase &db)\n{\n    TWriteOperation op(db, TDataChange{});\n"
+                                          "    return op.commit();\n}\n")}}
+            << QStringList{QStringLiteral("post")};
+        QTest::newRow("run of a write without its change")
+            << SourceTree{{QStringLiteral("x/run.cpp"),
+                           QStringLiteral("bool post(CompanyDatabase &db, Table &t)\n{\n    return RunWrite(db, nullptr, {&t}, "
+                                          "[&](TWriteOperation &, TWriteResult &) { return true; }).ok();\n}\n")}}
+            << QStringList{QStringLiteral("post")};
+        QTest::newRow("run of a write naming a register's change")
+            << SourceTree{{QStringLiteral("x/run.cpp"),
+                           QStringLiteral("bool post(CompanyDatabase &db, Table &t)\n{\n    return RunWrite(db, "
+                                          "TWriteChange(TRegister::Partners, TRegisterChange::NewRecord), nullptr, {&t}, "
+                                          "[&](TWriteOperation &, TWriteResult &) { return true; }).ok();\n}\n")}}
+            << QStringList{};
+        // A helper handed its change by every caller carries it; one whose change has a default
+        // lets a caller open the write without saying what it changes.
+        QTest::newRow("write helper taking its change")
+            << SourceTree{{QStringLiteral("x/run.cpp"),
+                           QStringLiteral("bool post(CompanyDatabase &db, TDataChange change)\n{\n    TWriteOperation op(db, change);\n"
+                                          "    return op.commit();\n}\n")}}
+            << QStringList{};
+        QTest::newRow("write helper with a default change")
+            << SourceTree{{QStringLiteral("x/run.cpp"),
+                           QStringLiteral("bool post(CompanyDatabase &db, TDataChange change = TDataChange::PostingRun)\n{\n"
+                                          "    TWriteOperation op(db, change);\n    return op.commit();\n}\n")}}
+            << QStringList{QStringLiteral("post")};
         QTest::newRow("folder handle's rename in the company folder")
             << SourceTree{{QStringLiteral("x/run.cpp"),
                            QStringLiteral("bool moveAside(TDGear &g)\n{\n    return mv::renamePath(g.CompanyPath() + \"a\", g.CompanyPath() + \"b\");\n}\n")}}

@@ -455,7 +455,7 @@ private slots:
         if (operation == u"save") {
             stored = v.Save();
         } else if (operation == u"enclosing") {
-            TWriteOperation op(f.db());
+            TWriteOperation op(f.db(), TDataChange::NewVoucher);
             stored = op.isActive() && v.SaveInEnclosingWrite() && op.commit();
         } else if (operation == u"change") {
             stored = v.SaveReplacing(2004, QStringLiteral("VE"), QStringLiteral("E1"));
