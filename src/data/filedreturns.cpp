@@ -53,9 +53,10 @@ bool ReadFiledReturns(mvdata::CompanyDatabase &Db, QList<TFiledReturn> &Returns)
     const QString table = mvdata::CompanyDatabase::qualifiedName(*schema::table(QStringLiteral("KeszAFAListak")));
     QSqlQuery q(Db.connection());
     q.setForwardOnly(true);
-    // A final VAT return (not an EU listing); a register row without a period files nothing.
+    // A final VAT return (not an EU listing), its form code as the register keeps it (padded by
+    // older registers); a register row without a period files nothing.
     if (!q.exec(QStringLiteral("SELECT ISZAKTIP, ISZAK_TOL, ISZAK_IG, BENYUJTDAT FROM %1 WHERE BEVTIP=1 AND "
-                               "(AZONOSITO='' OR AZONOSITO='0465' OR AZONOSITO IS NULL) ORDER BY ISZAK_TOL, ISZAK_IG")
+                               "(TRIM(AZONOSITO) IN ('', '0465') OR AZONOSITO IS NULL) ORDER BY ISZAK_TOL, ISZAK_IG")
                     .arg(table)))
         return false;
     while (q.next()) {

@@ -127,6 +127,33 @@ private slots:
                      qPrintable(log.join(u'\n')));
     }
 
+    // A register row counts as a filed final return by its form code however the register
+    // padded it (older registers keep fixed-width codes); an EU listing's row files no period.
+    void filedReturnsByTheirFormCode_data()
+    {
+        QTest::addColumn<QVariant>("code");
+        QTest::addColumn<bool>("files");
+        QTest::newRow("0465") << QVariant(QStringLiteral("0465")) << true;
+        QTest::newRow("0465 padded") << QVariant(QStringLiteral("0465      ")) << true;
+        QTest::newRow("blank padded") << QVariant(QStringLiteral("   ")) << true;
+        QTest::newRow("empty") << QVariant(QStringLiteral("")) << true;
+        QTest::newRow("EU sales 0461 padded") << QVariant(QStringLiteral(" 0461")) << false;
+        QTest::newRow("EU purchases 0460") << QVariant(QStringLiteral("0460")) << false;
+    }
+    void filedReturnsByTheirFormCode()
+    {
+        QFETCH(QVariant, code);
+        QFETCH(bool, files);
+        sql({"DELETE FROM main.KeszAFAListak"});
+        QVERIFY(db().exec(QStringLiteral("INSERT INTO main.KeszAFAListak (ISZAKTIP, ISZAK_TOL, ISZAK_IG, BEVTIP, BENYUJTDAT, "
+                                         "AZONOSITO, FILENEV) VALUES (0, '2004-01-01', '2004-03-31', 1, '2004-04-20', ?, 'x.dbf')"),
+                          {code}));
+        QList<TFiledReturn> returns;
+        QVERIFY(ReadFiledReturns(db(), returns));
+        QCOMPARE(returns.size(), files ? 1 : 0);
+        if (files) QCOMPARE(returns[0].To, QDate(2004, 3, 31));
+    }
+
     void foreignCurrencyVouchers()
     {
         sql({"INSERT INTO main.Naplok (EV, NAPLOJEL, KEPTIPUS) VALUES (2004, 'VEV', 0), (2004, 'BAN', 2)",
