@@ -4,6 +4,7 @@
 // amount with the money format, a date with the date format) against values worked out by
 // hand from the fixture. The export dialog driven by keys writes them and says so; Esc during
 // a large one leaves no file; a workbook that cannot be written says why and names the file.
+#include "printing/xlsxexport.h"
 #include "reports/listexport.h"
 #include "reports/listexportdialog.h"
 #include "reports/listkinds.h"
@@ -26,6 +27,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <atomic>
+#include <semaphore>
 
 #include <sys/stat.h>
 
@@ -493,8 +497,11 @@ void TestListWorkbooks::dialogWritesAndSays()
     QCOMPARE(cells.value(cell).value, value);
 }
 
-// The engine's export stopped at its first, a middle and its last question: no file, and the
-// stop said; past the last question the workbook is written.
+// The engine's export stopped at its first question, at its second (a row later), and held as
+// the library begins to write the file and stopped there: no file, and the stop said. How often
+// the stop is asked while the writer drains and the file is put together depends on the
+// machine's speed, so the last stop is made at a moment, not at a count of questions. Past every
+// question the workbook is written.
 void TestListWorkbooks::stoppedWorkbookLeavesNoFile()
 {
     VoucherFixture f;
@@ -506,13 +513,27 @@ void TestListWorkbooks::stoppedWorkbookLeavesNoFile()
     int asked = 0;
     QString error;
     QVERIFY2(exportList(f, d, file, &error, [&asked] { return ++asked < 0; }), qPrintable(error));
-    const int questions = asked;
-    QVERIFY(questions >= 4);
+    QVERIFY(asked >= 4);
     QVERIFY(QFile::remove(file));
-    for (const int at : {1, questions / 2, questions}) {
+    for (const int at : {1, 2, 0}) {   // 0: as the file is put together
+        std::atomic<bool> closing = false;
+        std::binary_semaphore held(0);
+        if (at == 0) {
+            TXlsxWorkbook::ClosingBegins() = [&] {
+                closing = true;
+                held.acquire();
+            };
+        }
+        const auto restore = qScopeGuard([] { TXlsxWorkbook::ClosingBegins() = nullptr; });
         asked = 0;
         error.clear();
-        QVERIFY(!exportList(f, d, file, &error, [&asked, at] { return ++asked >= at; }));
+        QVERIFY(!exportList(f, d, file, &error, [&] {
+            if (at > 0) return ++asked >= at;
+            if (!closing) return false;
+            held.release();
+            return true;
+        }));
+        TXlsxWorkbook::WaitForAbandoned();
         QCOMPARE(error, ExportStoppedText());
         QVERIFY2(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty(), qPrintable(QString::number(at)));
     }
