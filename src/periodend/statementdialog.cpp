@@ -279,12 +279,7 @@ TMerlegSzuresFM::TMerlegSzuresFM(QWidget *parent) : reports::TListFilterDialog(r
         BindFormKey(d, QKeySequence(Qt::Key_Delete), nullptr, [d] { d->SetAsDate(mv::nullDate()); });
 }
 
-TMerlegSzuresFM::~TMerlegSzuresFM()
-{
-    // A field that loses the focus while the form closes must not reach this form's handlers
-    // once this part of the form is gone.
-    for (QObject *child : findChildren<QObject *>()) child->disconnect(this);
-}
+TMerlegSzuresFM::~TMerlegSzuresFM() { CutChildHandlers(this); }
 
 bool TMerlegSzuresFM::Setup(int FormCode, const QString &FileName, int Year,
                             const std::function<void(TStatementParameters &)> &Preset)

@@ -84,12 +84,7 @@ QLineEdit *textField(QWidget *parent, const char *name, int maxLength, bool uppe
 
 } // namespace
 
-// Closing the dialog takes the focus from its field, which tells that the field's edit ended:
-// by then the form is no longer whole, so none of its handlers may hear it.
-TEvzarasForm::~TEvzarasForm()
-{
-    for (QObject *child : findChildren<QObject *>()) disconnect(child, nullptr, this, nullptr);
-}
+TEvzarasForm::~TEvzarasForm() { CutChildHandlers(this); }
 
 TEvzarasForm::TEvzarasForm(QWidget *parent) : QDialog(parent)
 {

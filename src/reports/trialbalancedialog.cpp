@@ -162,12 +162,7 @@ TFokonyviKivonatSzuresFM::TFokonyviKivonatSzuresFM(TFokonyviKivonatParameter &p,
     EvszamEdit->setFocus();
 }
 
-TFokonyviKivonatSzuresFM::~TFokonyviKivonatSzuresFM()
-{
-    // A field that loses the focus while the form closes must not reach this form's handlers
-    // once this part of the form is gone.
-    for (QObject *child : findChildren<QObject *>()) child->disconnect(this);
-}
+TFokonyviKivonatSzuresFM::~TFokonyviKivonatSzuresFM() { CutChildHandlers(this); }
 
 // A saved group shown: the record as the whole year, then the saved account range (which the
 // record alone never shows) and the saved months, whose rule narrows the dates within the

@@ -70,6 +70,11 @@ bool WarnAndFocus(const QString &Text, QWidget *Control, bool Value)
     return Value;
 }
 
+void CutChildHandlers(QObject *form)
+{
+    for (QObject *child : form->findChildren<QObject *>()) child->disconnect(form);
+}
+
 QAction *BindFormKey(QWidget *form, const QKeySequence &key, QAbstractButton *button, std::function<void()> action)
 {
     auto *a = new QAction(form);

@@ -44,5 +44,10 @@ QAction *BindFormKey(QWidget *form, const QKeySequence &key, QAbstractButton *bu
 void BindStoreAndExitKeys(QDialog *dialog, QAbstractButton *storeButton, std::function<void()> store,
                           QAbstractButton *exitButton, std::function<void()> leave = {});
 
+// Called by a form's destructor: cuts every signal of its children to the form's handlers. A
+// field that loses the focus while the form closes tells that its edit ended, and by then the
+// form's own part is gone, so none of its handlers may hear it.
+void CutChildHandlers(QObject *form);
+
 // Letters typed into the edit become capitals (journal codes and the like), the cursor kept.
 void KeepUpperCase(QLineEdit *edit);
