@@ -41,6 +41,14 @@ EntryKind kindAt(int at, const QByteArray &name)
     return entryKindOfMode(st.st_mode);
 }
 
+// What stands at `path` when a link there and on its way is followed: what it leads to
+// (Missing for nothing, as for a link leading nowhere).
+EntryKind followedKind(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? entryKindOfMode(st.st_mode) : EntryKind::Missing;
+}
+
 // A name of this folder only: no separator, not "." or "..".
 bool plainName(const QString &name)
 {
@@ -90,7 +98,7 @@ FolderHandle::~FolderHandle()
     if (m_fd >= 0) ::close(m_fd);
 }
 
-bool FolderHandle::open(const QString &folder, bool create, QString *error)
+bool FolderHandle::open(const QString &folder, bool create, QString *error, EntryKind *stopped)
 {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
@@ -104,6 +112,8 @@ bool FolderHandle::open(const QString &folder, bool create, QString *error)
     if (at < 0) {
         const int err = errno;
         const EntryKind kind = entryKind(inRoot ? root : dir);
+        // The root or a folder outside it may be reached through a link.
+        if (stopped) *stopped = followedKind(inRoot ? root : dir);
         if (error)
             *error = kind != EntryKind::Missing && kind != EntryKind::Folder && kind != EntryKind::Link
                          ? notAFolderText(inRoot ? root : dir, kind)
@@ -123,6 +133,7 @@ bool FolderHandle::open(const QString &folder, bool create, QString *error)
                 const int err = errno;
                 const EntryKind kind = kindAt(at, name);
                 ::close(at);
+                if (stopped) *stopped = kind;
                 if (error)
                     *error = kind != EntryKind::Missing && kind != EntryKind::Folder
                                  ? notAFolderText(walked, kind)
@@ -245,13 +256,14 @@ bool FolderHandle::remove(const QString &name, QString *error) const
     return false;
 }
 
-bool FolderHandle::openAsGiven(const QString &folder, QString *error)
+bool FolderHandle::openAsGiven(const QString &folder, QString *error, EntryKind *stopped)
 {
     if (m_fd >= 0) ::close(m_fd);
     m_path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     m_fd = openFolderAt(AT_FDCWD, QFile::encodeName(m_path), true);
     if (m_fd >= 0) return true;
     const int err = errno;
+    if (stopped) *stopped = followedKind(m_path);
     const EntryKind kind = entryKind(m_path);
     if (error)
         *error = kind != EntryKind::Missing && kind != EntryKind::Folder && kind != EntryKind::Link

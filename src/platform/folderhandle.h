@@ -28,8 +28,10 @@ public:
     // one: where the program was put); with `create` a missing folder on the way is made.
     // Outside the root the folder is the user's own choice of place and is opened as given
     // (made with its parents when `create`). False with `error` naming the folder and what
-    // stands there.
-    bool open(const QString &folder, bool create, QString *error);
+    // stands there, and `stopped` (when given) saying what stood where the walk stopped:
+    // Missing for a folder that does not exist, Folder for one that could not be opened,
+    // otherwise what stands in place of the folder.
+    bool open(const QString &folder, bool create, QString *error, EntryKind *stopped = nullptr);
     bool isOpen() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
     // The folder's path, without a trailing slash.
@@ -59,8 +61,9 @@ public:
     // Removes the entry `name` (a plain file, or a link as a link); nothing there is no error.
     bool remove(const QString &name, QString *error) const;
     // Opens `folder` as given, a link on the whole way followed (a folder the user linked on
-    // purpose, the saved lists'); the names of files in it are still never followed.
-    bool openAsGiven(const QString &folder, QString *error);
+    // purpose, the saved lists'); the names of files in it are still never followed. `stopped`
+    // as for open.
+    bool openAsGiven(const QString &folder, QString *error, EntryKind *stopped = nullptr);
     // Whether `other` is open on this very folder (same device and inode).
     bool sameFolder(const FolderHandle &other) const;
 
