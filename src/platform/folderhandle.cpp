@@ -462,18 +462,14 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
-bool bringInFile(const QString &source, const QString &target, mode_t mode, QString *error)
+namespace {
+
+// Copies what `in` holds from its start into a new file at `target` (bringInFile).
+bool bringInFrom(QFile &in, const QString &target, mode_t mode, QString *error)
 {
     SaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
         if (error) *error = out.errorString();
-        return false;
-    }
-    QFile in;
-    UserFileOptions options;
-    options.refuseLinks = true;
-    if (const UserFileResult r = openUserFile(in, source, options); !r.ok) {
-        if (error) *error = r.error;
         return false;
     }
     QString why;
@@ -490,6 +486,30 @@ bool bringInFile(const QString &source, const QString &target, mode_t mode, QStr
                  : out.error() == QFileDevice::RenameError ? out.errorString()
                                                            : QStringLiteral("A(z) %1 nem írható: %2").arg(shown(target), out.errorString());
     return false;
+}
+
+} // namespace
+
+bool bringInFile(const QString &source, const QString &target, mode_t mode, QString *error)
+{
+    QFile in;
+    UserFileOptions options;
+    options.refuseLinks = true;
+    if (const UserFileResult r = openUserFile(in, source, options); !r.ok) {
+        if (error) *error = r.error;
+        return false;
+    }
+    return bringInFrom(in, target, mode, error);
+}
+
+bool bringInFile(int source, const QString &target, mode_t mode, QString *error)
+{
+    QFile in;
+    if (!in.open(source, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        if (error) *error = QStringLiteral("A(z) %1 nem írható: %2").arg(shown(target), in.errorString());
+        return false;
+    }
+    return bringInFrom(in, target, mode, error);
 }
 
 bool FolderHandle::openIn(const FolderHandle &parent, const QString &name, bool create, QString *error)
@@ -651,6 +671,33 @@ bool FolderHandle::removeHeld(int held, const QString &name, QString *error) con
 bool FolderHandle::statOf(const QString &name, struct stat *st) const
 {
     return m_fd >= 0 && plainName(name) && ::fstatat(m_fd, QFile::encodeName(name).constData(), st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool FolderHandle::entryNames(QStringList *names, QString *error) const
+{
+    names->clear();
+    // A descriptor of its own: the listing moves its position, and it is closed with the listing.
+    const int fd = m_fd < 0 ? -1 : openFolderAt(m_fd, QByteArrayLiteral("."), false);
+    DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        if (error) *error = QStringLiteral("A(z) %1 mappa nem olvasható: %2").arg(shown(m_path), systemErrorText(err));
+        return false;
+    }
+    errno = 0;
+    while (const dirent *e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) *names << QFile::decodeName(e->d_name);
+        errno = 0;
+    }
+    const int err = errno;
+    ::closedir(dir);
+    if (err != 0) {
+        if (error) *error = QStringLiteral("A(z) %1 mappa nem olvasható: %2").arg(shown(m_path), systemErrorText(err));
+        return false;
+    }
+    names->sort();
+    return true;
 }
 
 int FolderHandle::openLockFile(const QString &name, mode_t mode, QString *error) const

@@ -10,6 +10,7 @@
 #include "platform/userfile.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -95,6 +96,9 @@ public:
     bool removeHeld(int held, const QString &name, QString *error) const;
     // The entry `name` itself (a link not followed): false when nothing stands there.
     bool statOf(const QString &name, struct stat *st) const;
+    // The names of the entries of this very folder (read from the handle, not by its path), in
+    // order, without "." and "..". False with `error` naming the folder when it cannot be read.
+    bool entryNames(QStringList *names, QString *error) const;
     // Opens the lock file `name` for reading and writing, made with `mode` when missing: no
     // link followed, no wait on a pipe, and only a plain file is handed back. -1 with `error`.
     int openLockFile(const QString &name, mode_t mode, QString *error) const;
@@ -118,6 +122,9 @@ private:
 // missing or a plain file. False with `error` naming the file and what stands in the way; then
 // the target is as it was and no work file is left.
 bool bringInFile(const QString &source, const QString &target, mode_t mode, QString *error);
+// The same from a plain file already open as `source` (opened through its own folder's handle,
+// FolderHandle::openFile), read from where it stands and left open.
+bool bringInFile(int source, const QString &target, mode_t mode, QString *error);
 
 // Work on one entry named by its path, through the handle of the folder it stands in (opened
 // as FolderHandle::open opens it: beneath the data root no link is followed on the way). The
