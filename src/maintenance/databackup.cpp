@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <functional>
 #include <tuple>
 
 #include <fcntl.h>
@@ -65,18 +66,34 @@ QString indexNameOf(const QString &fileName)
     return ms.IndexFileName();
 }
 
-// Relative paths (with "/") of every plain file under `folder`.
-QStringList filesBelow(const QString &folder, const QString &prefix = QString())
+// Calls `visit` with every plain file below the folder held as `folder`: the handle of the
+// folder it stands in, its name there and its path below `folder` (with "/", after `prefix`).
+// The listing and every step down go by the folder handles, so a folder swapped for a link
+// meanwhile is refused when it is entered, never followed. A link met in the listing is passed
+// over (neither followed nor visited), as is anything but a plain file or a folder. False when
+// a folder cannot be read or entered (`error` names it) or a visit says so (its own `error`).
+using FileBelowVisit = std::function<bool(const mv::FolderHandle &folder, const QString &name, const QString &relative,
+                                          QString *error)>;
+bool visitFilesBelow(const mv::FolderHandle &folder, const QString &prefix, const FileBelowVisit &visit, QString *error)
 {
-    QStringList out;
-    const QFileInfoList list = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                                          QDir::Name | QDir::DirsFirst);
-    for (const QFileInfo &f : list) {
-        if (f.isSymLink()) continue;
-        if (f.isDir()) out += filesBelow(f.absoluteFilePath(), prefix + f.fileName() + u'/');
-        else if (f.isFile()) out += prefix + f.fileName();
+    QStringList names;
+    if (!folder.entryNames(&names, error)) return false;
+    QStringList folders;
+    for (const QString &name : names) {
+        struct stat st;
+        if (!folder.statOf(name, &st)) continue;   // gone since the listing
+        if (S_ISDIR(st.st_mode)) folders << name;
+        else if (S_ISREG(st.st_mode) && !visit(folder, name, prefix + name, error)) return false;
     }
-    return out;
+    for (const QString &name : folders) {
+        mv::FolderHandle below;
+        if (!below.openIn(folder, name, false, error)) {
+            if (folder.kindOf(name) == mv::EntryKind::Missing) continue;   // gone since the listing
+            return false;
+        }
+        if (!visitFilesBelow(below, prefix + name + u'/', visit, error)) return false;
+    }
+    return true;
 }
 
 // An archive failure becomes the operation's message.
@@ -903,19 +920,36 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
         return RestoreBeside;
     // Files of the old folder that the backup does not hold stay; its database's session
     // files never join the restored database.
-    const QString base = exists ? targetFolder : QString();
-    if (!base.isEmpty()) {
-        const QStringList extracted = filesBelow(temp);
-        const QSet<QString> restored(extracted.cbegin(), extracted.cend());
-        for (const QString &rel : filesBelow(base)) {
-            if (restored.contains(rel) || IsSessionFile(rel)) continue;
-            // Through the handles of the restored folder's own folders: whatever was put in the
-            // way is refused by name, nothing written through it.
-            if (!mv::makeFolderPath(QFileInfo(temp + rel).absolutePath(), &why)
-                || !mv::bringInFile(base + u'/' + rel, temp + rel, ModeBitsOf(base + u'/' + rel), &why)) {
-                m_lastError = companyRefusal(company, QStringLiteral("a(z) %1 fájl nem másolható: %2").arg(rel, why));
-                return -1;
-            }
+    if (exists) {
+        // Both folders are listed, and the old one's files read, through the handles of their
+        // own folders from the data root: a folder of either swapped for a link is refused by
+        // name, and nothing outside is read or written.
+        mv::FolderHandle restoredFolder, oldFolder;
+        QSet<QString> restored;
+        const bool copied =
+            restoredFolder.open(temp, false, &why) && oldFolder.open(targetFolder, false, &why)
+            && visitFilesBelow(restoredFolder, QString(),
+                               [&](const mv::FolderHandle &, const QString &, const QString &rel, QString *) {
+                                   restored.insert(rel);
+                                   return true;
+                               }, &why)
+            && visitFilesBelow(oldFolder, QString(), [&](const mv::FolderHandle &folder, const QString &name, const QString &rel,
+                                                         QString *error) {
+                   if (restored.contains(rel) || IsSessionFile(rel)) return true;
+                   const int source = folder.openFile(name, error);
+                   struct stat st;
+                   // The copy keeps the file's permission bits; the restored folder's own folders
+                   // are made and written through their handles too.
+                   const bool ok = source >= 0 && ::fstat(source, &st) == 0
+                                   && mv::makeFolderPath(QFileInfo(temp + rel).absolutePath(), error)
+                                   && mv::bringInFile(source, temp + rel, mode_t(st.st_mode & 07777), error);
+                   if (source >= 0) ::close(source);
+                   if (!ok) *error = QStringLiteral("a(z) %1 fájl nem másolható: %2").arg(rel, *error);
+                   return ok;
+               }, &why);
+        if (!copied) {
+            m_lastError = companyRefusal(company, why);
+            return -1;
         }
     }
     if (cancelled(QStringLiteral("verified"))) return -2;

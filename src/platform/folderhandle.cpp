@@ -41,6 +41,14 @@ EntryKind kindAt(int at, const QByteArray &name)
     return entryKindOfMode(st.st_mode);
 }
 
+// What stands at `path` when a link there and on its way is followed: what it leads to
+// (Missing for nothing, as for a link leading nowhere).
+EntryKind followedKind(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? entryKindOfMode(st.st_mode) : EntryKind::Missing;
+}
+
 // A name of this folder only: no separator, not "." or "..".
 bool plainName(const QString &name)
 {
@@ -90,7 +98,7 @@ FolderHandle::~FolderHandle()
     if (m_fd >= 0) ::close(m_fd);
 }
 
-bool FolderHandle::open(const QString &folder, bool create, QString *error)
+bool FolderHandle::open(const QString &folder, bool create, QString *error, EntryKind *stopped)
 {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
@@ -104,6 +112,8 @@ bool FolderHandle::open(const QString &folder, bool create, QString *error)
     if (at < 0) {
         const int err = errno;
         const EntryKind kind = entryKind(inRoot ? root : dir);
+        // The root or a folder outside it may be reached through a link.
+        if (stopped) *stopped = followedKind(inRoot ? root : dir);
         if (error)
             *error = kind != EntryKind::Missing && kind != EntryKind::Folder && kind != EntryKind::Link
                          ? notAFolderText(inRoot ? root : dir, kind)
@@ -123,6 +133,7 @@ bool FolderHandle::open(const QString &folder, bool create, QString *error)
                 const int err = errno;
                 const EntryKind kind = kindAt(at, name);
                 ::close(at);
+                if (stopped) *stopped = kind;
                 if (error)
                     *error = kind != EntryKind::Missing && kind != EntryKind::Folder
                                  ? notAFolderText(walked, kind)
@@ -245,13 +256,14 @@ bool FolderHandle::remove(const QString &name, QString *error) const
     return false;
 }
 
-bool FolderHandle::openAsGiven(const QString &folder, QString *error)
+bool FolderHandle::openAsGiven(const QString &folder, QString *error, EntryKind *stopped)
 {
     if (m_fd >= 0) ::close(m_fd);
     m_path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     m_fd = openFolderAt(AT_FDCWD, QFile::encodeName(m_path), true);
     if (m_fd >= 0) return true;
     const int err = errno;
+    if (stopped) *stopped = followedKind(m_path);
     const EntryKind kind = entryKind(m_path);
     if (error)
         *error = kind != EntryKind::Missing && kind != EntryKind::Folder && kind != EntryKind::Link
@@ -450,18 +462,14 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
-bool bringInFile(const QString &source, const QString &target, mode_t mode, QString *error)
+namespace {
+
+// Copies what `in` holds from its start into a new file at `target` (bringInFile).
+bool bringInFrom(QFile &in, const QString &target, mode_t mode, QString *error)
 {
     SaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
         if (error) *error = out.errorString();
-        return false;
-    }
-    QFile in;
-    UserFileOptions options;
-    options.refuseLinks = true;
-    if (const UserFileResult r = openUserFile(in, source, options); !r.ok) {
-        if (error) *error = r.error;
         return false;
     }
     QString why;
@@ -478,6 +486,30 @@ bool bringInFile(const QString &source, const QString &target, mode_t mode, QStr
                  : out.error() == QFileDevice::RenameError ? out.errorString()
                                                            : QStringLiteral("A(z) %1 nem írható: %2").arg(shown(target), out.errorString());
     return false;
+}
+
+} // namespace
+
+bool bringInFile(const QString &source, const QString &target, mode_t mode, QString *error)
+{
+    QFile in;
+    UserFileOptions options;
+    options.refuseLinks = true;
+    if (const UserFileResult r = openUserFile(in, source, options); !r.ok) {
+        if (error) *error = r.error;
+        return false;
+    }
+    return bringInFrom(in, target, mode, error);
+}
+
+bool bringInFile(int source, const QString &target, mode_t mode, QString *error)
+{
+    QFile in;
+    if (!in.open(source, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        if (error) *error = QStringLiteral("A(z) %1 nem írható: %2").arg(shown(target), in.errorString());
+        return false;
+    }
+    return bringInFrom(in, target, mode, error);
 }
 
 bool FolderHandle::openIn(const FolderHandle &parent, const QString &name, bool create, QString *error)
@@ -639,6 +671,33 @@ bool FolderHandle::removeHeld(int held, const QString &name, QString *error) con
 bool FolderHandle::statOf(const QString &name, struct stat *st) const
 {
     return m_fd >= 0 && plainName(name) && ::fstatat(m_fd, QFile::encodeName(name).constData(), st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool FolderHandle::entryNames(QStringList *names, QString *error) const
+{
+    names->clear();
+    // A descriptor of its own: the listing moves its position, and it is closed with the listing.
+    const int fd = m_fd < 0 ? -1 : openFolderAt(m_fd, QByteArrayLiteral("."), false);
+    DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        if (error) *error = QStringLiteral("A(z) %1 mappa nem olvasható: %2").arg(shown(m_path), systemErrorText(err));
+        return false;
+    }
+    errno = 0;
+    while (const dirent *e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) *names << QFile::decodeName(e->d_name);
+        errno = 0;
+    }
+    const int err = errno;
+    ::closedir(dir);
+    if (err != 0) {
+        if (error) *error = QStringLiteral("A(z) %1 mappa nem olvasható: %2").arg(shown(m_path), systemErrorText(err));
+        return false;
+    }
+    names->sort();
+    return true;
 }
 
 int FolderHandle::openLockFile(const QString &name, mode_t mode, QString *error) const

@@ -10,6 +10,7 @@
 #include "platform/userfile.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -28,8 +29,10 @@ public:
     // one: where the program was put); with `create` a missing folder on the way is made.
     // Outside the root the folder is the user's own choice of place and is opened as given
     // (made with its parents when `create`). False with `error` naming the folder and what
-    // stands there.
-    bool open(const QString &folder, bool create, QString *error);
+    // stands there, and `stopped` (when given) saying what stood where the walk stopped:
+    // Missing for a folder that does not exist, Folder for one that could not be opened,
+    // otherwise what stands in place of the folder.
+    bool open(const QString &folder, bool create, QString *error, EntryKind *stopped = nullptr);
     bool isOpen() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
     // The folder's path, without a trailing slash.
@@ -59,8 +62,9 @@ public:
     // Removes the entry `name` (a plain file, or a link as a link); nothing there is no error.
     bool remove(const QString &name, QString *error) const;
     // Opens `folder` as given, a link on the whole way followed (a folder the user linked on
-    // purpose, the saved lists'); the names of files in it are still never followed.
-    bool openAsGiven(const QString &folder, QString *error);
+    // purpose, the saved lists'); the names of files in it are still never followed. `stopped`
+    // as for open.
+    bool openAsGiven(const QString &folder, QString *error, EntryKind *stopped = nullptr);
     // Whether `other` is open on this very folder (same device and inode).
     bool sameFolder(const FolderHandle &other) const;
 
@@ -92,6 +96,9 @@ public:
     bool removeHeld(int held, const QString &name, QString *error) const;
     // The entry `name` itself (a link not followed): false when nothing stands there.
     bool statOf(const QString &name, struct stat *st) const;
+    // The names of the entries of this very folder (read from the handle, not by its path), in
+    // order, without "." and "..". False with `error` naming the folder when it cannot be read.
+    bool entryNames(QStringList *names, QString *error) const;
     // Opens the lock file `name` for reading and writing, made with `mode` when missing: no
     // link followed, no wait on a pipe, and only a plain file is handed back. -1 with `error`.
     int openLockFile(const QString &name, mode_t mode, QString *error) const;
@@ -115,6 +122,9 @@ private:
 // missing or a plain file. False with `error` naming the file and what stands in the way; then
 // the target is as it was and no work file is left.
 bool bringInFile(const QString &source, const QString &target, mode_t mode, QString *error);
+// The same from a plain file already open as `source` (opened through its own folder's handle,
+// FolderHandle::openFile), read from where it stands and left open.
+bool bringInFile(int source, const QString &target, mode_t mode, QString *error);
 
 // Work on one entry named by its path, through the handle of the folder it stands in (opened
 // as FolderHandle::open opens it: beneath the data root no link is followed on the way). The

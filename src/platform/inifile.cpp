@@ -457,6 +457,8 @@ bool IniFile::lockForWrite(const QString &path, mv::UserLock &lock)
     // under it.
     if (!writablePlace(path)) return false;
     if (!makeFolderOf(path)) return false;
+    // The lock file lies beside the file, reached as its save reaches it.
+    lock.setFolders(saveFolders());
     if (!mv::tryLockUserFile(lock, lockPathFor(path), path, g_lockWaitMs, &m_error)) return false;
     // Looked at under the lock, just before the file is read again and replaced: the atomic
     // writer would follow a link to its target, and would put a file in the place of a pipe

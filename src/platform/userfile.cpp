@@ -1,5 +1,6 @@
 #include "platform/userfile.h"
 #include "platform/errnotext.h"
+#include "platform/folderhandle.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -196,21 +197,50 @@ bool replaceableEntry(const QString &path, bool refuseLinks, QString *error, Ent
 
 namespace {
 
-// Opens the lock file at `path` as a lock may be taken on it: never following a link, never
-// waiting, and only a plain file of at most MaxLockFileSize bytes. `create`: a missing file is
-// made (for the holder; a probe makes nothing). -1 with `error` and `why` set otherwise; a
-// missing file for a probe is -1 with Error::None.
-int openLockFile(const QString &path, bool create, bool *writable, UserLock::Error *error, QString *why)
+// Opens the lock file at `path` as a lock may be taken on it: its folder walked as every folder
+// of the data root is (no link followed on the way beneath the root) and held in `folder`, the
+// file opened in that folder never following a link, never waiting, and only a plain file of at
+// most MaxLockFileSize bytes. `create`: a missing file is made (for the holder; a probe makes
+// nothing). -1 with `error` and `why` set otherwise; a missing file or folder for a probe is -1
+// with Error::None.
+int openLockFile(const QString &path, bool create, SaveFolders folders, FolderHandle &folder, bool *writable,
+                 UserLock::Error *error, QString *why)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const QString name = info.fileName();
+    auto cannotCreate = [&](int err) {
+        *error = UserLock::Error::CannotCreate;
+        *why = QStringLiteral("A(z) %1 zárolófájl nem hozható létre: %2").arg(shownPath(path), systemErrorText(err));
+        return -1;
+    };
+    EntryKind stopped = EntryKind::Missing;
+    QString folderWhy;
+    const bool opened = !path.isEmpty()
+                        && (folders == SaveFolders::MayBeLinked ? folder.openAsGiven(info.absolutePath(), &folderWhy, &stopped)
+                                                                : folder.open(info.absolutePath(), false, &folderWhy, &stopped));
+    if (!opened) {
+        if (stopped == EntryKind::Missing) {
+            if (!create) {
+                *error = UserLock::Error::None;
+                return -1;
+            }
+            return cannotCreate(ENOENT);
+        }
+        // A link, a pipe or anything else in place of a folder on the way is named as such; a
+        // folder that cannot be opened is named with why.
+        *error = stopped == EntryKind::Folder ? UserLock::Error::CannotCreate : UserLock::Error::NotAPlainFile;
+        *why = folderWhy;
+        return -1;
+    }
+    const QByteArray native = QFile::encodeName(name);
     const int common = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = create ? ::open(native.constData(), O_RDWR | O_CREAT | common, 0644) : -1;
+    int fd = create ? ::openat(folder.fd(), native.constData(), O_RDWR | O_CREAT | common, 0644) : -1;
     *writable = fd >= 0;
     // A lock file another user made is still taken, read-only: the system lock needs no write.
-    if (fd < 0) fd = ::open(native.constData(), O_RDONLY | common);
+    if (fd < 0) fd = ::openat(folder.fd(), native.constData(), O_RDONLY | common);
     if (fd < 0) {
         const int err = errno;
-        const EntryKind kind = entryKind(path);
+        const EntryKind kind = folder.kindOf(name);
         if (kind == EntryKind::Missing && !create) {
             *error = UserLock::Error::None;
             return -1;
@@ -220,10 +250,7 @@ int openLockFile(const QString &path, bool create, bool *writable, UserLock::Err
             *why = notAFileText(path, kind);
             return -1;
         }
-        *error = UserLock::Error::CannotCreate;
-        *why = QStringLiteral("A(z) %1 zárolófájl nem hozható létre: %2")
-                   .arg(shownPath(path), systemErrorText(err));
-        return -1;
+        return cannotCreate(err);
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -243,13 +270,10 @@ int openLockFile(const QString &path, bool create, bool *writable, UserLock::Err
     return fd;
 }
 
-// Whether `fd` is still the file named `path` (a holder that let go removed the name, and a
-// new file may bear it now).
-bool stillNamed(int fd, const QString &path)
+// The lock file's own name in its folder.
+QString lockFileName(const QString &path)
 {
-    struct stat held {}, named {};
-    return ::fstat(fd, &held) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0
-           && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    return QFileInfo(QDir::cleanPath(QFileInfo(path).absoluteFilePath())).fileName();
 }
 
 } // namespace
@@ -273,22 +297,27 @@ bool UserLock::tryLock(int timeoutMs)
     }
     QElapsedTimer waited;
     waited.start();
+    auto folder = std::make_unique<FolderHandle>();
+    const QString name = lockFileName(m_path);
     for (;;) {
         bool writable = false;
-        const int fd = openLockFile(m_path, true, &writable, &m_error, &m_errorText);
+        const int fd = openLockFile(m_path, true, m_folders, *folder, &writable, &m_error, &m_errorText);
         if (fd < 0) return false;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (stillNamed(fd, m_path)) {
+            // Taken on a file that no longer bears the name (a holder that let go removed it,
+            // and a new file may bear it now): again on the new one.
+            if (folder->stillNamed(name, fd)) {
                 // Who holds it, for a person looking at the folder; the lock itself is the flock.
                 if (writable) {
                     const QByteArray owner = QByteArray::number(qint64(::getpid())) + '\n';
                     if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, owner.constData(), size_t(owner.size()), 0) < 0) {}
                 }
                 m_fd = fd;
+                m_folder = std::move(folder);
                 return true;
             }
             ::close(fd);
-            continue;   // taken on a file that no longer bears the name: again on the new one
+            continue;
         }
         const int err = errno;
         ::close(fd);
@@ -317,10 +346,12 @@ void UserLock::setFileName(const QString &path)
 void UserLock::unlock()
 {
     if (m_fd < 0) return;
-    // The name goes first, while the lock is still held: nobody takes the file meanwhile.
-    if (stillNamed(m_fd, m_path)) ::unlink(QFile::encodeName(m_path).constData());
+    // The name goes first, while the lock is still held: nobody takes the file meanwhile. It
+    // goes from the folder the lock was taken in, and only while it is the file held.
+    m_folder->removeHeld(m_fd, lockFileName(m_path), nullptr);
     ::close(m_fd);
     m_fd = -1;
+    m_folder.reset();
 }
 
 UserLock::Error UserLock::probe(const QString &path, QString *why)
@@ -328,7 +359,8 @@ UserLock::Error UserLock::probe(const QString &path, QString *why)
     bool writable = false;
     Error error = Error::None;
     QString text;
-    const int fd = openLockFile(path, false, &writable, &error, &text);
+    FolderHandle folder;
+    const int fd = openLockFile(path, false, SaveFolders::Real, folder, &writable, &error, &text);
     if (why) *why = text;
     if (fd < 0) return error;
     const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0;

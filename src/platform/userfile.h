@@ -8,7 +8,11 @@
 #include <QFile>
 #include <QString>
 
+#include <memory>
+
 namespace mv {
+
+class FolderHandle;
 
 // What stands at a path, the entry itself (a link is not followed).
 enum class EntryKind { Missing, File, Link, Folder, Fifo, Device, Socket, Other };
@@ -69,16 +73,24 @@ UserFileResult readUserFile(const QString &path, QByteArray *data, const UserFil
 // false, and `error` says what is there.
 bool replaceableEntry(const QString &path, bool refuseLinks, QString *error = nullptr, EntryKind *found = nullptr);
 
+// Whether a save may pass through folders that are links: only the saved lists' folder may be
+// one (kept elsewhere on purpose); every other folder between the data root and the file is a
+// real folder of the root.
+enum class SaveFolders { Real, MayBeLinked };
+
 // The largest lock file taken: the program writes only its process number into one.
 inline constexpr qint64 MaxLockFileSize = 4096;
 
 // A lock file in a folder others write to (the data root, a company folder, the temporary
 // folder), the one way the program takes one. It is held by an operating-system lock on the
 // open file, which the system drops when the holder ends however it ends, so a lock left by a
-// crashed program is free at once. The file is opened without following a link and without
-// waiting (a pipe in its place never holds the program) and taken only when the open handle is
-// a plain file of at most MaxLockFileSize bytes; its content is never read. Anything else in
-// its place is refused at once, by name. The file goes when the lock is let go.
+// crashed program is free at once. Its folder is reached as every folder of the data root is
+// (FolderHandle::open: beneath the root no link is followed on the way), and the file is opened
+// in that folder's handle without following a link and without waiting (a pipe in its place
+// never holds the program); it is taken only when the open handle is a plain file of at most
+// MaxLockFileSize bytes, and its content is never read. Anything else in place of the file or
+// of a folder on its way is refused at once, by name, and nothing is made through it. The file
+// goes, from the folder it was taken in, when the lock is let go.
 class UserLock {
 public:
     enum class Error { None, Held, NotAPlainFile, TooLarge, CannotCreate };
@@ -91,6 +103,9 @@ public:
     QString fileName() const { return m_path; }
     // Lets go of a lock held and names another lock file.
     void setFileName(const QString &path);
+    // Whether the lock file's folder may be reached through a link (the lock of a file in the
+    // saved lists' folder, as its save may), from the next tryLock on.
+    void setFolders(SaveFolders folders) { m_folders = folders; }
     // Takes the lock, trying again while another process holds it, for up to `timeoutMs`.
     bool tryLock(int timeoutMs = 0);
     void unlock();
@@ -99,13 +114,15 @@ public:
     // Why the last tryLock failed, naming the lock file; empty after a success.
     QString errorString() const { return m_errorText; }
 
-    // Whether a live process holds the lock at `path`, without taking it or making the file:
-    // None when it is free or there is none; anything but a small plain file in its place is
-    // refused as by tryLock (`why` names it).
+    // Whether a live process holds the lock at `path`, without taking it or making anything:
+    // None when it is free or there is none (nor its folder); anything but a small plain file
+    // in its place, or a folder on its way, is refused as by tryLock (`why` names it).
     static Error probe(const QString &path, QString *why = nullptr);
 
 private:
     QString m_path;
+    SaveFolders m_folders = SaveFolders::Real;
+    std::unique_ptr<FolderHandle> m_folder;   // the folder the lock was taken in, while held
     int m_fd = -1;
     Error m_error = Error::None;
     QString m_errorText;
@@ -122,11 +139,6 @@ bool tryLockUserFile(UserLock &lock, const QString &lockPath, const QString &loc
 void setDataRootProvider(QString (*provider)());
 // The data root so provided; empty without a provider.
 QString providedDataRoot();
-
-// Whether a save may pass through folders that are links: only the saved lists' folder may be
-// one (kept elsewhere on purpose); every other folder between the data root and the file is a
-// real folder of the root.
-enum class SaveFolders { Real, MayBeLinked };
 
 // Why a file may not be written at `path` now, empty when it may: a link (even a dangling one)
 // or anything but a plain file in the file's place, or, when the file lies in the data root, a

@@ -86,13 +86,14 @@ QByteArray lineOf(QProcess &p)
     return p.readLine().trimmed();
 }
 
-// The names of the files opened in some folders, by any process, from its start to read().
+// The names of the files opened in some folders, by any process, from its start to read(); a
+// watched folder opened itself is named by its path with a slash after it.
 class OpenWatch {
 public:
     explicit OpenWatch(const QStringList &folders) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         for (const QString &f : folders)
-            if (m_fd >= 0) inotify_add_watch(m_fd, QFile::encodeName(f).constData(), IN_OPEN);
+            if (m_fd >= 0) m_watched.insert(inotify_add_watch(m_fd, QFile::encodeName(f).constData(), IN_OPEN), f);
     }
     ~OpenWatch()
     {
@@ -106,7 +107,7 @@ public:
         for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
             for (ssize_t at = 0; at < n;) {
                 const auto *e = reinterpret_cast<const inotify_event *>(buffer + at);
-                names.insert(e->len > 0 ? QString::fromLocal8Bit(e->name) : QStringLiteral("."));
+                names.insert(e->len > 0 ? QString::fromLocal8Bit(e->name) : m_watched.value(e->wd) + u'/');
                 at += ssize_t(sizeof(inotify_event)) + e->len;
             }
         }
@@ -115,6 +116,7 @@ public:
 
 private:
     int m_fd;
+    QHash<int, QString> m_watched;
 };
 
 QByteArray updateArchiveBytes()
@@ -494,8 +496,9 @@ private slots:
     // Killed while a program restore switched 30 and more files in; then two programs start:
     // the first one's recovery is slowed down (it stops after its first file operation), the
     // second, the bookkeeping program itself, is started meanwhile. The second shows its wait
-    // window and opens nothing of the folder but the lock file until the first is done; then it
-    // comes up on the whole new set.
+    // window and opens nothing of the folder but the lock file (reached through the handle of
+    // the data root, opened for that) until the first is done; then it comes up on the whole
+    // new set.
     void aProgramStartedDuringAnotherOnesRecoveryWaitsForIt()
     {
         m_extraLists = 30;
@@ -534,7 +537,7 @@ private slots:
             out += second.readAll();
         QVERIFY2(!out.contains("TKeldorMain("), "the main window came up during the other program's recovery");
         QVERIFY2(out.contains("name = \"ProgressForm\""), "no wait window");
-        QCOMPARE(opens.read(), QSet<QString>{QStringLiteral(".maintenance.lock")});
+        QCOMPARE(opens.read(), (QSet<QString>{m_root + u'/', QStringLiteral(".maintenance.lock")}));
         QCOMPARE(snapshot({m_root, m_machine}), atPause);
 
         first.write("go\n");

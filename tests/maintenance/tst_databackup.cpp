@@ -10,6 +10,7 @@
 #include "maintenance/databackup.h"
 #include "maintenance/routines.h"
 #include "plantedentries.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 #include "shell/filejournal.h"
 #include "shell/progress.h"
@@ -19,6 +20,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -167,6 +169,18 @@ void swapCompanyForALink()
     g_swapArmed = false;
     const QString company = g_swapRoot + QStringLiteral("Dat001");
     if (QDir().rename(company, company + QStringLiteral("-valodi"))) QFile::link(g_swapTheirs, company);
+}
+
+// The commit hook of the restore's copy of the files the backup lacks: once the first of them
+// is written into the restored folder (the old folder listed by then), the old folder's
+// "Sajat" is swapped for a link to another user's folder that holds a file of the same name.
+QString g_copySwapFolder, g_copySwapTheirs;
+void swapSajatForALink(const QString &target, const QString &)
+{
+    if (g_copySwapFolder.isEmpty() || !target.endsWith(QStringLiteral("/Elozo/regi.txt"))) return;
+    const QString sajat = g_copySwapFolder + QStringLiteral("/Sajat");
+    g_copySwapFolder.clear();
+    if (QDir().rename(sajat, sajat + QStringLiteral("-valodi"))) QFile::link(g_copySwapTheirs, sajat);
 }
 
 } // namespace
@@ -1083,6 +1097,62 @@ private slots:
         }
         QCOMPARE(plantedTree(theirs.path()), theirsBefore);
         QCOMPARE(modeBits(theirs.path()), mode_t(0700));
+    }
+
+    // The files of the old company folder that the backup lacks are listed and read through the
+    // folder handles: a folder found as a link there is passed over (its files are not the
+    // company's), and one swapped for a link after the listing is refused by name when the copy
+    // reaches it. Either way nothing of the other user's folder is read into the company.
+    void restoreCopiesNothingThroughALink_data()
+    {
+        QTest::addColumn<bool>("swapped");   // swapped after the listing, or a link from the start
+        QTest::newRow("folder a link when listed") << false;
+        QTest::newRow("folder swapped for a link before its copy") << true;
+    }
+    void restoreCopiesNothingThroughALink()
+    {
+        QFETCH(bool, swapped);
+        backUpCompanyOne();
+        const QString company = root() + QStringLiteral("Dat001");
+        // Not in the backup: kept by the restore. "Elozo" is copied before "Sajat".
+        QVERIFY(writeTestFile(company + QStringLiteral("/Elozo/regi.txt"), "old"));
+        QVERIFY(writeTestFile(company + QStringLiteral("/Sajat/uj.txt"), "kept"));
+        QTemporaryDir theirs;
+        QVERIFY(writeTestFile(theirs.filePath(QStringLiteral("uj.txt")), "their own"));
+        QVERIFY(writeTestFile(theirs.filePath(QStringLiteral("masik.txt")), "theirs too"));
+        const QMap<QString, QByteArray> theirsBefore = plantedTree(theirs.path());
+        if (!swapped) {
+            QVERIFY(QDir().rename(company + QStringLiteral("/Sajat"), company + QStringLiteral("/Sajat-valodi")));
+            QVERIFY(QFile::link(theirs.path(), company + QStringLiteral("/Sajat")));
+        }
+
+        TDataBackup b(m_id);
+        QVERIFY(b.ReadBackupInfo(archive()));
+        g_copySwapFolder = swapped ? company : QString();
+        g_copySwapTheirs = theirs.path();
+        mv::SaveFile::setCommitHook(&swapSajatForALink);
+        const auto unhook = qScopeGuard([] {
+            mv::SaveFile::setCommitHook(nullptr);
+            g_copySwapFolder.clear();
+        });
+        const int result = b.RestoreData(archive());
+        b.FinishRestore();
+
+        QCOMPARE(plantedTree(theirs.path()), theirsBefore);
+        if (swapped) {
+            QVERIFY(g_copySwapFolder.isEmpty());   // the swap happened
+            QCOMPARE(result, -1);
+            const QString named = mv::notAFolderText(company + QStringLiteral("/Sajat"), mv::EntryKind::Link);
+            QVERIFY2(b.LastError().contains(named), qPrintable(b.LastError() + QStringLiteral(" / ") + named));
+            QCOMPARE(leftovers(root()), QStringList());
+        } else {
+            QCOMPARE(result, 0);
+            QCOMPARE(readTestFile(company + QStringLiteral("/Elozo/regi.txt")), QByteArray("old"));
+        }
+        // No file of theirs came into the company, under any name.
+        for (const QByteArray &bytes : tree(company))
+            QVERIFY(bytes != QCryptographicHash::hash("their own", QCryptographicHash::Sha256)
+                    && bytes != QCryptographicHash::hash("theirs too", QCryptographicHash::Sha256));
     }
 
     // A backup shows its progress window and lets events run entry after entry, so the

@@ -1,5 +1,8 @@
 #include "platform/userfile.h"
 
+#include <QDir>
+#include <QScopeGuard>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -8,6 +11,13 @@
 #include "testfiles.h"
 
 #include <fcntl.h>
+
+namespace {
+
+QString g_lockRoot;
+QString lockRoot() { return g_lockRoot; }
+
+} // namespace
 
 class TestUserFile : public QObject {
     Q_OBJECT
@@ -103,6 +113,79 @@ private slots:
         QCOMPARE(large.found, mv::EntryKind::File);
         QVERIFY(large.error.contains(huge));
         QVERIFY(bytes.isEmpty());
+    }
+
+    // A lock file in the data root is reached through the root's own folders: a link put in
+    // place of the company folder or of a folder deeper on the way (to another user's folder
+    // outside the root, which holds a lock file of the same name), a pipe there, or a link at
+    // the lock file itself refuses the lock and the probe at once, naming the entry; nothing
+    // is made, written or locked where the link leads. With nothing planted the lock is taken
+    // in the root and goes with its unlocking.
+    void lockWalksFromTheRoot_data()
+    {
+        QTest::addColumn<QString>("at");        // below the root: where the plant stands ("": none)
+        QTest::addColumn<QString>("planted");   // "link" (to the same place outside) or a pipe
+        QTest::addColumn<bool>("probe");
+        for (const bool probe : {false, true}) {
+            const char *how = probe ? "probe" : "lock";
+            QTest::addRow("nothing planted, %s", how) << QString() << QString() << probe;
+            QTest::addRow("link for the company folder, %s", how) << "Dat001" << "link" << probe;
+            QTest::addRow("link for a folder deeper, %s", how) << "Dat001/Zarolas" << "link" << probe;
+            QTest::addRow("pipe for the company folder, %s", how) << "Dat001" << "fifo" << probe;
+            QTest::addRow("link at the lock file, %s", how) << "Dat001/Zarolas/Mirovan.lck" << "link" << probe;
+        }
+    }
+    void lockWalksFromTheRoot()
+    {
+        QFETCH(QString, at);
+        QFETCH(QString, planted);
+        QFETCH(bool, probe);
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("root")), outside = dir.filePath(QStringLiteral("kint"));
+        const QString lockPath = root + QStringLiteral("/Dat001/Zarolas/Mirovan.lck");
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/Dat001/Zarolas")));
+        QVERIFY(writeTestFile(outside + QStringLiteral("/Dat001/Zarolas/Mirovan.lck"), "theirs"));
+        if (!at.isEmpty()) {
+            const QString place = root + u'/' + at;
+            QVERIFY(QFileInfo(place).isDir() ? QDir(place).removeRecursively() : true);
+            if (planted == u"link") QVERIFY(QFile::link(outside + u'/' + at, place));
+            else QVERIFY(plantEntry(place, planted));
+        }
+        g_lockRoot = root;
+        mv::setDataRootProvider(&lockRoot);
+        const auto noRoot = qScopeGuard([] { mv::setDataRootProvider(nullptr); });
+        const auto rootBefore = plantedTree(root), outsideBefore = plantedTree(outside);
+        FifoWatchdog watchdog({root + QStringLiteral("/Dat001")});
+
+        mv::UserLock lock(lockPath);
+        QString said;
+        mv::UserLock::Error error;
+        if (probe) {
+            error = mv::UserLock::probe(lockPath, &said);
+        } else {
+            lock.tryLock(0);
+            error = lock.error();
+            said = lock.errorString();
+        }
+        QVERIFY(!watchdog.fired());
+        // What stood in the way holds a lock of its own at neither place.
+        QCOMPARE(plantedTree(outside), outsideBefore);
+        if (at.isEmpty()) {
+            QCOMPARE(error, mv::UserLock::Error::None);
+            QCOMPARE(said, QString());
+            QCOMPARE(lock.isLocked(), !probe);
+            QCOMPARE(plantedKind(lockPath), probe ? QString() : QStringLiteral("file"));
+            if (!probe) QCOMPARE(mv::UserLock::probe(lockPath), mv::UserLock::Error::Held);
+            lock.unlock();
+            QCOMPARE(plantedKind(lockPath), QString());
+            return;
+        }
+        QVERIFY(!lock.isLocked());
+        QCOMPARE(error, mv::UserLock::Error::NotAPlainFile);
+        const QString place = root + u'/' + at;
+        const mv::EntryKind kind = planted == u"link" ? mv::EntryKind::Link : mv::EntryKind::Fifo;
+        QCOMPARE(said, place == lockPath ? mv::notAFileText(place, kind) : mv::notAFolderText(place, kind));
+        QCOMPARE(plantedTree(root), rootBefore);
     }
 };
 
