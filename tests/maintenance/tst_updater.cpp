@@ -345,10 +345,12 @@ private slots:
         writeTestFile(updatesig::SignatureFileOf(other), key.sign(small));
         int most = 0;
         if (secondCancelled) {
+            // The gigabyte again, so the check cannot have ended before its first look at the
+            // Esc (the small file's check may end first, and then rightly counts as made).
             pressed = -1;
             clock.restart();
             escWhileReading = false;
-            QCOMPARE(int(VerifyBesideTheLoop(other, key.publicKey, esc)), int(TVerifyOutcome::Cancelled));
+            QCOMPARE(int(VerifyBesideTheLoop(file, key.publicKey, esc)), int(TVerifyOutcome::Cancelled));
         }
         const auto watch = [&] {
             most = std::max(most, SignatureChecksRunning());
