@@ -21,10 +21,12 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <tuple>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -355,20 +357,41 @@ bool AddFileEntry(TMediaStream &ms, const QString &fileName, const QString &entr
 
 bool AddFolderEntries(TMediaStream &ms, const QString &folder, const QString &baseFolder, qint32 group, QString *error)
 {
-    const QString base = WithSlash(QDir::cleanPath(baseFolder));
-    const QFileInfoList list = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsFirst);
-    for (const QFileInfo &f : list) {
-        if (f.isSymLink() || f.isHidden()) continue;
-        if (f.isDir()) {
-            if (!AddFolderEntries(ms, f.absoluteFilePath(), baseFolder, group, error)) return false;
-            continue;
+    // The folder is reached from the data root without following a link (a company folder that
+    // is a link to another user's folder is refused by name, nothing of it taken in), and every
+    // file below it is listed and read through the folder handles.
+    mv::FolderHandle held;
+    if (!held.open(folder, false, error)) return false;
+    QString prefix = QDir::cleanPath(folder).mid(QDir::cleanPath(baseFolder).size());
+    if (prefix.startsWith(u'/')) prefix.remove(0, 1);
+    if (!prefix.isEmpty()) prefix += u'/';
+    const auto add = [&](const mv::FolderHandle &below, const QString &name, const QString &relative, QString *why) {
+        // Hidden files and folders, and the database's session files, stay out.
+        if (relative.startsWith(u'.') || relative.contains(QStringLiteral("/.")) || IsSessionFile(name)) return true;
+        const QString path = below.filePath(name);
+        const QString entry = QString(relative).replace(u'/', u'\\');
+        const int fd = below.openFile(name, why);
+        if (fd < 0) return below.kindOf(name) == mv::EntryKind::Missing;   // gone since the listing
+        QFile in;
+        if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            *why = QStringLiteral("A(z) %1 nem olvasható.").arg(QDir::toNativeSeparators(path));
+            return false;
         }
-        if (!f.isFile() || IsSessionFile(f.fileName())) continue;
-        QString name = f.absoluteFilePath().mid(base.size());
-        name.replace(u'/', u'\\');
-        if (!AddFileEntry(ms, f.absoluteFilePath(), name, ArchiveFileTag(f.fileName()), group, error)) return false;
-    }
-    return true;
+        // A database goes in through SQLite's own copy (others may be writing it), whose files
+        // are opened by the folder handles too.
+        if (in.read(16) == QByteArray("SQLite format 3", 16)) {
+            in.close();
+            return AddFileEntry(ms, path, entry, ArchiveFileTag(name), group, why);
+        }
+        if (in.seek(0) && ms.AddStream(&in, mxs::KindZlib, entry, group, ArchiveFileTag(name))) return true;
+        *why = MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail());
+        return false;
+    };
+    QString why;
+    if (visitFilesBelow(held, prefix, add, &why)) return true;
+    if (error) *error = why;
+    return false;
 }
 
 TDataBackup::TDataBackup(const TProgramIdentity &program) : m_program(program)
@@ -433,7 +456,8 @@ bool TDataBackup::writeBackupArchive(TMediaStream &ms)
 
     for (int n = 1; n <= count; ++n) {
         const QString folder = root + CompanyFolderName(BackupList[n - 1].CegSorszam);
-        if (!QFileInfo(folder).isDir()) {
+        // Missing is said as such; anything else in its place the folder handle refuses by name.
+        if (mv::entryKind(folder) == mv::EntryKind::Missing) {
             m_lastError = QStringLiteral("A cég könyvtára nem található: %1").arg(folder);
             return false;
         }

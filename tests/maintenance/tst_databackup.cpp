@@ -978,6 +978,26 @@ private slots:
         QCOMPARE(plantedTree(theirs.path()), before);
     }
 
+    // A company folder that is a link to another user's folder: the backup is refused naming
+    // the folder as a link, no archive is made, and nothing of the other folder is read into one.
+    void companyFolderThatIsALinkIsNotBackedUp()
+    {
+        makeCompanyThree();
+        QTemporaryDir theirs;
+        QVERIFY(writeTestFile(theirs.filePath(QStringLiteral("titok.txt")), "their secret"));
+        const QMap<QString, QByteArray> before = plantedTree(theirs.path());
+        const QString three = root() + QStringLiteral("Dat003");
+        QVERIFY(QDir().rename(three, three + QStringLiteral("-valodi")));
+        QVERIFY(QFile::link(theirs.path(), three));
+        TDataBackup b(m_id);
+        b.SingleCompany = false;
+        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(3, QStringLiteral("Beta Bt."), TaxB)};
+        QCOMPARE(b.BackupData(archive()), -1);
+        QCOMPARE(b.LastError(), mv::notAFolderText(three, mv::EntryKind::Link));
+        QVERIFY(!QFileInfo::exists(archive()));
+        QCOMPARE(plantedTree(theirs.path()), before);
+    }
+
     // Something put at the archive's names before the backup, or swapped in for a work file
     // while the backup writes: the backup is refused naming the file and what stands there;
     // nothing is written through a link (the other user's file keeps its bytes), no archive is
