@@ -375,9 +375,12 @@ bool TServiceChecks::RebuildChartNodes(TCheckReport &Report)
     if (!years.isEmpty()) {
         ShowWaitWindow(true);
         for (int year : years) {
-            if (!RefreshAccountNodeFlags(year)) {
+            TWriteResult failure;
+            if (!RefreshAccountNodeFlags(year, nullptr, &failure)) {
                 ok = false;
-                reportFailureLine(Report, QStringLiteral("(%1. év számlatükre)").arg(year));
+                // Why, when the write says it: refused (the level, a read-only opening) or failed.
+                const QString why = failure.ok() ? QString() : u' ' + WriteFailureMessage(failure).text();
+                reportFailureLine(Report, QStringLiteral("(%1. év számlatükre)%2").arg(year).arg(why));
             }
             ProgressCancelled();   // lets the window repaint between years
         }

@@ -5,6 +5,7 @@
 #include "plantedentries.h"
 #include "service/checks.h"
 #include "service/servicelog.h"
+#include "shell/messagecatalogue.h"
 #include "shell/progress.h"
 #include "voucherfixture.h"
 
@@ -494,6 +495,22 @@ private slots:
         QCOMPARE(text("SELECT group_concat(v, ' ') FROM (SELECT SZAMLASZAM || ':' || CSOMOPONT AS v FROM main.SzlaTukor "
                       "WHERE EV=2030 AND SZAMLASZAM IN ('3', '911') ORDER BY SZAMLASZAM)"),
                  QStringLiteral("3:1 911:0"));
+    }
+
+    // The user's level lowered below a change of the chart (1) since the service was let in:
+    // the flags stay as they were and the report says why, with the level.
+    void chartNodeFlagsRefusedBelowTheChartsLevel()
+    {
+        sql({"UPDATE main.SzlaTukor SET CSOMOPONT=0 WHERE EV=2030 AND SZAMLASZAM='3'"});
+        const int level = UserRightsLevel();
+        UserRightsLevel() = 0;
+        const QStringList lines = findings(run(5));
+        UserRightsLevel() = level;
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("  A javítás nem sikerült, semmi sem változott: (2030. év számlatükre) "))
+                     && lines[0].contains(mv::MessageCatalogue::text(9905)) && lines[0].contains(QStringLiteral("Korlátozott jog")),
+                 qPrintable(lines[0]));
+        QCOMPARE(text("SELECT CSOMOPONT FROM main.SzlaTukor WHERE EV=2030 AND SZAMLASZAM='3'"), QStringLiteral("0"));
     }
 
     void accountNumbersOfPostings()
