@@ -453,6 +453,14 @@ bool TServiceChecks::AssignPartnersToHeaders(TCheckReport &Report)
 // ---------------------------------------------------------------------------------------
 // Checks 8 and 15 are repairs of the data module.
 
+QString TServiceChecks::repairRefusalText() const
+{
+    // The data module's repairs ask the service's change quietly: a refusal (the level lowered,
+    // the company reopened read-only since the service was let in) is named after the failure.
+    const TChangeRefusal refusal = CompanyChangeRefusal(m_gear.database(), TDataChange::ServiceRun);
+    return refusal.refused() ? u' ' + refusal.text() : QString();
+}
+
 bool TServiceChecks::FixVatReturnRowCodes(TCheckReport &Report)
 {
     // The data module commits these repairs itself: their line goes into the service log
@@ -468,7 +476,7 @@ bool TServiceChecks::FixVatReturnRowCodes(TCheckReport &Report)
     TFiledPeriodConsent filed;
     const bool ok = m_gear.FixVatReturnRowCodes(&lines, &filed);
     for (const QString &l : lines) Report.addLine(l);
-    if (!ok) reportFailureLine(Report, QStringLiteral("(ÁFA bevallás sorok)"));
+    if (!ok) reportFailureLine(Report, QStringLiteral("(ÁFA bevallás sorok)") + repairRefusalText());
     if (writes)
         log.Log(ok ? QStringLiteral("ÁFA bevallás sorok ellenőrzése lefutott") : QStringLiteral("ÁFA bevallás sorok javítása nem sikerült, semmi sem változott"));
     return ok;
@@ -487,7 +495,7 @@ bool TServiceChecks::CheckForeignCurrencyVouchers(TCheckReport &Report)
     TFiledPeriodConsent filed;
     const bool ok = m_gear.CheckForeignCurrencyVouchers(&lines, repair, &filed);
     for (const QString &l : lines) Report.addLine(l);
-    if (!ok) reportFailureLine(Report, QStringLiteral("(Devizás bizonylatok)"));
+    if (!ok) reportFailureLine(Report, QStringLiteral("(Devizás bizonylatok)") + repairRefusalText());
     if (writes)
         log.Log(ok ? QStringLiteral("Devizás bizonylatok javítása lefutott")
                    : QStringLiteral("Devizás bizonylatok javítása nem történt meg, semmi sem változott"));
