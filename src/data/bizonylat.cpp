@@ -555,6 +555,12 @@ bool TBizonylat::runWrite(const QString &key, TDataChange change, const std::fun
     }
     m_result = RunWrite(database(), change, m_headerTable, {m_headerTable, m_vatTable, m_itemTable, m_transferTable}, work, nesting);
     if (m_result.ok()) return true;
+    // A level below the change (asked when the write opened, or once it read what it changes)
+    // is told with the voucher it was refused for.
+    if (m_result.failure == TWriteFailure::Rights && m_refusalMessage == 0) {
+        m_refusalMessage = WriteFailureMessageNo(TWriteFailure::Rights);
+        m_refusalDetail = QStringLiteral("%1 (Bizonylat: %2)").arg(m_result.rightsDetail, key);
+    }
     if (!m_quiet && m_refusalMessage != 0) {
         ShowMessageNo(m_refusalMessage, m_refusalDetail);
     } else if (!m_quiet && m_result.failure == TWriteFailure::FiledPeriod) {
@@ -568,7 +574,7 @@ bool TBizonylat::runWrite(const QString &key, TDataChange change, const std::fun
 void ShowVoucherWriteFailure(const TBizonylat &Voucher, const TWriteResult &Result, const QString &RefusalDetail)
 {
     const bool refused = Result.failure == TWriteFailure::PeriodClosed || Result.failure == TWriteFailure::VoucherLocked
-                         || Result.failure == TWriteFailure::Referenced;
+                         || Result.failure == TWriteFailure::Referenced || Result.failure == TWriteFailure::Rights;
     if (refused && Voucher.LastRefusalMessage() != 0) ShowMessageNo(Voucher.LastRefusalMessage(), Voucher.LastRefusalDetail());
     else if (Result.failure == TWriteFailure::FiledPeriod)
         ShowWarning(Voucher.LastRefusalDetail(), QStringLiteral("Benyújtott áfa-bevallás"));
@@ -629,6 +635,19 @@ bool TBizonylat::SaveReplacing(int OldYear, const QString &OldJournal, const QSt
         TBizonylatFejRecord before;
         bool found = false;
         if (!readStored(r, OldYear, OldJournal, OldNumber, before, found)) return false;
+        // An edit that sets or clears the storno mark reverses the voucher, or takes its
+        // reversal back: it needs the level of a storno, whoever asks (an import's record too).
+        if (found && before.STORNO != toStore.STORNO && !op.alsoMakes(TDataChange::ReverseVoucher, r)) return false;
+        // Limited rights change only the vouchers their user changed last: asked of the voucher
+        // as stored now, at the level the user has now (it may have been lowered since the edit
+        // began).
+        if (found && UserRightsLevel() == 1 && before.LASTUSER != CurrentUserName()) {
+            r.failure = TWriteFailure::Rights;
+            m_refusalMessage = WriteFailureMessageNo(TWriteFailure::Rights);
+            m_refusalDetail = QStringLiteral("A bizonylatot utoljára módosította : %1.").arg(before.LASTUSER);
+            r.rightsDetail = m_refusalDetail;
+            return false;
+        }
         if ((found && refuseFiledPeriod(r, before)) || refuseFiledPeriod(r, toStore)) return false;
         // A change that ends the old voucher (another key, or reversed now) must leave no live
         // voucher referring to it; one that takes its reversal back must refer to live ones.
@@ -648,6 +667,18 @@ bool TBizonylat::SaveReplacing(int OldYear, const QString &OldJournal, const QSt
 
 bool TBizonylat::Delete(int Year, const QString &Journal, const QString &Number, TPeriodLocks Locks)
 {
+    return remove(TDataChange::DeleteVoucher, std::nullopt, Year, Journal, Number, Locks);
+}
+
+bool TBizonylat::DeleteRunVoucher(TDataChange RunChange, int Kind, int Year, const QString &Journal, const QString &Number,
+                                  TPeriodLocks Locks)
+{
+    return remove(RunChange, Kind, Year, Journal, Number, Locks);
+}
+
+bool TBizonylat::remove(TDataChange change, std::optional<int> runKind, int Year, const QString &Journal,
+                        const QString &Number, TPeriodLocks Locks)
+{
     const bool honour = Locks == TPeriodLocks::Honour;
     if (tablesGiven()) {
         TBizonylatFejRecord before;
@@ -655,11 +686,14 @@ bool TBizonylat::Delete(int Year, const QString &Journal, const QString &Number,
         TWriteResult unread;
         if (readStored(unread, Year, Journal, Number, before, found) && found && !confirmFiled({before})) return false;
     }
-    return runWrite(VoucherKeyText(Year, Journal, Number), TDataChange::DeleteVoucher, [&](TWriteOperation &op, TWriteResult &r) {
+    return runWrite(VoucherKeyText(Year, Journal, Number), change, [&](TWriteOperation &op, TWriteResult &r) {
         if (honour && !storedVoucherMayChange(r, Year, Journal, Number, true)) return false;
         TBizonylatFejRecord before;
         bool found = false;
         if (!readStored(r, Year, Journal, Number, before, found)) return false;
+        // A run replaces what it made itself at its own level; any other voucher under the key
+        // (typed by hand, made by another run) is a delete of the user's and asks its level.
+        if (found && runKind && before.AUTOMATA != *runKind && !op.alsoMakes(TDataChange::DeleteVoucher, r)) return false;
         if (found && (refuseFiledPeriod(r, before) || refuseReferences(r, Year, Journal, Number, true))) return false;
         if (!deleteKey(op, r, Year, Journal, Number)
             || !moveConversionRecord(r, Year, Journal, Number, 0, QString(), QString()))

@@ -33,6 +33,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 namespace mvdata { class CompanyDatabase; class Table; }
 
@@ -151,6 +152,12 @@ public:
     // The performed-transfer record that produced the voucher (the transfers table given with
     // SetTransferTable) goes in the same transaction.
     bool Delete(int Year, const QString &Journal, const QString &Number, TPeriodLocks Locks = TPeriodLocks::Honour);
+    // The same delete made by a run that replaces a voucher it made itself (its automatic kind
+    // Kind in AUTOMATA), as a part of the run's change RunChange: asked at the run's level. A
+    // voucher of another kind under the key is a delete of the user's and asks the delete's
+    // level inside the write (9905 naming the voucher; nothing deleted).
+    bool DeleteRunVoucher(TDataChange RunChange, int Kind, int Year, const QString &Journal, const QString &Number,
+                          TPeriodLocks Locks);
     // Toggles the logical reversal (STORNO) of the voucher at the header table's current row,
     // in place: LASTUSER and LASTDATUM are set, the lines stay as they are, and the storno mark
     // of the transfer that produced the voucher follows, all in one transaction; "BIZ STORNO"
@@ -246,6 +253,10 @@ private:
     bool runWrite(const QString &key, TDataChange change, const std::function<bool(TWriteOperation &, TWriteResult &)> &work,
                   TWriteOperation::Nesting nesting = TWriteOperation::Nesting::Savepoint);
     bool save(TPeriodLocks Locks, TWriteOperation::Nesting nesting);
+    // Delete and DeleteRunVoucher: `change` is the change the write carries; with runKind, a
+    // stored voucher of another kind asks the delete's level too.
+    bool remove(TDataChange change, std::optional<int> runKind, int Year, const QString &Journal, const QString &Number,
+                TPeriodLocks Locks);
     QString storedKeyText() const;
     void afterStore();
 

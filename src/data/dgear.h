@@ -162,7 +162,9 @@ private:
     // state; the first one's row id, or 0.
     qint64 firstLeasedRow(const QString &tableName, const QList<qint64> &rowIds);
     // Runs one repair in its own transaction; a locked-row message and the repair's notes
-    // wait until the transaction has ended (no dialog while the database is held).
+    // wait until the transaction has ended (no dialog while the database is held). The
+    // service's change is asked first, except inside a data-version step of the opening, which
+    // every user who opens the company runs.
     bool runRepair(const std::function<bool()> &work);
     void queueNote(const QString &note);
     void finishDeferred(bool committed);
@@ -192,6 +194,7 @@ private:
     QString m_lockedDetail;          // 9001 to show once the transaction has ended
     QStringList m_pendingNotes;      // notes of uncommitted work
     bool m_open = false;
+    bool m_inDataStep = false;         // a data-version step of the opening runs (its repairs are the opening's)
     bool m_exclusive = false;
     QString m_lastOpenError;
     bool m_openFailedOnDisk = false;   // the last opening failed on the disk, 9007 told

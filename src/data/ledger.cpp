@@ -834,7 +834,7 @@ bool AddMissingParentAccounts(int Year)
     return ok;
 }
 
-bool RefreshAccountNodeFlags(int Year, int *heldByOthers)
+bool RefreshAccountNodeFlags(int Year, int *heldByOthers, TWriteResult *failure)
 {
     if (heldByOthers) *heldByOthers = 0;
     CompanyDatabase *db = OpenCompanyDatabase();
@@ -862,6 +862,7 @@ bool RefreshAccountNodeFlags(int Year, int *heldByOthers)
         TWriteOperation op(*db, TWriteChange(TRegister::ChartOfAccounts, TRegisterChange::ChangeRecord));
         LeaseRegistry *leases = db->leases(QStringLiteral("main"));
         ok = op.isActive();
+        if (!ok && failure) *failure = op.failure();
         for (const Change &c : std::as_const(changes)) {
             if (!ok) break;
             if (leases && leases->heldByOther(QStringLiteral("SzlaTukor"), c.rowId)) {
@@ -872,7 +873,10 @@ bool RefreshAccountNodeFlags(int Year, int *heldByOthers)
                           {c.node ? 1 : 0, c.rowId});
             op.note(QStringLiteral("SZLATUKOR EDIT {%1|%2} <%3>").arg(c.year).arg(c.account, CurrentUserName()));
         }
-        ok = ok && op.commit();
+        if (op.isActive() && !(ok && op.commit())) {
+            ok = false;
+            if (failure) failure->fail(db->lastError());
+        }
     }
     if (Table *shared = sharedTable(&TDGear::DB_SzlaTukor)) shared->refresh();
     if (heldByOthers) *heldByOthers = locked;
@@ -962,20 +966,31 @@ bool RemoveDuplicatePartners()
     ShowWaitWindow(true);
     bool ok = true;
     QList<Duplicate> deleted;
+    TWriteResult failed;
     {
         TWriteOperation op(*db, TWriteChange(TRegister::Partners, TRegisterChange::DeleteRecord));
         LeaseRegistry *leases = db->leases(QStringLiteral("main"));
         ok = op.isActive();
+        // Refused now (the level lowered, the company reopened read-only since the question):
+        // told below, after the wait window.
+        if (!ok) failed = op.failure();
         for (const Duplicate &d : std::as_const(duplicates)) {
             if (!ok) break;
             if (leases && leases->heldByOther(QStringLiteral("PartnerTorzs"), d.rowId)) continue;
-            ok = db->exec(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(partners), {d.rowId});
+            if (!(ok = db->exec(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(partners), {d.rowId}))) {
+                failed.fail(db->lastError());
+                break;
+            }
             deleted.append(d);
         }
-        ok = ok && op.commit();
+        if (ok && !op.commit()) {
+            ok = false;
+            failed.fail(db->lastError());
+        }
         if (!ok) deleted.clear();
     }
     ShowWaitWindow(false);
+    if (!failed.ok()) ShowWriteFailure(failed);
     if (Table *shared = sharedTable(&TDGear::DB_Partnerek)) shared->refresh();
     for (const Duplicate &d : std::as_const(deleted))
         ShowInfo(QStringLiteral("Duplikált partner : %1  TH:%2").arg(d.code).arg(d.site), QStringLiteral("Mirovan"));
@@ -997,9 +1012,11 @@ bool ClearVatClosingDate(bool ByClosingDate, const QDate &Date)
     const QVariantList binds = ByClosingDate ? QVariantList{mv::dateToDbText(Date)}
                                              : QVariantList{mv::dateToDbText(Date), empty};
     QString lockedKey;
+    TWriteResult failed;
     {
         TWriteOperation op(*db, TDataChange::ReleaseVatReturn);
         ok = op.isActive();
+        if (!ok) failed = op.failure();
         LeaseRegistry *leases = db->leases(QStringLiteral("main"));
         QSqlQuery q(db->connection());
         q.setForwardOnly(true);
@@ -1028,10 +1045,14 @@ bool ClearVatClosingDate(bool ByClosingDate, const QDate &Date)
         ShowMessageNo(9001, QStringLiteral("(Bizonylat: %1)").arg(lockedKey));
         return false;
     }
+    // A write refused since the question (the level, a read-only opening) says so, as does a
+    // refusal of the database.
+    if (!ok && failed.ok()) failed.fail(db->lastError());
+    if (!failed.ok()) ShowWriteFailure(failed);
     return ok;
 }
 
-bool DeleteAutomaticVouchers(int Kind)
+bool DeleteAutomaticVouchers(TDataChange Change, int Kind)
 {
     TDGear *gear = DGear();
     if (!gear || !gear->isOpen()) return false;
@@ -1064,7 +1085,7 @@ bool DeleteAutomaticVouchers(int Kind)
     TWriteResult result;
     QString failedKey;
     {
-        TWriteOperation op(db, TDataChange::OpenYear);
+        TWriteOperation op(db, Change);
         if (!op.isActive()) result = op.failure();
         for (const Key &k : std::as_const(keys)) {
             if (!result.ok()) break;

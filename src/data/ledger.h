@@ -136,8 +136,9 @@ bool RequireExchangeRate(const QString &Currency, TDevizaRecord &Rate, int RateK
 // and sends "SZLATUKOR EDIT" for each. A row another user has in edit keeps its flag (message
 // 9001 "(Számlatükör)"); the others are written. Inside an enclosing write (its savepoint) pass
 // heldByOthers: the rows kept are counted there and no message is shown while the books are
-// held; the caller tells them after its commit.
-bool RefreshAccountNodeFlags(int Year, int *heldByOthers = nullptr);
+// held; the caller tells them after its commit. `failure`, when given, receives why the write
+// failed or was refused (the level, a read-only opening), for the caller that tells it.
+bool RefreshAccountNodeFlags(int Year, int *heldByOthers = nullptr, TWriteResult *failure = nullptr);
 // Adds the parent accounts missing between an account and the next longer one of the year
 // (each copied from the shorter account, with the missing number and the node flag).
 bool AddMissingParentAccounts(int Year);
@@ -160,5 +161,7 @@ bool RemoveDuplicatePartners();
 // has one of the vouchers to change in edit. False for an empty voucher table.
 bool ClearVatClosingDate(bool ByClosingDate, const QDate &Date);
 // Deletes every voucher made by one automatic process (AUTOMATA = Kind) in one transaction,
-// sending "BIZ DEL" for each after the commit. False (nothing deleted) when one is in edit.
-bool DeleteAutomaticVouchers(int Kind);
+// sending "BIZ DEL" for each after the commit, as the change `Change` (the deletion of a year's
+// opening): the write asks its level. False (nothing deleted, the refusal shown) when it is
+// refused or one of the vouchers is in edit.
+bool DeleteAutomaticVouchers(TDataChange Change, int Kind);

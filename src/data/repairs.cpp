@@ -64,7 +64,7 @@ void TDGear::finishDeferred(bool committed)
 
 bool TDGear::runRepair(const std::function<bool()> &work)
 {
-    if (!m_open || RefuseCompanyChange(m_db, TDataChange::ServiceRun, true)) return false;
+    if (!m_open || (!m_inDataStep && RefuseCompanyChange(m_db, TDataChange::ServiceRun, true))) return false;
     bool ok = false;
     {
         Transaction tx(m_db);
@@ -269,7 +269,7 @@ bool TDGear::FixVatReturnRowCodes(QStringList *Log, TFiledPeriodConsent *Filed)
 
 bool TDGear::CheckForeignCurrencyVouchers(QStringList *Log, bool Repair, TFiledPeriodConsent *Filed)
 {
-    if (!m_open || RefuseCompanyChange(m_db, TDataChange::ServiceRun, true)) return false;
+    if (!m_open || (!m_inDataStep && RefuseCompanyChange(m_db, TDataChange::ServiceRun, true))) return false;
     QStringList report;
     report << QString() << QStringLiteral("Ellenőrzés: devizás bizonylatok ellenőrzése (%1).").arg(stamp());
 

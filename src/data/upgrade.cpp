@@ -549,7 +549,9 @@ bool TDGear::UpgradeDataVersion()
             // A whole step with the version it reaches is one transaction: its rows are
             // committed together, and a failed step leaves nothing behind.
             Transaction tx(m_db);
+            m_inDataStep = true;
             ok = tx.isActive() && runDataStep(s.number) && upgrade::storeDataVersion(m_db, s.reaches, storedBuild);
+            m_inDataStep = false;
             if (ok) ok = tx.commit();
             if (!ok) {
                 lockedRow = !m_lockedDetail.isEmpty() || m_db.lastError().kind == DataErrorKind::RowLocked;

@@ -37,6 +37,7 @@ TWriteOperation::TWriteOperation(CompanyDatabase &db, TWriteChange change, Nesti
             return;
         }
     }
+    m_level = covered ? granted->second : change.level();
     // Joining needs an enclosing write; alone the write is a transaction of its own.
     if (nesting == Nesting::Savepoint || db.transactionDepth() == 0) m_tx.emplace(db);
     if (granted == grantedLevels().end() && isActive()) {
@@ -61,18 +62,40 @@ void TWriteOperation::release()
     m_outermost = false;
 }
 
+namespace {
+// A refused change as a write failure: the read-only opening's, or the level's (9905).
+TWriteResult refusalAsFailure(const TChangeRefusal &refusal)
+{
+    if (refusal.readOnly()) return refusal.write;
+    TWriteResult result;
+    result.failure = TWriteFailure::Rights;
+    result.rightsDetail = refusal.detail;
+    return result;
+}
+} // namespace
+
 TWriteResult TWriteOperation::failure() const
 {
+    if (m_refused) return refusalAsFailure(*m_refusal);
     TWriteResult result;
-    if (!m_refused) {
-        result.fail(m_db.lastError());
-    } else if (m_refusal->readOnly()) {
-        result = m_refusal->write;
-    } else {
-        result.failure = TWriteFailure::Rights;
-        result.rightsDetail = m_refusal->detail;
-    }
+    result.fail(m_db.lastError());
     return result;
+}
+
+bool TWriteOperation::alsoMakes(TWriteChange change, TWriteResult &result)
+{
+    if (!isActive()) {
+        result = failure();
+        return false;
+    }
+    if (change.level() <= m_level) return true;
+    const TChangeRefusal refusal = changeRefusal(&m_db, change.level());
+    if (refusal.refused()) {
+        result = refusalAsFailure(refusal);
+        return false;
+    }
+    m_level = change.level();
+    return true;
 }
 
 void TWriteOperation::note(const QString &text)

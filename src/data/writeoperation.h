@@ -64,6 +64,13 @@ public:
     }
     // The refusal of the change (message 0 when granted).
     const TChangeRefusal &refusal() const { return *m_refusal; }
+    // Asks, inside the active write, the question of a further change the write turns out to
+    // make once it has read what it changes (an edit that reverses the voucher it replaces, a
+    // run's replacement of a voucher it did not make): nothing when the level this write holds
+    // (its change's, or the enclosing write's) covers it; otherwise the user's level is asked.
+    // False, with the refusal (9905 with the level) in `result`, when refused: the write then
+    // stores nothing.
+    bool alsoMakes(TWriteChange change, TWriteResult &result);
     // Why the write is not active, as a write failure: the refused change (9905 with the level,
     // 9013 naming the folder), else the database's last error.
     TWriteResult failure() const;
@@ -82,6 +89,7 @@ private:
     std::unique_ptr<TNotifyInterface::NoteBatch> m_notes;
     std::unique_ptr<TChangeRefusal> m_refusal;
     bool m_refused = false;
+    int m_level = 0;            // the level this write holds: its change's, or the enclosing write's
     bool m_outermost = false;   // this write granted the change the writes nested in it rely on
 };
 

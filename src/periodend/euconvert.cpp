@@ -307,7 +307,13 @@ TEuConvertRun ConvertVatLines(CompanyDatabase &db, bool back, const QDate &date,
     }
     db.beforeWrite();
     TWriteOperation op(db, TDataChange::ConvertVatLines);
-    if (!op.isActive()) return fail(run, db.lastError());
+    if (!op.isActive()) {
+        // Refused since the question (the level lowered, the company reopened read-only while
+        // the filed returns were asked about): told as the write's refusal.
+        run.Write = op.failure();
+        run.Error = WriteFailureMessage(run.Write).text();
+        return run;
+    }
     // The lines in voucher order, each voucher with its status as it stood when the run began.
     // Forward looks at every voucher: one not marked, one with a record (an edit may have stored
     // it again, and lines added since may be in the old numbering), and one marked without a

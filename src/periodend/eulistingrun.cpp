@@ -144,7 +144,7 @@ bool SaveEuReturn(mvdata::CompanyDatabase &db, const TListaData &data, const TEu
 
     TWriteOperation op(db, TDataChange::FinishVatReturn);
     if (!op.isActive()) {
-        if (error) *error = db.lastError().text;
+        if (error) *error = WriteFailureMessage(op.failure()).text();
         return false;
     }
     // The period's row is read again under the write lock: another desk may have saved the

@@ -49,6 +49,12 @@ TLockOutcome changeLocks(CompanyDatabase &db, const QString &select, const QVari
     TLockOutcome out;
     db.beforeWrite();
     TWriteOperation op(db, TDataChange::LockVouchers);
+    if (op.refusal().refused()) {
+        // Refused since the question (the level, a read-only opening): told as the question is.
+        ShowWriteFailure(op.failure());
+        out.Refused = true;
+        return out;
+    }
     if (!op.isActive()) {
         out.Error = db.lastError().text;
         return out;

@@ -274,7 +274,7 @@ void StoreRetailVat(TRetailVatRunResult &result)
     const TRetailVatSettings &s = result.Settings;
     const TEvAdatok &rules = CompanyYearRules();
     result.TakeWrite(ReplaceMonthVouchers(
-        year, s.Journal, s.Prefix, result.FirstMonth, result.LastMonth, QStringLiteral("BOLTIARANY"),
+        year, s.Journal, s.Prefix, result.FirstMonth, result.LastMonth, QStringLiteral("BOLTIARANY"), RetailAutomatic,
         [&](int m, TBizonylat &voucher) {
             const Money due = result.Table.Rows[size_t(m)].VatDue;
             if (due.isZero()) return false;

@@ -95,7 +95,7 @@ QString TSpecialVatRunOutcome::ChangedSinceReadingText(const QStringList &change
 }
 
 TMonthVoucherWrite ReplaceMonthVouchers(int year, const QString &journal, const QString &prefix, int first, int last,
-                                        const QString &note, const std::function<bool(int month, TBizonylat &)> &build,
+                                        const QString &note, int kind, const std::function<bool(int month, TBizonylat &)> &build,
                                         const TSpecialVatSourceMark *readFrom)
 {
     TMonthVoucherWrite result;
@@ -142,7 +142,7 @@ TMonthVoucherWrite ReplaceMonthVouchers(int year, const QString &journal, const 
             const QString number = prefix + PadNumber(m, 2, u'0');
             const QString month = QStringLiteral("{%1|%2.ho} <%3>").arg(year).arg(m).arg(CurrentUserName());
             failedKey = VoucherKeyText(year, journal, number);
-            if (!voucher.Delete(year, journal, number, TPeriodLocks::Override)) {
+            if (!voucher.DeleteRunVoucher(TDataChange::PostingRun, kind, year, journal, number, TPeriodLocks::Override)) {
                 write = voucher.LastWriteResult();
                 break;
             }
@@ -162,6 +162,12 @@ TMonthVoucherWrite ReplaceMonthVouchers(int year, const QString &journal, const 
     if (write.failure == TWriteFailure::FiledPeriod) {
         result.Declined = true;
         result.Detail = voucher.LastRefusalText();
+        return result;
+    }
+    // A voucher the run may not replace at the user's level (not the run's own) is named.
+    if (write.failure == TWriteFailure::Rights && voucher.LastRefusalMessage() != 0) {
+        result.Message = voucher.LastRefusalMessage();
+        result.Detail = voucher.LastRefusalDetail();
         return result;
     }
     const TWriteFailureMessage told = WriteFailureMessage(write, QStringLiteral("(Bizonylat: %1 )").arg(failedKey));

@@ -54,8 +54,10 @@ struct TMonthVoucherWrite {
 // inside the write before anything is deleted: a voucher changed, added or removed since (on
 // another desk) writes nothing and is named in Changed; a mark that cannot be read then refuses
 // the write (9005).
+// The run's own vouchers (AUTOMATA `kind`) are replaced at the run's level; a voucher of another
+// kind under one of the numbers asks the delete's level inside the write (9905 naming it).
 TMonthVoucherWrite ReplaceMonthVouchers(int year, const QString &journal, const QString &prefix, int first, int last,
-                                        const QString &note, const std::function<bool(int month, TBizonylat &)> &build,
+                                        const QString &note, int kind, const std::function<bool(int month, TBizonylat &)> &build,
                                         const TSpecialVatSourceMark *readFrom = nullptr);
 
 // What the VAT apportionment and the retail average VAT runs report besides their figures.

@@ -325,7 +325,7 @@ void StoreApportionment(TApportionRunResult &result)
     const TApportionSettings &s = result.Settings;
     const TEvAdatok &rules = CompanyYearRules();
     result.TakeWrite(ReplaceMonthVouchers(
-        year, s.Journal, s.Prefix, result.FirstMonth, result.LastMonth, QStringLiteral("AFAARANYOSITAS"),
+        year, s.Journal, s.Prefix, result.FirstMonth, result.LastMonth, QStringLiteral("AFAARANYOSITAS"), ApportionAutomatic,
         [&](int m, TBizonylat &voucher) {
             const TApportionPosting &post = result.Figures.Months[size_t(m - 1)].Posting;
             if (!post.StoresVoucher()) return false;

@@ -326,7 +326,8 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
     };
     TWriteOperation op(db, TDataChange::FinishVatReturn);
     if (!op.isActive()) {
-        if (error) *error = db.lastError().text;
+        // Refused since the question above (the level, a read-only opening): said as such.
+        if (error) *error = WriteFailureMessage(op.failure()).text();
         return TVatListFinish::Failed;
     }
     // A period's final list stands until it is released or knowingly replaced: an informative
@@ -575,7 +576,7 @@ TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszA
     {
         TWriteOperation op(db, TDataChange::ReleaseVatReturn);
         if (!op.isActive()) {
-            if (error) *error = db.lastError().text;
+            if (error) *error = WriteFailureMessage(op.failure()).text();
             return TVatListRelease::Failed;
         }
         // Read again under the write lock: the row the user was asked about must stand as it was

@@ -375,9 +375,12 @@ bool TServiceChecks::RebuildChartNodes(TCheckReport &Report)
     if (!years.isEmpty()) {
         ShowWaitWindow(true);
         for (int year : years) {
-            if (!RefreshAccountNodeFlags(year)) {
+            TWriteResult failure;
+            if (!RefreshAccountNodeFlags(year, nullptr, &failure)) {
                 ok = false;
-                reportFailureLine(Report, QStringLiteral("(%1. év számlatükre)").arg(year));
+                // Why, when the write says it: refused (the level, a read-only opening) or failed.
+                const QString why = failure.ok() ? QString() : u' ' + WriteFailureMessage(failure).text();
+                reportFailureLine(Report, QStringLiteral("(%1. év számlatükre)%2").arg(year).arg(why));
             }
             ProgressCancelled();   // lets the window repaint between years
         }
@@ -450,6 +453,14 @@ bool TServiceChecks::AssignPartnersToHeaders(TCheckReport &Report)
 // ---------------------------------------------------------------------------------------
 // Checks 8 and 15 are repairs of the data module.
 
+QString TServiceChecks::repairRefusalText() const
+{
+    // The data module's repairs ask the service's change quietly: a refusal (the level lowered,
+    // the company reopened read-only since the service was let in) is named after the failure.
+    const TChangeRefusal refusal = CompanyChangeRefusal(m_gear.database(), TDataChange::ServiceRun);
+    return refusal.refused() ? u' ' + refusal.text() : QString();
+}
+
 bool TServiceChecks::FixVatReturnRowCodes(TCheckReport &Report)
 {
     // The data module commits these repairs itself: their line goes into the service log
@@ -465,7 +476,7 @@ bool TServiceChecks::FixVatReturnRowCodes(TCheckReport &Report)
     TFiledPeriodConsent filed;
     const bool ok = m_gear.FixVatReturnRowCodes(&lines, &filed);
     for (const QString &l : lines) Report.addLine(l);
-    if (!ok) reportFailureLine(Report, QStringLiteral("(ÁFA bevallás sorok)"));
+    if (!ok) reportFailureLine(Report, QStringLiteral("(ÁFA bevallás sorok)") + repairRefusalText());
     if (writes)
         log.Log(ok ? QStringLiteral("ÁFA bevallás sorok ellenőrzése lefutott") : QStringLiteral("ÁFA bevallás sorok javítása nem sikerült, semmi sem változott"));
     return ok;
@@ -484,7 +495,7 @@ bool TServiceChecks::CheckForeignCurrencyVouchers(TCheckReport &Report)
     TFiledPeriodConsent filed;
     const bool ok = m_gear.CheckForeignCurrencyVouchers(&lines, repair, &filed);
     for (const QString &l : lines) Report.addLine(l);
-    if (!ok) reportFailureLine(Report, QStringLiteral("(Devizás bizonylatok)"));
+    if (!ok) reportFailureLine(Report, QStringLiteral("(Devizás bizonylatok)") + repairRefusalText());
     if (writes)
         log.Log(ok ? QStringLiteral("Devizás bizonylatok javítása lefutott")
                    : QStringLiteral("Devizás bizonylatok javítása nem történt meg, semmi sem változott"));

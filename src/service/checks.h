@@ -139,6 +139,8 @@ public:
     bool applyChanges(const QList<RowChange> &Changes, const QString &Title, QString *Failure);
 
 private:
+    // " " and the refusal of the service's change now (nothing when it is granted).
+    QString repairRefusalText() const;
     bool runOne(int Index, TCheckReport &Report);
     // Keeps, as what the change was decided from, that its row still meets Condition (on the
     // alias x, with Binds after the rowid) inside the write.

@@ -317,9 +317,12 @@ TDeletionResult RunDataDeletion(TDGear &Gear, const TDeletionRequest &Request)
         return result;
     }
     {
-        Transaction tx(db);
+        // The write asks the deletion's change again: the level lowered, or the company reopened
+        // read-only, since the question refuses it here, nothing deleted.
+        TWriteOperation tx(db, TDataChange::DeleteData);
         QString failure;
         ok = tx.isActive();
+        if (tx.refusal().refused()) failure = tx.refusal().text();
         if (ok) {
             if (const QStringList changed = changedSince(marks, deletionMarks(Gear, companyTables, commonTables, companyData));
                 !changed.isEmpty()) {

@@ -1157,8 +1157,12 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
     }
     bool ok = false;
     int flagsHeld = 0;
+    QString failure;
     {
         TWriteOperation op(*db, TDataChange::ImportFile);
+        // Refused since the question (the level lowered, the company reopened read-only while
+        // the run asked about the company data): the log names the level or the folder.
+        if (!op.isActive()) failure = WriteFailureMessage(op.failure()).text();
         ok = op.isActive() && store.store(file, options.takeOver, companyChosen);
         // The node flags of the chart the run leaves are set in the run's own transaction: a
         // run ended right after its commit never leaves the file's accounts without them.
@@ -1174,7 +1178,7 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
         run.failed = true;
         run.cut = cut;
         log.AddLogLine(QStringLiteral("Az állomány átvétele nem sikerült, semmi sem került tárolásra: %1")
-                           .arg(db->lastError().text));
+                           .arg(failure.isEmpty() ? db->lastError().text : failure));
         return run;
     }
     log.lines += lines.lines;

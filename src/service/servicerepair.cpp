@@ -177,7 +177,13 @@ bool TRepairWriter::apply(const QList<TRowChange> &Changes, const QString &Title
         if (closed.value(VoucherKeyText(c.year, c.journal, c.number))) ++k.closedRows;
     }
     {
-        Transaction tx(db);
+        // The write asks the service's change again: the level lowered, or the company reopened
+        // read-only, while the run asked its questions, refuses it as the first question would.
+        TWriteOperation tx(db, TDataChange::ServiceRun);
+        if (tx.refusal().refused()) {
+            ShowMessageNo(tx.refusal().message, tx.refusal().detail);
+            return fail(QString(), tx.refusal().text());
+        }
         if (!tx.isActive()) return fail(QString(), db.lastError().text);
         // What the run decided from is read again under the write lock: another desk may have
         // changed or removed it since the run read it (and asked its question).

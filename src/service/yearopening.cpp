@@ -59,7 +59,7 @@ TOpeningDeletion DeleteOpeningVouchers()
                                       .arg(CompanyTableSql(QStringLiteral("BizonylatFej"))),
                                   {int(NativeImportAutomata)})
                            .toInt();
-    if (!DeleteAutomaticVouchers(NativeImportAutomata)) return result;
+    if (!DeleteAutomaticVouchers(TDataChange::DeleteOpening, NativeImportAutomata)) return result;
     result.deleted = true;
     result.count = before;
     ShowMessageNo(8202);

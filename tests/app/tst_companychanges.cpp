@@ -72,6 +72,30 @@ struct HandedBack {
     QString text;
 };
 
+// Answers through the fixture's scripted seam; the moment message `at` is asked, the user's
+// level is lowered to `level` first (his rights changed while the question stood open).
+class LevelLoweredAt final : public mv::Interaction {
+public:
+    LevelLoweredAt(int at, int level) : m_at(at), m_level(level) { m_inner = mv::setInteraction(this); }
+    ~LevelLoweredAt() override { mv::setInteraction(m_inner); }
+    LevelLoweredAt(const LevelLoweredAt &) = delete;
+    LevelLoweredAt &operator=(const LevelLoweredAt &) = delete;
+    int showMessage(const mv::MessageRequest &request) override
+    {
+        if (request.number == m_at) UserRightsLevel() = m_level;
+        return m_inner->showMessage(request);
+    }
+    bool inputText(const mv::InputRequest &request, QString *value) override { return m_inner->inputText(request, value); }
+    QString chooseFile(const mv::FileRequest &request) override { return m_inner->chooseFile(request); }
+    int choosePrinter(const QStringList &printers, int current) override { return m_inner->choosePrinter(printers, current); }
+    bool openDocument(const QString &path) override { return m_inner->openDocument(path); }
+
+private:
+    int m_at;
+    int m_level;
+    mv::Interaction *m_inner = nullptr;
+};
+
 // The text with comments and the insides of string and character literals blanked (line
 // breaks kept), so braces and names in them count for nothing.
 QString codeOnly(const QString &text)
@@ -698,7 +722,8 @@ private slots:
         // A voucher of March, unlocked: every lock run would change it.
         QVERIFY(addRow(db, QStringLiteral("BizonylatFej"),
                        {{"EV", 2026}, {"NAPLOJEL", "RO"}, {"BIZONYSZAM", "1"}, {"BIZONYKELT", "2026-03-10"},
-                        {"TELJESKELT", "2026-03-10"}, {"AFADATUM", "2026-03-10"}, {"LEZARAS", "1980-01-01"}}));
+                        {"TELJESKELT", "2026-03-10"}, {"AFADATUM", "2026-03-10"}, {"LEZARAS", "1980-01-01"},
+                        {"LASTUSER", CurrentUserName()}}));
         m_costBearerRow = db.scalar(QStringLiteral("SELECT rowid FROM main.Koltsegviselok WHERE KTSGVISELO='KV1'")).toLongLong();
         QVERIFY(writeTestFile(path(QStringLiteral("Import/atvetel.xml")), NativeFile));
         m_env->seam.messages.clear();
@@ -870,6 +895,97 @@ private slots:
         }
         UserRightsLevel() = 3;
         QCOMPARE(dataRoot(), before);
+    }
+
+    void refusedWhenLoweredSinceTheQuestion_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("needed");
+        QTest::addColumn<int>("lowerAt");   // the question the level drops under (0: right before the write)
+        QTest::addColumn<int>("level");     // the level it drops to
+        QTest::newRow("opening deletion at its question") << QStringLiteral("openingDeletion") << 3 << 8201 << 2;
+        QTest::newRow("duplicate partners at their question") << QStringLiteral("duplicatePartners") << 2 << 9993 << 1;
+        QTest::newRow("data deletion after its backups") << QStringLiteral("dataDeletion") << 2 << 0 << 1;
+        QTest::newRow("service repair before its write") << QStringLiteral("repair") << 2 << 0 << 1;
+        QTest::newRow("native import at the company data's question") << QStringLiteral("nativeImport") << 1 << 8006 << 0;
+    }
+    // The user passed the question of the change, and his level was lowered before the write
+    // (while a question of the run stood open, or right before the write): the write asks
+    // again and refuses, telling 9905 with the level the change needs once (shown, in the
+    // result, or in the run's log), and the books and files stay as they were (the backups a
+    // deletion made before its write aside).
+    void refusedWhenLoweredSinceTheQuestion()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, needed);
+        QFETCH(int, lowerAt);
+        QFETCH(int, level);
+        TDGear &gear = m_env->gear;
+        mvdata::CompanyDatabase &db = gear.database();
+        // What each way would delete: an opening voucher of the native import, a partner twice.
+        QVERIFY(addRow(db, QStringLiteral("BizonylatFej"),
+                       {{"EV", 2026}, {"NAPLOJEL", "RO"}, {"BIZONYSZAM", "NY1"}, {"BIZONYKELT", "2026-01-01"},
+                        {"AUTOMATA", int(service::NativeImportAutomata)}, {"LEZARAS", "1980-01-01"}}));
+        for (const char *name : {"Első", "Második"})
+            QVERIFY(addRow(db, QStringLiteral("PartnerTorzs"), {{"PARTNER", "D1"}, {"TELEPHELY", 0}, {"NEV", QString::fromUtf8(name)}}));
+        // The backups a deletion makes before its write, and the service log a repair makes sure
+        // it can write to (empty) before its write, stand outside the books.
+        const QByteArray emptyFile = QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256).toHex();
+        const auto withoutBackups = [emptyFile](QMap<QString, QByteArray> tree) {
+            tree.removeIf([&](const auto &entry) {
+                return entry.key().contains(QStringLiteral("-mentes-"))
+                       || (entry.key().endsWith(QStringLiteral("/Szerviz.log")) && entry.value() == emptyFile);
+            });
+            return tree;
+        };
+        const auto before = withoutBackups(dataRoot());
+        m_env->seam.messageAnswers << mv::mrYes << mv::mrYes;
+        std::unique_ptr<LevelLoweredAt> lowering = lowerAt ? std::make_unique<LevelLoweredAt>(lowerAt, level) : nullptr;
+        const auto lowerNow = [level] { UserRightsLevel() = level; };
+        QStringList handedBack;
+        if (action == u"openingDeletion") {
+            QVERIFY(service::DeleteOpeningVouchers().confirmed);
+        } else if (action == u"duplicatePartners") {
+            QVERIFY(!RemoveDuplicatePartners());
+        } else if (action == u"dataDeletion") {
+            service::DataDeletionAfterBackupHook = lowerNow;
+            service::TDeletionRequest request;
+            request.mode = service::TDeletionMode::Full;
+            const auto result = service::RunDataDeletion(gear, request);
+            service::DataDeletionAfterBackupHook = {};
+            QVERIFY(!result.done);
+            handedBack << result.failure;
+        } else if (action == u"repair") {
+            service::RepairBeforeWriteHook = lowerNow;
+            service::TRepairWriter writer(gear);
+            QString failure;
+            const bool repaired = writer.apply({costBearerRepair()}, QStringLiteral("Javítás"), &failure);
+            service::RepairBeforeWriteHook = {};
+            QVERIFY(!repaired);
+            QVERIFY2(failure.contains(NeedsFull), qPrintable(failure));
+        } else if (action == u"nativeImport") {
+            // A company record whole enough to be offered (8006): the question the level drops under.
+            QByteArray file = NativeFile;
+            file.replace("NEV=\"Idegen Kft\"\r\n", "NEV=\"Idegen Kft\"\r\n  ADOSZAM=\"12345678-1-12\"\r\n");
+            QVERIFY(writeTestFile(path(QStringLiteral("Import/ceg.xml")), file));
+            const auto written = withoutBackups(dataRoot());
+            service::TImportLog log;
+            service::ImportNativeXmlFile(path(QStringLiteral("Import/ceg.xml")), log, {});
+            for (const auto &line : log.lines) handedBack << line.message;
+            QCOMPARE(m_env->seam.messageNumbers().first(), 8006);
+            QCOMPARE(withoutBackups(dataRoot()), written);
+        }
+        lowering.reset();
+        UserRightsLevel() = 3;
+        const QString detail = needed == 1 ? NeedsLimited : needed == 2 ? NeedsFull : NeedsAudit;
+        QStringList told;
+        for (const auto &m : m_env->seam.messages)
+            if (m.number == 9905) told << m.text;
+        for (const QString &line : handedBack)
+            if (line.contains(mv::MessageCatalogue::text(9905))) told << line;
+        QVERIFY2(told.size() == 1, qPrintable(handedBack.join(u'\n')));
+        QVERIFY2(told.first().contains(mv::MessageCatalogue::text(9905)) && told.first().contains(detail), qPrintable(told.first()));
+        if (action != u"nativeImport") QCOMPARE(withoutBackups(dataRoot()), before);
     }
 
     void folderSavesAskTheirChange_data()

@@ -492,7 +492,7 @@ private slots:
         QCOMPARE(f.seam.messageNumbers().size(), 2);
         // Deleting the automatic vouchers stops at a locked one with the delete refusal.
         QVERIFY(f.db().exec(QStringLiteral("UPDATE main.BizonylatFej SET AUTOMATA=3 WHERE BIZONYSZAM='L1'")));
-        QVERIFY(!DeleteAutomaticVouchers(3));
+        QVERIFY(!DeleteAutomaticVouchers(TDataChange::DeleteOpening, 3));
         QCOMPARE(f.seam.messageNumbers(), (QList<int>{2014, 2034, 2034}));
         QVERIFY(f.seam.messages.constLast().text.endsWith(QStringLiteral("\n(Lezárva : 2004.05.31. )")));
         QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='L1'"), 1);

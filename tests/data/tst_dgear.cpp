@@ -559,10 +559,20 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM MvSession")).toInt(), 0);
     }
 
+    void upgradeFromOlderStructureAndData_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::newRow("full rights") << 3;
+        // The opening's steps are the opening's, whoever opens: no change of the user's.
+        QTest::newRow("listing only") << 0;
+    }
     // A company of the first structure and an old data version: the structure gets its new
     // columns and index, the data steps mend what they are for.
     void upgradeFromOlderStructureAndData()
     {
+        QFETCH(int, level);
+        UserRightsLevel() = level;
+        const auto fullAgain = qScopeGuard([] { UserRightsLevel() = 3; });
         QDir().mkpath(path("Dat005"));
         QString error;
         QVERIFY2(upgrade::createDatabase(path("Dat005/Mirovan.db"), schema::Location::Company, 1, &error), qPrintable(error));
@@ -578,7 +588,7 @@ private slots:
                                        "FORINTOSSZ, DEVIZANEM) VALUES (2004, 'V01', 'B1', 1, '311', '911', 12500000, '')"),
                         QStringLiteral("UPDATE MvInfo SET VALUE='v1.0.1.' WHERE KEY='AdatVerzio'"),
                         QStringLiteral("UPDATE MvInfo SET VALUE='0' WHERE KEY='AdatBuild'")}));
-        QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat005/")));
+        QVERIFY2(m_gear->OpenCompany(QStringLiteral("Dat005/")), qPrintable(m_gear->lastOpenError()));
         QVERIFY2(shown().isEmpty(), qPrintable(texts().join(u'|')));
         CompanyDatabase &db = m_gear->database();
         QCOMPARE(upgrade::schemaVersion(db, QStringLiteral("main")), upgrade::latestSchemaVersion(schema::Location::Company));

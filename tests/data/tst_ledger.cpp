@@ -478,7 +478,7 @@ private slots:
             h.AUTOMATA = n == u"2" ? 0 : 3;
             QVERIFY(store(f, h, {postingLine("466", "468", 1)}));
         }
-        QVERIFY(DeleteAutomaticVouchers(3));
+        QVERIFY(DeleteAutomaticVouchers(TDataChange::DeleteOpening, 3));
         QCOMPARE(f.count("BizonylatFej"), 1);
         QCOMPARE(f.count("BizonylatTetelek"), 1);
         QCOMPARE(f.notesStartingWith("BIZ DEL"),

@@ -53,6 +53,7 @@ private slots:
     void checks_data();
     void checks();
     void postsMonthVouchers();
+    void secondRunEqualsOne_data();
     void secondRunEqualsOne();
     void laterMonthReadsYearFromJanuary();
     void closedMonthRefusesRun();
@@ -138,9 +139,20 @@ void TestRetailVatRun::postsMonthVouchers()
     QVERIFY(!RetailVatSettingsEditable(2025, QStringLiteral("VE"), QStringLiteral("bolti_")));
 }
 
+void TestRetailVatRun::secondRunEqualsOne_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::newRow("full rights") << 3;
+    // The run's own level: replacing its month vouchers is part of the run, not a delete of the user's.
+    QTest::newRow("the run's level") << 1;
+}
+
 void TestRetailVatRun::secondRunEqualsOne()
 {
+    QFETCH(int, level);
     QVERIFY(StoreLedger(*f));
+    UserRightsLevel() = level;
+    const auto fullAgain = qScopeGuard([] { UserRightsLevel() = 3; });
     QVERIFY(RunRetailVat(Request(1, 2)).Posted);
     const QStringList once = Books(*f);
     QCOMPARE(once.size(), 6);

@@ -70,8 +70,10 @@ private slots:
     void checks_data();
     void checks();
     void postsMonthVouchers();
+    void secondRunEqualsOne_data();
     void secondRunEqualsOne();
     void runRefillsAccountTotals();
+    void voucherNotItsOwnAsksTheDeletesLevel();
     void closedMonthRefusesRun();
     void voucherInEditRefusesRun();
     void periodWithoutRevenue();
@@ -183,9 +185,20 @@ void TestVatApportionmentRun::postsMonthVouchers()
     QVERIFY(!ApportionFieldsLocked(2025, defaults));
 }
 
+void TestVatApportionmentRun::secondRunEqualsOne_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::newRow("full rights") << 3;
+    // The run's own level: replacing its month vouchers is part of the run, not a delete of the user's.
+    QTest::newRow("the run's level") << 1;
+}
+
 void TestVatApportionmentRun::secondRunEqualsOne()
 {
+    QFETCH(int, level);
     QVERIFY(StoreLedger(*f));
+    UserRightsLevel() = level;
+    const auto fullAgain = qScopeGuard([] { UserRightsLevel() = 3; });
     QVERIFY(RunApportionment(Request(1, 2)).Posted);
     const QStringList once = Books(*f);
     QCOMPARE(once.size(), 2 + 3 + 3);
@@ -208,6 +221,26 @@ void TestVatApportionmentRun::runRefillsAccountTotals()
     QCOMPARE(rows(QStringLiteral("SZAMLASZAM='999'")), 0);
     QCOMPARE(rows(QStringLiteral("EV=2025 AND SZAMLASZAM='911'")), 1);
     QCOMPARE(rows(QStringLiteral("EV=2025 AND SZAMLASZAM='9'")), 1);
+}
+
+// A voucher typed by hand under a number of the run (not the run's own) is no month voucher
+// the run may replace at its level: at limited rights the run is refused naming it and the
+// level a delete needs, and nothing is posted; at full rights it is replaced as before.
+void TestVatApportionmentRun::voucherNotItsOwnAsksTheDeletesLevel()
+{
+    QVERIFY(StoreLedger(*f));
+    QVERIFY(storeVoucher(*f, {"VE", "AFAAR_01", QDate(2025, 1, 31), {postingLine("3811", "911", 1)}}));
+    const QStringList before = Books(*f);
+    UserRightsLevel() = 1;
+    const TApportionRunResult run = RunApportionment(Request(1, 2));
+    UserRightsLevel() = 3;
+    QVERIFY(!run.Posted);
+    QCOMPARE(run.Message, 9905);
+    QVERIFY2(run.Detail.contains(QStringLiteral("Teljes elérési jog")) && run.Detail.contains(QStringLiteral("2025|VE|AFAAR_01")),
+             qPrintable(run.Detail));
+    QCOMPARE(Books(*f), before);
+    QVERIFY(RunApportionment(Request(1, 2)).Posted);
+    QCOMPARE(Stored(*f, QStringLiteral("AFAAR_01")).head.AUTOMATA, uint8_t(11));
 }
 
 void TestVatApportionmentRun::closedMonthRefusesRun()

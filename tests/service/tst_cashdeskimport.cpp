@@ -57,6 +57,15 @@ private:
         return ImportCashDeskFile(f->path, log, options);
     }
 
+    // The receipt PT-9 taken over (2025|P|P0001); its record marked for storno.
+    ExchangeFields takenOverAndItsStorno(TImportLog &log)
+    {
+        ExchangeFields storno = receipt("PT-9", "03.04.2025", "500");
+        if (!writeFile(f->path, exchangeFile(exchangeRecord("PENZTARBIZONYLAT", storno))) || import(log).stored != 1) return {};
+        storno << qMakePair(QStringLiteral("STORNO"), QStringLiteral("igen"));
+        return storno;
+    }
+
 private slots:
     // The failing disk stands in front of every company opened from here on.
     void initTestCase() { FullDisk::install(); }
@@ -204,11 +213,8 @@ private slots:
 
     void stornoChangesItsVoucher()
     {
-        QVERIFY(writeFile(f->path, exchangeFile(exchangeRecord("PENZTARBIZONYLAT", receipt("PT-9", "03.04.2025", "500")))));
         TImportLog log;
-        QCOMPARE(import(log).stored, 1);
-        ExchangeFields storno = receipt("PT-9", "03.04.2025", "500");
-        storno << qMakePair(QStringLiteral("STORNO"), QStringLiteral("igen"));
+        const ExchangeFields storno = takenOverAndItsStorno(log);
         QVERIFY(writeFile(f->path, exchangeFile(exchangeRecord("PENZTARBIZONYLAT", storno))));
         const TImportRun run = import(log);
         QCOMPARE(run.stored, 1);
@@ -228,6 +234,34 @@ private slots:
         QCOMPARE(import(again).stored, 0);
         QCOMPARE(again.lines.size(), 1);
         QVERIFY(again.lines[0].message.startsWith(QStringLiteral("A tételben megjelölt bizonylat már szerepel")));
+    }
+
+    // A storno is a reversal, whoever asks for it: a record of a user of limited rights (1)
+    // that would reverse a stored voucher is refused and logged with the voucher and the level
+    // a storno needs (2); the voucher stays live, and the file's other records are taken over.
+    void stornoBelowItsLevelRefusedOthersStored()
+    {
+        TImportLog log;
+        const ExchangeFields storno = takenOverAndItsStorno(log);
+        QVERIFY(writeFile(f->path, exchangeFile(exchangeRecord("PENZTARBIZONYLAT", storno)
+                                                + exchangeRecord("PENZTARBIZONYLAT", receipt("PT-10", "04.04.2025", "70")))));
+        UserRightsLevel() = 1;
+        TImportLog limited;
+        const TImportRun run = import(limited);
+        UserRightsLevel() = 2;
+        QCOMPARE(run.stored, 1);
+        QCOMPARE(run.importedVouchers, QStringList{"2025|P|P0002"});
+        const QVector<TBizonylatFejRecord> heads = f->headers();
+        QCOMPARE(heads.size(), 2);
+        QVERIFY(!heads[0].STORNO);
+        QCOMPARE(heads[0].BIZONYSZAM, QStringLiteral("P0001"));
+        QCOMPARE(limited.lines.size(), 1);
+        const QString line = limited.lines[0].message;
+        QVERIFY2(line.startsWith(mv::MessageCatalogue::text(9905)) && line.contains(QStringLiteral("Teljes elérési jog"))
+                     && line.contains(QStringLiteral("2025|P|P0001")),
+                 qPrintable(line));
+        QCOMPARE(limited.lines[0].key, QStringLiteral("PT-9"));
+        QCOMPARE(f->seam.messages.size(), qsizetype(0));
     }
 
     void missingRateRefusesWithoutMadeUpRate_data()

@@ -226,7 +226,10 @@ private slots:
             done = repairs.apply({c}, QStringLiteral("Teszt"), &failure);
             if (!yes) QVERIFY2(failure.contains(kReturn), qPrintable(failure));
         } else {
-            done = DeleteAutomaticVouchers(1);   // the cash-desk program's vouchers
+            // The cash-desk program's vouchers, deleted as an opening's deletion is (its level: 3).
+            UserRightsLevel() = 3;
+            done = DeleteAutomaticVouchers(TDataChange::DeleteOpening, 1);
+            UserRightsLevel() = 2;
         }
         QCOMPARE(done, yes);
         const QList<mv::MessageRequest> asked = FiledPeriodQuestions(f->seam);

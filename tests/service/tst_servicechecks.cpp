@@ -5,6 +5,7 @@
 #include "plantedentries.h"
 #include "service/checks.h"
 #include "service/servicelog.h"
+#include "shell/messagecatalogue.h"
 #include "shell/progress.h"
 #include "voucherfixture.h"
 
@@ -494,6 +495,39 @@ private slots:
         QCOMPARE(text("SELECT group_concat(v, ' ') FROM (SELECT SZAMLASZAM || ':' || CSOMOPONT AS v FROM main.SzlaTukor "
                       "WHERE EV=2030 AND SZAMLASZAM IN ('3', '911') ORDER BY SZAMLASZAM)"),
                  QStringLiteral("3:1 911:0"));
+    }
+
+    void repairsRefusedBelowTheirLevel_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("needs");
+        QTest::newRow("chart node flags") << 5 << 0 << "(2030. év számlatükre)" << "Korlátozott jog";
+        QTest::newRow("VAT return row codes") << 7 << 1 << "(ÁFA bevallás sorok)" << "Teljes elérési jog";
+        QTest::newRow("foreign-currency vouchers") << 14 << 1 << "(Devizás bizonylatok)" << "Teljes elérési jog";
+    }
+    // The user's level lowered below what a repair needs since the service was let in: the
+    // books stay as they were and the report says why, with the level.
+    void repairsRefusedBelowTheirLevel()
+    {
+        QFETCH(int, index);
+        QFETCH(int, level);
+        QFETCH(QString, where);
+        QFETCH(QString, needs);
+        sql({"UPDATE main.SzlaTukor SET CSOMOPONT=0 WHERE EV=2030 AND SZAMLASZAM='3'"});
+        const QStringList before = rows();
+        const int was = UserRightsLevel();
+        UserRightsLevel() = level;
+        const QStringList lines = findings(run(index));
+        UserRightsLevel() = was;
+        QVERIFY(!lines.isEmpty());
+        const QString failed = lines.last();
+        QVERIFY2(failed.startsWith(QStringLiteral("  A javítás nem sikerült, semmi sem változott: ") + where + u' ')
+                     && failed.contains(mv::MessageCatalogue::text(9905)) && failed.contains(needs),
+                 qPrintable(lines.join(u'\n')));
+        QCOMPARE(rows(), before);
+        QCOMPARE(text("SELECT CSOMOPONT FROM main.SzlaTukor WHERE EV=2030 AND SZAMLASZAM='3'"), QStringLiteral("0"));
     }
 
     void accountNumbersOfPostings()

@@ -273,6 +273,36 @@ private slots:
         QCOMPARE(f.seam.messageNumbers(), message == 0 ? QList<int>{} : QList<int>{message});
     }
 
+    // Full rights when the edit began, limited (1) by the time it is stored: the voucher another
+    // user changed last is refused in the write itself (9905 naming him), the books as they were.
+    void levelLoweredDuringTheEditKeepsAnotherUsersVoucher()
+    {
+        VoucherFixture f;
+        const TNaploRecord journal = generalJournal(f, false);
+        QVERIFY(storeEntered(f, journal, QStringLiteral("VE-0001")));
+        f.db().exec(QStringLiteral("UPDATE main.BizonylatFej SET LASTUSER='MASIK'"));
+        f.gear.DB_BizFej.refresh();
+        QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
+        const qint64 before = storedSum(f, QStringLiteral("VE-0001"));
+        UserRightsLevel() = 2;
+        TVoucherOperations ops([](TBizonylat &v, int, int) {
+            TBizonylatFejRecord h = v.header();
+            h.MEGJEGYZ[0] = QStringLiteral("átírva");
+            v.SetHeader(h);
+            UserRightsLevel() = 1;
+            return true;
+        });
+        const bool stored = ops.EditVoucher(f.gear.DB_BizFej);
+        UserRightsLevel() = 3;
+        QVERIFY(!stored);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{9905});
+        QVERIFY2(f.seam.messages[0].text.contains(QStringLiteral("A bizonylatot utoljára módosította : MASIK.")),
+                 qPrintable(f.seam.messages[0].text));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT LASTUSER || '/' || coalesce(MEGJEGYZ1, '') FROM main.BizonylatFej")).toString(),
+                 QStringLiteral("MASIK/"));
+        QCOMPARE(storedSum(f, QStringLiteral("VE-0001")), before);
+    }
+
     // Each operation asks the level its change needs, whoever calls it: listing only (0) views,
     // limited rights (1) record and change, full rights (2) reverse and delete. A refusal is
     // 9905 with the level's requirement, before any dialog, and the books stay as they were.
