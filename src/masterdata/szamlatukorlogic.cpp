@@ -146,6 +146,18 @@ bool TSzamlaTukorWriter::Write(bool inPlace)
     return UpdateNodeFlags(*db, rec.EV, rec.SZAMLASZAM, &m_lockedParent) || m_lockedParent;
 }
 
+namespace {
+// A write refused since the call asked its question (the level lowered, the company reopened
+// read-only meanwhile): told as the question tells it, and counted as refused.
+bool refusedSinceAsked(const TWriteOperation &op, bool &refused)
+{
+    if (op.isActive() || !op.refusal().refused()) return false;
+    ShowWriteFailure(op.failure());
+    refused = true;
+    return true;
+}
+} // namespace
+
 ChartWrite StoreNewAccount(CompanyDatabase &db, const TSzamlaTukorRecord &rec)
 {
     ChartWrite result;
@@ -154,6 +166,7 @@ ChartWrite StoreNewAccount(CompanyDatabase &db, const TSzamlaTukorRecord &rec)
         return result;
     }
     TWriteOperation op(db, TWriteChange(TRegister::ChartOfAccounts, TRegisterChange::NewRecord));
+    if (refusedSinceAsked(op, result.refused)) return result;
     Table chart(&db, kChart);
     if (!op.isActive() || !chart.open()) {
         result.error = op.isActive() ? chart.errorText() : db.lastError().text;
@@ -183,6 +196,7 @@ ChartWrite DeleteAccount(CompanyDatabase &db, int year, const QString &number)
         return result;
     }
     TWriteOperation op(db, TWriteChange(TRegister::ChartOfAccounts, TRegisterChange::DeleteRecord));
+    if (refusedSinceAsked(op, result.refused)) return result;
     if (!op.isActive()) {
         result.error = db.lastError().text;
         return result;
@@ -252,6 +266,7 @@ ChartCopy CopyChartToYear(CompanyDatabase &db, int fromYear, int toYear)
     for (const QString &c : columns)
         selected << (c == u"EV" ? QStringLiteral("?") : c);
     TWriteOperation op(db, TWriteChange(TRegister::ChartOfAccounts, TRegisterChange::CloneRecord));
+    if (refusedSinceAsked(op, result.refused)) return result;
     if (!op.isActive()) {
         result.error = db.lastError().text;
         return result;
