@@ -763,11 +763,9 @@ bool RequireExchangeRate(const QString &Currency, TDevizaRecord &Rate, int RateK
                 record.rec = asked;
                 stored = record.Write(false) && op.commit();
             }
-            // A refused change says its own refusal (the level, the read-only folder).
-            if (!stored) {
-                if (op.isActive() || !op.refusal().refused()) failed.fail(db->lastError());
-                else failed = op.failure();
-            }
+            // A refused change says its own refusal (the level, the read-only folder), any
+            // other failure the database's.
+            if (!stored) failed = op.failure();
         }
         if (!stored) {
             ShowWriteFailure(failed);

@@ -216,11 +216,18 @@ QString ArchiveFileTag(const QString &fileName)
     return suffix.isEmpty() ? QString() : u'.' + suffix;
 }
 
+namespace {
+// Whether the file open as `in` begins as an SQLite database does (read from where it stands).
+bool beginsAsSqliteDatabase(QIODevice &in)
+{
+    return in.read(16) == QByteArray("SQLite format 3", 16);
+}
+} // namespace
+
 bool IsSqliteDatabaseFile(const QString &path)
 {
     QFile f;
-    if (!mv::openUserFile(f, path).ok) return false;
-    return f.read(16) == QByteArray("SQLite format 3", 16);
+    return mv::openUserFile(f, path).ok && beginsAsSqliteDatabase(f);
 }
 
 QString TProgramIdentity::machineFolder() const { return MachineFolder.isEmpty() ? GetWindowsFolder() : MachineFolder; }
@@ -380,7 +387,7 @@ bool AddFolderEntries(TMediaStream &ms, const QString &folder, const QString &ba
         }
         // A database goes in through SQLite's own copy (others may be writing it), whose files
         // are opened by the folder handles too.
-        if (in.read(16) == QByteArray("SQLite format 3", 16)) {
+        if (beginsAsSqliteDatabase(in)) {
             in.close();
             return AddFileEntry(ms, path, entry, ArchiveFileTag(name), group, why);
         }

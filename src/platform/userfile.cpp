@@ -197,6 +197,12 @@ bool replaceableEntry(const QString &path, bool refuseLinks, QString *error, Ent
 
 namespace {
 
+// The lock file at `path`, its folder and its own name there.
+QFileInfo lockFileInfo(const QString &path)
+{
+    return QFileInfo(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+}
+
 // Opens the lock file at `path` as a lock may be taken on it: its folder walked as every folder
 // of the data root is (no link followed on the way beneath the root) and held in `folder`, the
 // file opened in that folder never following a link, never waiting, and only a plain file of at
@@ -206,7 +212,7 @@ namespace {
 int openLockFile(const QString &path, bool create, SaveFolders folders, FolderHandle &folder, bool *writable,
                  UserLock::Error *error, QString *why)
 {
-    const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const QFileInfo info = lockFileInfo(path);
     const QString name = info.fileName();
     auto cannotCreate = [&](int err) {
         *error = UserLock::Error::CannotCreate;
@@ -270,12 +276,6 @@ int openLockFile(const QString &path, bool create, SaveFolders folders, FolderHa
     return fd;
 }
 
-// The lock file's own name in its folder.
-QString lockFileName(const QString &path)
-{
-    return QFileInfo(QDir::cleanPath(QFileInfo(path).absoluteFilePath())).fileName();
-}
-
 } // namespace
 
 UserLock::UserLock(const QString &path) : m_path(path) {}
@@ -298,7 +298,7 @@ bool UserLock::tryLock(int timeoutMs)
     QElapsedTimer waited;
     waited.start();
     auto folder = std::make_unique<FolderHandle>();
-    const QString name = lockFileName(m_path);
+    const QString name = lockFileInfo(m_path).fileName();
     for (;;) {
         bool writable = false;
         const int fd = openLockFile(m_path, true, m_folders, *folder, &writable, &m_error, &m_errorText);
@@ -348,7 +348,7 @@ void UserLock::unlock()
     if (m_fd < 0) return;
     // The name goes first, while the lock is still held: nobody takes the file meanwhile. It
     // goes from the folder the lock was taken in, and only while it is the file held.
-    m_folder->removeHeld(m_fd, lockFileName(m_path), nullptr);
+    m_folder->removeHeld(m_fd, lockFileInfo(m_path).fileName(), nullptr);
     ::close(m_fd);
     m_fd = -1;
     m_folder.reset();

@@ -7,6 +7,7 @@
 #include "app/companylist.h"
 #include "app/launchers.h"
 #include "companyfixture.h"
+#include "interposedinteraction.h"
 #include "data/bizonylat.h"
 #include "data/dgear.h"
 #include "data/ledger.h"
@@ -74,26 +75,18 @@ struct HandedBack {
 
 // Answers through the fixture's scripted seam; the moment message `at` is asked, the user's
 // level is lowered to `level` first (his rights changed while the question stood open).
-class LevelLoweredAt final : public mv::Interaction {
+class LevelLoweredAt final : public InterposedInteraction {
 public:
-    LevelLoweredAt(int at, int level) : m_at(at), m_level(level) { m_inner = mv::setInteraction(this); }
-    ~LevelLoweredAt() override { mv::setInteraction(m_inner); }
-    LevelLoweredAt(const LevelLoweredAt &) = delete;
-    LevelLoweredAt &operator=(const LevelLoweredAt &) = delete;
+    LevelLoweredAt(int at, int level) : m_at(at), m_level(level) {}
     int showMessage(const mv::MessageRequest &request) override
     {
         if (request.number == m_at) UserRightsLevel() = m_level;
-        return m_inner->showMessage(request);
+        return InterposedInteraction::showMessage(request);
     }
-    bool inputText(const mv::InputRequest &request, QString *value) override { return m_inner->inputText(request, value); }
-    QString chooseFile(const mv::FileRequest &request) override { return m_inner->chooseFile(request); }
-    int choosePrinter(const QStringList &printers, int current) override { return m_inner->choosePrinter(printers, current); }
-    bool openDocument(const QString &path) override { return m_inner->openDocument(path); }
 
 private:
     int m_at;
     int m_level;
-    mv::Interaction *m_inner = nullptr;
 };
 
 // The text with comments and the insides of string and character literals blanked (line

@@ -2,6 +2,7 @@
 // A final VAT return registered as filed (the finished-returns register's row), and the
 // filed-period questions the scripted seam was asked.
 #include "data/storage/database.h"
+#include "interposedinteraction.h"
 #include "platform/dates.h"
 #include "platform/scriptedinteraction.h"
 #include "testfiles.h"
@@ -50,28 +51,20 @@ inline QMap<QString, QByteArray> CompanyFolderHashes(const QString &folder)
 // Stands in front of the test's scripted answers: at the first question `which` picks,
 // `meanwhile` runs (another desk acting between this desk's question and its write), then the
 // scripted answer is given.
-class AtQuestion final : public mv::Interaction {
+class AtQuestion final : public InterposedInteraction {
 public:
     using Which = std::function<bool(const mv::MessageRequest &)>;
     AtQuestion(mv::ScriptedInteraction &inner, Which which, std::function<void()> meanwhile)
-        : m_inner(inner), m_which(std::move(which)), m_meanwhile(std::move(meanwhile))
+        : InterposedInteraction(inner), m_which(std::move(which)), m_meanwhile(std::move(meanwhile))
     {
-        m_previous = mv::setInteraction(this);
     }
-    ~AtQuestion() override { mv::setInteraction(m_previous); }
     int showMessage(const mv::MessageRequest &request) override
     {
         if (m_meanwhile && m_which(request)) std::exchange(m_meanwhile, {})();
-        return m_inner.showMessage(request);
+        return InterposedInteraction::showMessage(request);
     }
-    bool inputText(const mv::InputRequest &request, QString *value) override { return m_inner.inputText(request, value); }
-    QString chooseFile(const mv::FileRequest &request) override { return m_inner.chooseFile(request); }
-    int choosePrinter(const QStringList &printers, int current) override { return m_inner.choosePrinter(printers, current); }
-    bool openDocument(const QString &path) override { return m_inner.openDocument(path); }
 
 private:
-    mv::ScriptedInteraction &m_inner;
     Which m_which;
     std::function<void()> m_meanwhile;
-    mv::Interaction *m_previous = nullptr;
 };

@@ -71,6 +71,7 @@
 //   quit
 // Arguments: <data root> <company folder>. Prints "OPEN" or "FAILED" first.
 #include "../support/commandloop.h"
+#include "../support/interposedinteraction.h"
 #include "../support/secondsession.h"
 #include "costtransfer.h"
 #include "data/bizonylat.h"
@@ -107,18 +108,14 @@ namespace {
 // The desk's user at a question the test holds: the question is told ("ASKED <number>") and
 // the desk waits for the test's "answer <button>" before it goes on. Other messages get the
 // scripted default answer; all are recorded.
-class HeldQuestions final : public mv::Interaction {
+class HeldQuestions final : public InterposedInteraction {
 public:
-    HeldQuestions(mv::ScriptedInteraction &inner, QTextStream &out) : m_inner(inner), m_out(out)
-    {
-        m_previous = mv::setInteraction(this);
-    }
-    ~HeldQuestions() override { mv::setInteraction(m_previous); }
+    HeldQuestions(mv::ScriptedInteraction &inner, QTextStream &out) : InterposedInteraction(inner), m_inner(inner), m_out(out) {}
     QSet<int> held;
 
     int showMessage(const mv::MessageRequest &request) override
     {
-        if (!held.contains(request.number)) return m_inner.showMessage(request);
+        if (!held.contains(request.number)) return InterposedInteraction::showMessage(request);
         m_inner.messages << request;
         m_out << "ASKED " << request.number << '\n' << Qt::flush;
         char line[128];
@@ -129,15 +126,10 @@ public:
         }
         return mv::mrCancel;   // the test went away: nothing is confirmed
     }
-    bool inputText(const mv::InputRequest &request, QString *value) override { return m_inner.inputText(request, value); }
-    QString chooseFile(const mv::FileRequest &request) override { return m_inner.chooseFile(request); }
-    int choosePrinter(const QStringList &printers, int current) override { return m_inner.choosePrinter(printers, current); }
-    bool openDocument(const QString &path) override { return m_inner.openDocument(path); }
 
 private:
-    mv::ScriptedInteraction &m_inner;
+    mv::ScriptedInteraction &m_inner;   // where a held question is recorded
     QTextStream &m_out;
-    mv::Interaction *m_previous = nullptr;
 };
 
 QDate day(const QString &text) { return QDate::fromString(text, Qt::ISODate); }

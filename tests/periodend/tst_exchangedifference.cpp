@@ -7,6 +7,7 @@
 #include "platform/scriptedinteraction.h"
 
 #include "formpicture.h"
+#include "interposedinteraction.h"
 #include "postedlines.h"
 #include "shell/ui/usermessagebox.h"
 #include "reportfixture.h"
@@ -79,29 +80,22 @@ TBizonylatTetelRecord settlement(const QString &debit, const QString &credit, co
 // The interaction of a desk beside which another desk works: every request goes to the test's
 // seam, and once the question `number` has been answered, `meanwhile` runs (the other desk's
 // work done while this desk's user was deciding).
-class DeskBeside final : public mv::Interaction {
+class DeskBeside final : public InterposedInteraction {
 public:
     DeskBeside(mv::ScriptedInteraction &seam, int number, std::function<void()> meanwhile)
-        : m_seam(seam), m_number(number), m_meanwhile(std::move(meanwhile)), m_previous(mv::setInteraction(this))
+        : InterposedInteraction(seam), m_number(number), m_meanwhile(std::move(meanwhile))
     {
     }
-    ~DeskBeside() override { mv::setInteraction(m_previous); }
     int showMessage(const mv::MessageRequest &request) override
     {
-        const int answer = m_seam.showMessage(request);
+        const int answer = InterposedInteraction::showMessage(request);
         if (m_meanwhile && request.number == m_number) std::exchange(m_meanwhile, nullptr)();
         return answer;
     }
-    bool inputText(const mv::InputRequest &request, QString *value) override { return m_seam.inputText(request, value); }
-    QString chooseFile(const mv::FileRequest &request) override { return m_seam.chooseFile(request); }
-    int choosePrinter(const QStringList &printers, int current) override { return m_seam.choosePrinter(printers, current); }
-    bool openDocument(const QString &path) override { return m_seam.openDocument(path); }
 
 private:
-    mv::ScriptedInteraction &m_seam;
     int m_number;
     std::function<void()> m_meanwhile;
-    mv::Interaction *m_previous;
 };
 
 } // namespace

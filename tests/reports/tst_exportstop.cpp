@@ -15,6 +15,7 @@
 #include "shell/progress.h"
 #include "modaldialog.h"
 #include "reportfixture.h"
+#include "workbookstop.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,9 +25,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <atomic>
 #include <limits>
-#include <semaphore>
+#include <optional>
 
 using namespace reports;
 
@@ -270,24 +270,15 @@ void TestExportStop::stoppedInEachPhase()
     } else {
         // A workbook of 300 rows: stopped at its 100th row, or held as the library begins to write
         // the file and stopped there.
-        std::atomic<bool> closing = false;
-        std::binary_semaphore held(0);
-        if (phase == u"finishing") {
-            TXlsxWorkbook::ClosingBegins() = [&] {
-                closing = true;
-                held.acquire();
-            };
-        }
-        const auto restore = qScopeGuard([] { TXlsxWorkbook::ClosingBegins() = nullptr; });
+        std::optional<StopAsTheFileIsPutTogether> finishing;
+        if (phase == u"finishing") finishing.emplace();
         int row = 0;
         {
             TXlsxWorkbook book(file);
             QVERIFY(book.IsOpen());
             book.SetCancelled([&] {
                 if (phase == u"rows") return stopped = row == 100;
-                if (!closing) return false;
-                held.release();
-                return stopped = true;
+                return stopped = finishing->asked();
             });
             QVERIFY(book.AddSheet(QStringLiteral("Lista")));
             for (row = 0; row < Rows; ++row) book.SetText(row, 0, QStringLiteral("sor %1").arg(row));

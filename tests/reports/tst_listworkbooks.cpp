@@ -4,7 +4,6 @@
 // amount with the money format, a date with the date format) against values worked out by
 // hand from the fixture. The export dialog driven by keys writes them and says so; Esc during
 // a large one leaves no file; a workbook that cannot be written says why and names the file.
-#include "printing/xlsxexport.h"
 #include "reports/listexport.h"
 #include "reports/listexportdialog.h"
 #include "reports/listkinds.h"
@@ -15,6 +14,7 @@
 #include "modaldialog.h"
 #include "reportfixture.h"
 #include "showactive.h"
+#include "workbookstop.h"
 #include "xlsxread.h"
 
 #include <QDir>
@@ -28,8 +28,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <atomic>
-#include <semaphore>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -516,23 +515,11 @@ void TestListWorkbooks::stoppedWorkbookLeavesNoFile()
     QVERIFY(asked >= 4);
     QVERIFY(QFile::remove(file));
     for (const int at : {1, 2, 0}) {   // 0: as the file is put together
-        std::atomic<bool> closing = false;
-        std::binary_semaphore held(0);
-        if (at == 0) {
-            TXlsxWorkbook::ClosingBegins() = [&] {
-                closing = true;
-                held.acquire();
-            };
-        }
-        const auto restore = qScopeGuard([] { TXlsxWorkbook::ClosingBegins() = nullptr; });
+        std::optional<StopAsTheFileIsPutTogether> finishing;
+        if (at == 0) finishing.emplace();
         asked = 0;
         error.clear();
-        QVERIFY(!exportList(f, d, file, &error, [&] {
-            if (at > 0) return ++asked >= at;
-            if (!closing) return false;
-            held.release();
-            return true;
-        }));
+        QVERIFY(!exportList(f, d, file, &error, [&] { return at > 0 ? ++asked >= at : finishing->asked(); }));
         TXlsxWorkbook::WaitForAbandoned();
         QCOMPARE(error, ExportStoppedText());
         QVERIFY2(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty(), qPrintable(QString::number(at)));
