@@ -2,6 +2,7 @@
 
 #include "data/cegadatok.h"
 #include "data/dgear.h"
+#include "data/schema.h"
 #include "data/storage/database.h"
 #include "shell/appcontext.h"
 #include "shell/rights.h"
@@ -38,7 +39,9 @@ struct Category {
 const QList<Category> &categoryTable()
 {
     static const QList<Category> t = {
-        {"Számlatükör", {QStringLiteral("SzlaTukor"), QStringLiteral("SzlaGyujto")}},
+        // The chart's account totals (SzlaGyujto) are no stored table: each session sums them
+        // afresh into a work table of its own, so the chart alone is taken over.
+        {"Számlatükör", {QStringLiteral("SzlaTukor")}},
         {"Naplók", {QStringLiteral("Naplok"), QStringLiteral("AFATipusok")}},
         {"Költségviselők", {QStringLiteral("Koltsegviselok")}},
         {"Partnerek", {QStringLiteral("PartnerTorzs"), QStringLiteral("PartnerJelleg")}},
@@ -151,49 +154,84 @@ QStringList CategoryTables(int category)
 }
 
 bool CopyCompanyTables(const QString &fromFolder, const QString &toFolder, const QStringList &tables,
-                       QString *failedTable)
+                       QString *failedTable, QStringList *notInTemplate)
 {
     auto fail = [&](const QString &table) {
         if (failedTable) *failedTable = table;
         return false;
     };
+    if (notInTemplate) notInTemplate->clear();
     if (tables.isEmpty()) return true;
     mvdata::CompanyDatabase db;
     if (!db.open(toFolder + dbfiles::CompanyDatabase, QString())) return fail(tables.first());
     const QString sourcePath = fromFolder + dbfiles::CompanyDatabase;
-    if (!QFileInfo(sourcePath).isFile()) return fail(tables.first());
+    // The template's own database only: a link planted in its place is not followed.
+    if (!QFileInfo(sourcePath).isFile() || QFileInfo(sourcePath).isSymLink()) return fail(tables.first());
     const QString uri = QUrl::fromLocalFile(QFileInfo(sourcePath).absoluteFilePath()).toString(QUrl::FullyEncoded)
                         + QStringLiteral("?mode=ro");
     if (!db.exec(QStringLiteral("ATTACH DATABASE ? AS src"), {uri})) return fail(tables.first());
 
+    // Whether a database holds the table; false with *ok false when the question failed.
+    auto holds = [&](const QString &schemaName, const QString &table, bool *ok) {
+        return db.scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
+                             .arg(schemaName),
+                         {table}, ok)
+                   .toInt()
+               > 0;
+    };
     bool ok = true;
     QString failed;
+    QStringList skipped;
     {
         mvdata::Transaction tx(db);
         ok = tx.isActive();
         if (!ok) failed = tables.first();
         for (const QString &table : tables) {
             if (!ok) break;
+            const schema::Table *def = schema::table(table);
+            // Only the company's own stored tables are taken over; a work table is built by
+            // each session when it opens the company and holds nothing to take.
+            if (def && def->location == schema::Location::Temp) continue;
+            bool asked = def && def->location == schema::Location::Company;
+            const bool inTemplate = asked && holds(QStringLiteral("src"), def->name, &asked);
+            const bool inNew = asked && holds(QStringLiteral("main"), def->name, &asked);
+            if (!asked) {
+                ok = false;
+                failed = table;
+                break;
+            }
+            // A template company of an older data version may lack a table its opening would
+            // make: the new company keeps the empty template's rows of it, and the user is told.
+            if (!inTemplate) {
+                skipped << def->name;
+                continue;
+            }
+            // A new company that lacks the table gets it as the program defines it.
+            if (!inNew)
+                for (const QString &sql : schema::createTableSql(*def, QStringLiteral("main")))
+                    if (ok) ok = db.exec(sql);
             // Both sides name their columns; only the ones they share are copied, so a template
             // company of an older data version still hands its rows over.
-            const QStringList target = db.columnsOf(QStringLiteral("main"), table);
-            const QStringList sourceColumns = db.columnsOf(QStringLiteral("src"), table);
+            const QStringList target = ok ? db.columnsOf(QStringLiteral("main"), def->name) : QStringList();
+            const QStringList sourceColumns = db.columnsOf(QStringLiteral("src"), def->name);
             const QSet<QString> source(sourceColumns.begin(), sourceColumns.end());
             QStringList shared;
             for (const QString &c : target)
                 if (source.contains(c)) shared.append(c);
-            // Names come from the databases' own catalogue of the program's tables, never from input.
+            // Names come from the program's own table list, never from input.
             const QString cols = shared.join(QStringLiteral(", "));
-            ok = !target.isEmpty() && !shared.isEmpty()
-                 && db.exec(QStringLiteral("DELETE FROM main.%1").arg(table))
-                 && db.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM src.%1").arg(table, cols));
+            ok = ok && !target.isEmpty() && !shared.isEmpty()
+                 && db.exec(QStringLiteral("DELETE FROM main.%1").arg(def->name))
+                 && db.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM src.%1").arg(def->name, cols));
             if (!ok) failed = table;
         }
         if (ok) ok = tx.commit();
         if (!ok && failed.isEmpty()) failed = tables.first();
     }
     db.exec(QStringLiteral("DETACH DATABASE src"));
-    return ok ? true : fail(failed);
+    if (!ok) return fail(failed);
+    if (notInTemplate) *notInTemplate = skipped;
+    return true;
 }
 
 int CreateCompany(const QString &root, int firstNumber, int templateNumber, const QList<int> &categories)
@@ -224,10 +262,17 @@ int CreateCompany(const QString &root, int firstNumber, int templateNumber, cons
         std::sort(ordered.begin(), ordered.end());
         for (int c : ordered) tables.append(CategoryTables(c));
         QString failed;
-        if (!CopyCompanyTables(root + CompanyFolder(templateNumber), root + CompanyFolder(number), tables, &failed)) {
+        QStringList notInTemplate;
+        if (!CopyCompanyTables(root + CompanyFolder(templateNumber), root + CompanyFolder(number), tables, &failed,
+                               &notInTemplate)) {
             ShowMessageNo(8101, QStringLiteral("(A %1 állomány másolásakor.)").arg(failed));
             return number;
         }
+        if (!notInTemplate.isEmpty())
+            ShowInfo(QStringLiteral("A sablonként kijelölt cég (%1) nem tartalmazza a következő táblákat: %2. Az új cég "
+                                    "ezekben az üres alapadatokat kapta.")
+                         .arg(QStringLiteral("Dat") + threeDigits(templateNumber), notInTemplate.join(QStringLiteral(", "))),
+                     QStringLiteral("Információ"));
     }
     ShowMessageNo(8103, QStringLiteral("(Az új cég könyvtára : %1)").arg(folderName + u'/'));
     return number;

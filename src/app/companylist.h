@@ -59,10 +59,12 @@ QStringList CategoryTables(int category);
 int CreateCompany(const QString &root, int firstNumber, int templateNumber, const QList<int> &categories);
 
 // Replaces the rows of `tables` in the company of toFolder with those of the company of
-// fromFolder (full paths ending in "/"), all in one transaction. False (nothing changed) when
-// a table cannot be copied; *failedTable names it.
+// fromFolder (full paths ending in "/"), all in one transaction. A work table (built by each
+// session at opening) is passed over; a table the new company lacks is made first; one the
+// template lacks keeps the new company's rows and is named in *notInTemplate. False (nothing
+// changed) when a table cannot be copied; *failedTable names it.
 bool CopyCompanyTables(const QString &fromFolder, const QString &toFolder, const QStringList &tables,
-                       QString *failedTable = nullptr);
+                       QString *failedTable = nullptr, QStringList *notInTemplate = nullptr);
 
 enum class SwitchResult {
     Switched,      // the chosen company is open

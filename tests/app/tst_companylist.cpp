@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QListWidget>
 #include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -55,6 +57,84 @@ bool execIn(const QString &companyFolder, const QString &sql, const QVariantList
     return db.open(companyFolder + dbfiles::CompanyDatabase, QString()) && db.exec(sql, binds);
 }
 
+// The tables each category stands for, as the company list form names them: the chart of
+// accounts (its per-session totals are no stored table), journals with their VAT types, cost
+// bearers, partners with their kinds, currencies, and the economic events with their lines.
+const QList<QPair<QString, QStringList>> &categoryModel()
+{
+    static const QList<QPair<QString, QStringList>> model = {
+        {QStringLiteral("Számlatükör"), {QStringLiteral("SzlaTukor")}},
+        {QStringLiteral("Naplók"), {QStringLiteral("Naplok"), QStringLiteral("AFATipusok")}},
+        {QStringLiteral("Költségviselők"), {QStringLiteral("Koltsegviselok")}},
+        {QStringLiteral("Partnerek"), {QStringLiteral("PartnerTorzs"), QStringLiteral("PartnerJelleg")}},
+        {QStringLiteral("Devizák"), {QStringLiteral("Devizak")}},
+        {QStringLiteral("Gazd. események"), {QStringLiteral("GKodFejek"), QStringLiteral("GKodSorok")}},
+    };
+    return model;
+}
+
+// Every row of a company table as text (columns by name), sorted: two tables with equal lists
+// hold the same rows. "<missing>" when the table is not there.
+QStringList rowsOf(const QString &companyFolder, const QString &table)
+{
+    mvdata::CompanyDatabase db;
+    if (!db.open(companyFolder + dbfiles::CompanyDatabase, QString())) return {QStringLiteral("<not open>")};
+    QStringList rows;
+    QSqlQuery q(db.connection());
+    if (!q.exec(QStringLiteral("SELECT * FROM main.%1").arg(table))) return {QStringLiteral("<missing>")};
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i) values << q.record().fieldName(i).toUpper() + u'=' + q.value(i).toString();
+        values.sort();
+        rows << values.join(u'|');
+    }
+    rows.sort();
+    return rows;
+}
+
+// The template company Dat001 gets rows of its own in every category: two partners whose names
+// share a prefix and a partner kind, six accounts of a year the empty template has none of (codes
+// of one to six digits), a journal and a VAT type, two cost bearers, a currency with different
+// buying, selling and middle rates, and an economic event of two lines.
+void fillTemplateCompany(CompanyFixture &f)
+{
+    QVERIFY(f.open());
+    mvdata::CompanyDatabase &db = f.gear.database();
+    QVERIFY(addRow(db, QStringLiteral("PartnerTorzs"), {{"PARTNER", "P0001"}, {"NEV", "Minta Partner"}}));
+    QVERIFY(addRow(db, QStringLiteral("PartnerTorzs"), {{"PARTNER", "P0002"}, {"TELEPHELY", 1}, {"NEV", "Minta Partner Kft"}}));
+    QVERIFY(addRow(db, QStringLiteral("PartnerJelleg"), {{"JELLEG", 77}, {"SZOVEG", "Saját jelleg"}, {"BELSO", true}}));
+    for (const char *code : {"9", "98", "987", "9876", "98765", "987654"})
+        QVERIFY(addRow(db, QStringLiteral("SzlaTukor"), {{"EV", 2031}, {"SZAMLASZAM", code},
+                                                         {"SZAMLANEV", QStringLiteral("Próba %1").arg(QLatin1String(code))}}));
+    QVERIFY(addRow(db, QStringLiteral("Naplok"), {{"EV", 2031}, {"NAPLOJEL", "ZZ1"}, {"NAPLONEV", "Próba napló"}, {"SORSZAM", 41}}));
+    QVERIFY(addRow(db, QStringLiteral("AFATipusok"), {{"EV", 2031}, {"AFATIPUS", 99}, {"SZOVEG", "Próba áfa"}}));
+    QVERIFY(addRow(db, QStringLiteral("Koltsegviselok"), {{"KTSGVISELO", "KV1"}, {"SZOVEG", "Költséghely"}}));
+    QVERIFY(addRow(db, QStringLiteral("Koltsegviselok"), {{"KTSGVISELO", "KV10"}, {"SZOVEG", "Költséghely 10"}}));
+    QVERIFY(addRow(db, QStringLiteral("Devizak"), {{"DEVIZANEM", "XTS"}, {"DEVIZANEV", "Próba deviza"}, {"VETELI", 3950000},
+                                                   {"ELADASI", 4050000}, {"MNB", 4000000}, {"DATUM", QDate(2031, 1, 2)}}));
+    QVERIFY(addRow(db, QStringLiteral("GKodFejek"), {{"GKOD", "GK1"}, {"SZOVEG", "Próba esemény"}}));
+    QVERIFY(addRow(db, QStringLiteral("GKodSorok"), {{"GKOD", "GK1"}, {"TETELSORSZ", 1}, {"TARTOZIK", "381"}, {"KOVETEL", "311"}}));
+    QVERIFY(addRow(db, QStringLiteral("GKodSorok"), {{"GKOD", "GK1"}, {"TETELSORSZ", 2}, {"TARTOZIK", "5"}, {"KOVETEL", "454"}}));
+    f.gear.CloseCompany();
+    // Every table of every category now differs from the empty template's, so a table left
+    // uncopied (or copied unasked) shows.
+    for (const auto &[caption, tables] : categoryModel())
+        for (const QString &t : tables)
+            QVERIFY2(rowsOf(f.root.filePath(QStringLiteral("Dat001/")), t) != rowsOf(f.root.filePath(QStringLiteral("Alap/")), t),
+                     qPrintable(t));
+}
+
+// Checks the company made from template 1 against the model: each table of a checked category
+// row for row the template company's, every other one the empty template's.
+void compareWithModel(const CompanyFixture &f, int number, const QStringList &checked)
+{
+    const QString made = f.root.filePath(QStringLiteral("Dat%1/").arg(number, 3, 10, QLatin1Char('0')));
+    for (const auto &[caption, tables] : categoryModel()) {
+        const QString from = f.root.filePath(checked.contains(caption) ? QStringLiteral("Dat001/") : QStringLiteral("Alap/"));
+        for (const QString &t : tables) QCOMPARE(rowsOf(made, t), rowsOf(from, t));
+    }
+}
+
 } // namespace
 
 class TestCompanyList : public QObject {
@@ -70,6 +150,10 @@ private slots:
     void nextFreeNumber();
     void createCompanyFromTemplate();
     void createTakesOverCheckedCategories();
+    void createTakesOverEveryCategoryWhole_data();
+    void createTakesOverEveryCategoryWhole();
+    void createWithATableMissing_data();
+    void createWithATableMissing();
     void createFailsWhenTemplateMissing();
     void createPassesOverANumberTakenMeanwhile();
     void severalProgramsCreateAtOnce();
@@ -210,6 +294,89 @@ void TestCompanyList::createTakesOverCheckedCategories()
              QStringLiteral("Minta Partner"));
     // Unchecked categories keep the empty template's rows.
     QCOMPARE(rowCount(dat002, QStringLiteral("Devizak")), templateCurrencies);
+}
+
+void TestCompanyList::createTakesOverEveryCategoryWhole_data()
+{
+    QTest::addColumn<QStringList>("checked");
+    QTest::addColumn<bool>("byForm");   // F5 "Mindet jelöl" and F3 in the company list form
+    QStringList all;
+    for (const auto &[caption, tables] : categoryModel()) {
+        QTest::newRow(qPrintable(caption)) << QStringList{caption} << false;
+        all << caption;
+    }
+    QTest::newRow("all") << all << false;
+    QTest::newRow("all by F5 in the form") << all << true;
+}
+
+// A new company takes over every category asked for, each whole; the others keep the empty
+// template's rows.
+void TestCompanyList::createTakesOverEveryCategoryWhole()
+{
+    QFETCH(QStringList, checked);
+    QFETCH(bool, byForm);
+    CompanyFixture f;
+    QVERIFY2(f.ready(), qPrintable(f.error));
+    fillTemplateCompany(f);
+    if (QTest::currentTestFailed()) return;
+    if (byForm) {
+        QVERIFY(f.open());
+        TFirmFM form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.FirmList->item(0)->setCheckState(Qt::Checked);   // company 1, the template
+        QTest::keyClick(form.FirmList, Qt::Key_F5);
+        QTest::keyClick(form.FirmList, Qt::Key_F3);
+    } else {
+        QList<int> categories;
+        for (const QString &c : checked) categories << int(CategoryNames().indexOf(c));
+        QVERIFY(!categories.contains(-1));
+        QCOMPARE(CreateCompany(f.root.path(), 2, 1, categories), 2);
+    }
+    QCOMPARE(f.seam.messageNumbers(), QList<int>{8103});
+    compareWithModel(f, 2, checked);
+}
+
+void TestCompanyList::createWithATableMissing_data()
+{
+    QTest::addColumn<QString>("folder");   // where the table is dropped before the creation
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("told");        // the user is told the template lacked it
+    QTest::newRow("the template company lacks the event lines") << "Dat001/" << "GKodSorok" << true;
+    QTest::newRow("the new company lacks the cost bearers") << "Alap/" << "Koltsegviselok" << false;
+}
+
+// A table missing on either side fails nothing: every other table is taken over whole; one the
+// new company lacks is made and filled, one the template lacks keeps the new company's rows and
+// is named to the user.
+void TestCompanyList::createWithATableMissing()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, table);
+    QFETCH(bool, told);
+    CompanyFixture f;
+    QVERIFY2(f.ready(), qPrintable(f.error));
+    fillTemplateCompany(f);
+    if (QTest::currentTestFailed()) return;
+    const QStringList emptyRows = rowsOf(f.root.filePath(QStringLiteral("Alap/")), table);
+    QVERIFY(execIn(f.root.filePath(folder), QStringLiteral("DROP TABLE main.%1").arg(table)));
+    QList<int> all;
+    for (const auto &[caption, tables] : categoryModel()) all << int(CategoryNames().indexOf(caption));
+    QCOMPARE(CreateCompany(f.root.path(), 2, 1, all), 2);
+    const QString made = f.root.filePath(QStringLiteral("Dat002/"));
+    if (told) {
+        QCOMPARE(f.seam.messages.size(), 2);
+        QVERIFY2(f.seam.messages.first().text.contains(table) && f.seam.messages.first().text.contains(QStringLiteral("Dat001")),
+                 qPrintable(f.seam.messages.first().text));
+        QCOMPARE(f.seam.messageNumbers().last(), 8103);
+        QCOMPARE(rowsOf(made, table), emptyRows);
+    } else {
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{8103});
+        QCOMPARE(rowsOf(made, table), rowsOf(f.root.filePath(QStringLiteral("Dat001/")), table));
+    }
+    for (const auto &[caption, tables] : categoryModel())
+        for (const QString &t : tables)
+            if (t != table) QCOMPARE(rowsOf(made, t), rowsOf(f.root.filePath(QStringLiteral("Dat001/")), t));
 }
 
 void TestCompanyList::createFailsWhenTemplateMissing()
