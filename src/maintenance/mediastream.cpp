@@ -587,8 +587,10 @@ bool TMediaStream::ExtractSelected(const QString &folder) { return extractLoop(f
 
 bool TMediaStream::CheckEntries(QString *error)
 {
+    // Every refusal names the archive, so the user knows which file the message is about.
+    const QString archive = QDir::toNativeSeparators(m_fileName);
     auto bad = [&](const QString &why) {
-        if (error) *error = why;
+        if (error) *error = QStringLiteral("%1: %2").arg(archive, why);
         m_indexPos = mxs::HeaderSize;
         return false;
     };
@@ -597,12 +599,29 @@ bool TMediaStream::CheckEntries(QString *error)
     if ((indexSize - mxs::HeaderSize) % mxs::EntrySize != 0) return bad(QStringLiteral("Csonka indexfájl"));
     const qint64 dataSize = m_data->size();
     const QString probeRoot = QStringLiteral("/probe/");
+    // Each entry is appended at the data file's end and its record written after it, so the
+    // records of a whole archive cover the data file from its first byte to its last, one after
+    // the other. A record lost from the index (a cut or damaged index) leaves bytes no record
+    // accounts for: the files they held would silently be missing from a restore.
+    qint64 covered = 0;
     for (qint64 pos = mxs::HeaderSize; pos < indexSize; pos += mxs::EntrySize) {
         TStreamIndexEntry e;
         if (!readRecordAt(pos, e)) return bad(QStringLiteral("Olvashatatlan indexrekord"));
         if (qint64(e.DataOffset) + e.StoredSize > dataSize)
             return bad(QStringLiteral("A bejegyzés a mentésfájl végén túl van (%1)").arg(e.Name));
-        if (e.Kind == mxs::KindSection) continue;
+        if (qint64(e.DataOffset) != covered)
+            return bad(QStringLiteral("Az index sérült: a(z) %1. bejegyzés (%2) adatai a(z) %3. bájtnál kezdődnek, az előző "
+                                      "bejegyzés a(z) %4. bájtnál ér véget")
+                           .arg((pos - mxs::HeaderSize) / mxs::EntrySize + 1)
+                           .arg(e.Name)
+                           .arg(e.DataOffset)
+                           .arg(covered));
+        covered += e.StoredSize;
+        if (e.Kind == mxs::KindSection) {
+            // A section marker carries no data.
+            if (e.StoredSize != 0) return bad(QStringLiteral("Adatot hordozó szakaszjelző (%1)").arg(e.Name));
+            continue;
+        }
         if (e.Kind != mxs::KindZlib && e.StoredSize != e.PlainSize)
             return bad(QStringLiteral("Ellentmondó méretek (%1)").arg(e.Name));
         // deflate never expands more than 1032 to 1: a larger claim is a lie.
@@ -612,6 +631,11 @@ bool TMediaStream::CheckEntries(QString *error)
         if (!ArchiveEntryTarget(e.Name, probeRoot, m_windowsFolder, nullptr, &why))
             return bad(QStringLiteral("Nem engedélyezett név a mentésben: %1").arg(why));
     }
+    if (covered != dataSize)
+        return bad(QStringLiteral("Hiányos index: a bejegyzések a(z) %1 bájtos adatállományból csak %2 bájtot fednek le, "
+                                  "az indexből rekordok vesztek el")
+                       .arg(dataSize)
+                       .arg(covered));
     m_indexPos = mxs::HeaderSize;
     return true;
 }

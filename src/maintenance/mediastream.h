@@ -16,7 +16,8 @@
 //   ms.ExtractAll(folder, group)              every entry of a group (-1: all) as a file
 //   ms.ExtractSelected(folder)                the entries OnExtractable approves
 //   ms.CheckEntries(&error)                   every record readable, its bytes inside the data
-//                                             file and its name safe: the check before a restore
+//                                             file, the records covering that file whole and
+//                                             each name safe: the check before a restore
 //   ms.Close()
 //   Callbacks: OnMediaError(code), OnAction(action), OnExtract(name&, counter),
 //              OnExtractable(entry, extractable&).
@@ -169,8 +170,11 @@ public:
     // The same for the entries OnExtractable approves (nothing without the handler).
     bool ExtractSelected(const QString &folder);
 
-    // Reads every record and checks it: the data lies inside the data file, a stored entry's
-    // sizes agree, and the name is a safe entry name. False with `error` at the first fault.
+    // Reads every record and checks it: the data lies inside the data file right after the
+    // previous record's (the first at 0), a section marker holds none, a stored entry's sizes
+    // agree, and the name is a safe entry name; the records together cover the whole data file,
+    // so an index that lost records is refused. False with `error` (the archive's name, then
+    // why) at the first fault.
     // The cursor returns to record 0.
     bool CheckEntries(QString *error);
 

@@ -932,6 +932,68 @@ private slots:
         QVERIFY(QFileInfo::exists(root() + QStringLiteral("Mentes/alfa.oldmxi")));
     }
 
+    // A three-company backup whose index lost records: cut at each record boundary of the last
+    // company (its database, company data, notes, saved lists, finished VAT lists), the data file
+    // holds bytes no record accounts for. Reading it for a restore and the restore itself refuse
+    // it, naming the archive and why, and the data root keeps every byte.
+    void archiveWhoseIndexLostRecordsIsRefused()
+    {
+        QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat002/")));
+        QVERIFY(setCompany(root() + QStringLiteral("Dat002"), QStringLiteral("Gamma Zrt."), QStringLiteral("11223344213")));
+        makeCompanyThree();
+        const QString three = root() + QStringLiteral("Dat003/");
+        QVERIFY(writeTestFile(three + QStringLiteral("Jegyzetek/jegyzet.txt"), "note"));
+        QVERIFY(writeTestFile(three + QStringLiteral("ListaMentesek/lista.xml"), "<lista/>"));
+        QVERIFY(writeTestFile(three + QStringLiteral("AFAListak/2025_01.afa"), "afa"));
+        TDataBackup b(m_id);
+        b.SingleCompany = false;
+        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(2, QStringLiteral("Gamma Zrt."), QStringLiteral("11223344213")),
+                        company(3, QStringLiteral("Beta Bt."), TaxB)};
+        QCOMPARE(b.BackupData(archive()), 0);
+
+        // The last company's records (group 8) close the index.
+        QList<int> lastCompany;
+        int records = 0;
+        {
+            TMediaStream ms;
+            QString error;
+            QVERIFY(OpenArchiveForReading(ms, archive(), &error));
+            for (TStreamIndexEntry e; !ms.EndOfIndex() && ms.ReadEntry(true, e); ++records)
+                if (e.Group == 8 && e.Kind != mxs::KindSection) lastCompany << records;
+        }
+        QVERIFY(lastCompany.size() >= 5);
+        QCOMPARE(lastCompany.last(), records - 1);
+        QCOMPARE(lastCompany.last() - lastCompany.first() + 1, lastCompany.size());
+        // The whole archive is read as a backup of three companies.
+        QVERIFY(b.ReadBackupInfo(archive()));
+        QCOMPARE(b.RestoreList.size(), 3);
+
+        const QString indexFile = root() + QStringLiteral("Mentes/alfa.mxi");
+        const QByteArray index = readTestFile(indexFile);
+        QCOMPARE(index.size(), 34 + 199 * records);
+        const QString named = QDir::toNativeSeparators(archive());
+        for (int kept : lastCompany) {
+            // The index holds the records before `kept` only.
+            QVERIFY(writeTestFile(indexFile, index.left(34 + 199 * kept)));
+            const QMap<QString, QByteArray> before = tree(root());
+            m_f->seam.messages.clear();
+            TDataBackup reader(m_id);
+            QVERIFY(!reader.ReadBackupInfo(archive()));
+            QCOMPARE(m_f->seam.messages.size(), 1);
+            QString text = m_f->seam.messages[0].text;
+            QVERIFY2(text.startsWith(QStringLiteral("A mentésfájl analizálása során hiba történt (")) && text.contains(named)
+                         && text.contains(QStringLiteral("Hiányos index")),
+                     qPrintable(text));
+            // A restore started with the list read from the whole archive refuses it too.
+            m_f->seam.messages.clear();
+            QCOMPARE(b.RestoreData(archive()), -1);
+            QVERIFY2(b.LastError().contains(named) && b.LastError().contains(QStringLiteral("Hiányos index")),
+                     qPrintable(b.LastError()));
+            QVERIFY(b.CreatedCompanies.isEmpty());
+            QCOMPARE(tree(root()), before);
+        }
+    }
+
     // The backup folder is a link to another user's folder, which holds an archive of the same
     // name and an older one: the backup is refused naming the folder as a link, and the other
     // user's folder keeps every byte (nothing written there, renamed or removed).

@@ -253,6 +253,14 @@ private slots:
         QTest::newRow("expansion claim") << Header + record(6, "", "bomb.txt", 1, 13, 0, 4000000000u)
                                           << hex("789CCB48CDC9C90700062C0215") << true;
         QTest::newRow("torn index") << Header + record(0, "", "a.txt", 1, 1, 0, 1).left(150) << QByteArray("x") << true;
+        // Entries are appended one after the other: the records cover the data file whole.
+        QTest::newRow("bytes no record accounts for") << Header + record(0, "", "a.txt", 1, 1, 0, 1) << QByteArray("xy") << false;
+        QTest::newRow("gap between entries") << Header + record(0, "", "a.txt", 1, 1, 0, 1) + record(0, "", "b.txt", 1, 1, 2, 1)
+                                             << QByteArray("xyz") << false;
+        QTest::newRow("entries overlap") << Header + record(0, "", "a.txt", 1, 2, 0, 2) + record(0, "", "b.txt", 1, 1, 1, 1)
+                                         << QByteArray("xy") << false;
+        QTest::newRow("first entry not at the start") << Header + record(0, "", "a.txt", 1, 1, 1, 1) << QByteArray("xy") << false;
+        QTest::newRow("section marker with data") << Header + record(1, "", "CegInfo", 4, 1, 0, 1) << QByteArray("x") << false;
     }
 
     void hostileEntriesAreRefused()
