@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -321,8 +322,27 @@ void TCegAdatDlg::LoadControls()
     if (QAbstractButton *b = AFAGyakorisagView->button(r.AFAGyakorisag)) b->setChecked(true);
 }
 
-void TCegAdatDlg::StoreControls()
+bool TCegAdatDlg::CommitDates()
 {
+    for (TDateEdit *d : {CegAlakulasView, CegBejegyzesView, CegMegszunesView, EVAKezdetEdit, EVAVegeEdit}) {
+        if (!d->isModified()) continue;
+        // A typed text that is not yet the value: its page is shown first, so a refusal leaves
+        // the focus in the field, on the part that failed. The page is shown without its
+        // entry handling, which would put the focus in (and a date into) its first field.
+        for (int page = 0; page < CegSetupPages->count(); ++page)
+            if (CegSetupPages->widget(page)->isAncestorOf(d) && CegSetupPages->currentIndex() != page) {
+                const QSignalBlocker quiet(CegSetupPages);
+                CegSetupPages->setCurrentIndex(page);
+            }
+        if (!d->CommitEdit()) return false;
+    }
+    return true;
+}
+
+bool TCegAdatDlg::StoreControls()
+{
+    // A date refused stops here: the record keeps what it held, never a date nobody typed.
+    if (!CommitDates()) return false;
     TCegAdatRecord &r = m_rec;
     r.Nev = cut(CegNevView->text(), NevWidth);
     r.NevHosszu = cut(CegNevHosszuView->text(), NevHosszuWidth);
@@ -351,8 +371,6 @@ void TCegAdatDlg::StoreControls()
     r.Ugyintezo = cut(UgyintezoView->text(), SzemelyWidth);
     r.UgyintTelefon = cut(UgyintezoTelView->text(), TelefonWidth);
 
-    for (TDateEdit *d : {CegAlakulasView, CegBejegyzesView, CegMegszunesView, EVAKezdetEdit, EVAVegeEdit})
-        if (d->isModified()) d->CommitEdit();
     r.Alakulas = CegAlakulasView->AsDate();
     r.Bejegyzes = CegBejegyzesView->AsDate();
     r.Megszunes = CegMegszunesView->AsDate();
@@ -369,6 +387,7 @@ void TCegAdatDlg::StoreControls()
     r.KulkerValtozat = KulkerValtozatView->isChecked();
     r.FizetesiIdo = FizetesiIdoView->GetAsInteger();
     r.AFAGyakorisag = qMax(0, AFAGyakorisagView->checkedId());
+    return true;
 }
 
 void TCegAdatDlg::SetupPages()
@@ -386,7 +405,7 @@ void TCegAdatDlg::showEvent(QShowEvent *event)
 void TCegAdatDlg::AC_StoreExecute()
 {
     if (RefuseCompanyChange(TDataChange::CompanyData)) return;
-    StoreControls();
+    if (!StoreControls()) return;
     const cegadat::StoreCheck check = cegadat::CheckBeforeStore(m_rec);
     if (check.message == 0) {
         accept();
@@ -410,24 +429,28 @@ QWidget *TCegAdatDlg::fieldOf(cegadat::CegAdatField field) const
 
 void TCegAdatDlg::BTN_PostaCimGetClick()
 {
-    StoreControls();
+    if (!StoreControls()) return;
     cegadat::CopySeatToPostal(m_rec);
     LoadControls();
 }
 
-void TCegAdatDlg::Page_TelephelyEnter()
+bool TCegAdatDlg::Page_TelephelyEnter()
 {
-    StoreControls();
-    if (!m_askPostalCopy || !cegadat::PostalCopyWorthAsking(m_rec)) return;
+    if (!StoreControls()) return false;
+    if (!m_askPostalCopy || !cegadat::PostalCopyWorthAsking(m_rec)) return true;
     m_askPostalCopy = false;
     if (ShowMessageNo(8005) == mv::mrYes) BTN_PostaCimGetClick();
+    return true;
 }
 
 void TCegAdatDlg::pageChanged(int page)
 {
     switch (page) {
     case 0: CegNevView->setFocus(); break;
-    case 1: Page_TelephelyEnter(); PostaNevView->setFocus(); break;
+    case 1:
+        // A date refused on another page has taken the focus back to its field.
+        if (Page_TelephelyEnter()) PostaNevView->setFocus();
+        break;
     case 2: CegAlakulasView->setFocus(); break;
     case 3: PartnerAutoView->setFocus(); break;
     default: break;

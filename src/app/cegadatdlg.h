@@ -23,13 +23,16 @@ public:
     TCegAdatDlg(TCegAdatRecord &record, QWidget *parent = nullptr);
 
     virtual void LoadControls();
-    virtual void StoreControls();
+    // Copies the controls into the record. A typed date that is not a date stops it: the error
+    // is said, the field's page shown and the focus left in it, and nothing is copied (false).
+    virtual bool StoreControls();
     virtual void SetupPages();
     // PgDn: rights, then the checks; closes with OK when they pass.
     void AC_StoreExecute();
     void BTN_PostaCimGetClick();
-    // Entering the postal page: offers once to copy the seat's address.
-    void Page_TelephelyEnter();
+    // Entering the postal page: offers once to copy the seat's address. False when a date
+    // typed on another page was refused (the focus went back to it).
+    bool Page_TelephelyEnter();
 
     QTabWidget *CegSetupPages = nullptr;
     // [F5] Alapadatok
@@ -79,6 +82,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Takes the typed dates into their values; false at the first one refused (said, its page
+    // shown, the focus in it).
+    bool CommitDates();
     QWidget *fieldOf(cegadat::CegAdatField field) const;
     bool onFieldKey(QWidget *field, QKeyEvent *e);
     void postalCodeLookup(QLineEdit *codeField, QLineEdit *cityField);

@@ -275,8 +275,8 @@ void TEnvironmentSetupDlg::StoreControls()
     s.PartnerLevel = qMax(0, PartnerLevelGroup->checkedId());
 
     s.Datumozo = qMax(0, DatumozoGroup->checkedId());
-    ListaDatumEdit->CommitEdit();
-    s.ListaDatum = ListaDatumEdit->AsDate();
+    // A refused date keeps the setting it had (MayStoreControls lets none through).
+    if (ListaDatumEdit->CommitEdit()) s.ListaDatum = ListaDatumEdit->AsDate();
     s.AutoSave = qMax(0, AutoSaveGroup->checkedId());
     s.AutoDays = StoredAutoBackupDays(ASGeneraciokEdit->GetAsInteger());
     s.WinMax = WBehavior_AppMax->isChecked();
@@ -289,6 +289,12 @@ void TEnvironmentSetupDlg::StoreControls()
 
 bool TEnvironmentSetupDlg::MayStoreControls()
 {
+    // A typed list date that is no date stops the store: its page is shown and the refusal
+    // leaves the focus in the field.
+    if (ListaDatumEdit->isModified()) {
+        EnvironmentPages->setCurrentIndex(1);
+        if (!ListaDatumEdit->CommitEdit()) return false;
+    }
     const int level = AuthenticateChangeLevel(SetupData().Authenticate, AuthenticationView->isChecked());
     if (level == 0 || CheckUserRights(level)) return true;
     EnvironmentPages->setCurrentIndex(1);   // the login setting sits on the second page

@@ -20,7 +20,7 @@ public:
 
     void LoadControls() override;
     void StoreControls() override;
-    // Switching the login at start off takes full rights.
+    // A typed list date must be a date; switching the login at start off takes full rights.
     bool MayStoreControls() override;
 
     QTabWidget *EnvironmentPages = nullptr;
