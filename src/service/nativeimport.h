@@ -33,6 +33,7 @@
 // file would refuse.
 #pragma once
 #include "service/importlog.h"
+#include "service/xmlwrapper.h"
 
 #include <QString>
 
@@ -78,7 +79,9 @@ struct TNativeImportRun {
 // only, at most 11). True when it names none or the open company's own. False with
 // *unverifiable set when it names none but a company record is cut (the file ends inside it or
 // its tax number is cut inside its value): whose file it is cannot be told.
-bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber = nullptr, bool *unverifiable = nullptr);
+// `reading` is the reading the user chose for a file that reads two ways.
+bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber = nullptr, bool *unverifiable = nullptr,
+                           TXMLWrapper::TextReading reading = TXMLWrapper::TextReading::Undecided);
 
 // Imports the exchange file into the open company. Needs the limited rights (level 1); a file
 // of another company is refused as a whole with message 3011. The log receives every refusal
