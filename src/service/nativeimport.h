@@ -13,8 +13,9 @@
 // line or account (no code, no name, repeated) is logged and left out while the others are
 // taken over. Only a damaged file leaves the company's templates and chart as they were.
 //
-// A damaged file: one that cannot be read through (a line no exchange file holds) is refused
-// whole before anything is read into the books. One that ends early (its outermost element or a
+// A damaged file: one that cannot be read through (a line no exchange file holds, or no sure
+// reading of its code page: a file that reads two ways is asked about first) is refused whole
+// before anything is read into the books. One that ends early (its outermost element or a
 // block not closed) or holds a record that is not whole (the file ends inside it, or a field of
 // it is cut inside its value) has each such record refused with a line naming its kind and key;
 // it replaces no templates and chart, changes no company data, and is never complete, so it is
