@@ -156,20 +156,6 @@ TRecordOutcome CashDeskRun::import(const TPenztarBizonylatRec &r)
     if (journalCurrency != currency)
         return refuse(r, QStringLiteral("A tételben megjelölt napló devizaneme nem megfelelő! (%1 napló %2 <-> %3)")
                              .arg(journal.NAPLOJEL, journalCurrency, currency));
-    // A foreign amount is never converted at a made-up rate: without the day's rate the record
-    // waits. The survey asks for no rate: the user may give it when the record is imported.
-    TDevizaRecord rate;
-    if (!m_filed.Surveying() && !ObtainExchangeRate(currency, r.DATUM, -1, rate, m_options, m_batch))
-        return refuse(r, QStringLiteral("A tétel devizanemének (%1) nincs árfolyama %2 napra, a tétel nem vehető át!")
-                             .arg(currency, DateToDottedText(r.DATUM)));
-    const Money used = currency == QLatin1String("HUF") ? Money::fromInt(1)
-                       : journal.DEVIZAMOD == 0           ? (r.BEVET ? rate.ELADASI : rate.VETELI)
-                       : journal.DEVIZAMOD == 1           ? rate.MNB
-                                                          : rate.ERTEKELESI;
-    if (!m_filed.Surveying() && used <= Money())
-        return refuse(r, QStringLiteral("A tétel devizanemének (%1) nincs árfolyama %2 napra, a tétel nem vehető át!")
-                             .arg(currency, DateToDottedText(r.DATUM)));
-
     // Duplicates first: a record already taken over takes no number and creates no partner.
     const bool autoNumber = journal.SORSZ_AUTO && SetupData().AutoSorszam;
     const QString document = r.BIZSZAM;
@@ -203,6 +189,19 @@ TRecordOutcome CashDeskRun::import(const TPenztarBizonylatRec &r)
     h.IRANY = r.BEVET;
     h.STORNO = r.STORNO;
     if (!m_filed.Admit(m_voucher, h, m_batch)) return refuse(r, m_filed.Declined());
+    // A foreign amount is never converted at a made-up rate: without the day's rate the record
+    // waits. The rate is asked last, only for a record that is stored once it is given.
+    TDevizaRecord rate;
+    if (!ObtainExchangeRate(currency, r.DATUM, -1, rate, m_options, m_batch))
+        return refuse(r, QStringLiteral("A tétel devizanemének (%1) nincs árfolyama %2 napra, a tétel nem vehető át!")
+                             .arg(currency, DateToDottedText(r.DATUM)));
+    const Money used = currency == QLatin1String("HUF") ? Money::fromInt(1)
+                       : journal.DEVIZAMOD == 0           ? (r.BEVET ? rate.ELADASI : rate.VETELI)
+                       : journal.DEVIZAMOD == 1           ? rate.MNB
+                                                          : rate.ERTEKELESI;
+    if (used <= Money())
+        return refuse(r, QStringLiteral("A tétel devizanemének (%1) nincs árfolyama %2 napra, a tétel nem vehető át!")
+                             .arg(currency, DateToDottedText(r.DATUM)));
     h.ROGZITES = h.LASTDATUM = QDate::currentDate();
     h.LASTUSER = CurrentUserName().left(15);
 

@@ -19,6 +19,7 @@
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
 #include "shell/messagecatalogue.h"
+#include "shell/messages.h"
 #include "shell/settings.h"
 
 #include "shell/progress.h"
@@ -128,9 +129,10 @@ bool TImportBatch::recordStored(const QString &voucherKey)
     return m_pending < m_groupSize || commit();
 }
 
-void TImportBatch::rollback()
+void TImportBatch::rollback(const QString &why)
 {
     if (!m_op) return;
+    m_error = why;
     m_op->rollback();
     m_op.reset();
     m_lost += m_pending;
@@ -340,19 +342,54 @@ TRecordOutcome RunRecordWrite(TImportBatch &batch, const std::function<bool(QStr
     return failed && write.error.isError() ? TRecordOutcome::Failed : TRecordOutcome::Refused;
 }
 
+bool ReadThroughExchangeFile(TXMLWrapper &reader, const QString &path, TImportLog &log, bool unattended)
+{
+    reader.ChosenReading = TXMLWrapper::TextReading::Undecided;
+    if (reader.CheckFile(path)) return true;
+    if (unattended || !reader.ReadsTwoWays()) {
+        log.AddLogLine(reader.LastError());
+        return false;
+    }
+    const TXMLWrapper::TwoWayLine shown = reader.TwoWays();
+    const int answer = AskYesNoCancel(
+        QStringLiteral("Az adatcsere-állomány kétféle kódolással is olvasható, és nem dönthető el biztosan, melyikkel "
+                       "készült. Az első sor, amelyet a kettő másként olvas (a %1. sor):\n\n"
+                       "UTF-8 kódolással:\n%2\n\nWindows-1250 kódolással:\n%3\n\n"
+                       "Igen: UTF-8 kódolással, Nem: Windows-1250 kódolással olvassa be; Mégse: az állomány nem kerül "
+                       "átvételre.")
+            .arg(shown.line)
+            .arg(shown.utf8, shown.windows1250),
+        AskDefaultCancel, QStringLiteral("Az adatcsere-állomány kódolása"));
+    if (answer != 6 && answer != 7) {
+        log.AddLogLine(reader.LastError() + QStringLiteral(" A felhasználó nem választott kódolást, az állomány nem került átvételre."));
+        return false;
+    }
+    const bool utf8 = answer == 6;
+    reader.ChosenReading = utf8 ? TXMLWrapper::TextReading::Utf8 : TXMLWrapper::TextReading::Windows1250;
+    if (!reader.CheckFile(path)) {
+        log.AddLogLine(reader.LastError());
+        return false;
+    }
+    log.AddLogLine(QStringLiteral("Az adatcsere-állomány a felhasználó választása szerint %1 kódolással került beolvasásra "
+                                  "(a kétféleképpen olvasható első sora a %2. sor).")
+                       .arg(utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1250"))
+                       .arg(shown.line));
+    return true;
+}
+
 namespace {
 
 bool g_runActive = false;
 
 // Reads the exchange file through before a run: false (the reason logged, `run` unread) when it
-// is damaged; a file that ends early is marked cut in `run` and logged once.
-bool checkExchangeFile(const QString &path, TImportLog &log, TImportRun &run)
+// is damaged or has no sure reading; a file that ends early is marked cut in `run` and logged
+// once. The reading a user chose is left in `reading` for the run's passes.
+bool checkExchangeFile(const QString &path, TImportLog &log, TImportRun &run, bool unattended,
+                       TXMLWrapper::TextReading &reading)
 {
     TXMLWrapper reader;
-    if (!reader.CheckFile(path)) {
-        log.AddLogLine(reader.LastError());
-        return false;
-    }
+    if (!ReadThroughExchangeFile(reader, path, log, unattended)) return false;
+    reading = reader.ChosenReading;
     run.read = true;
     run.empty = reader.FileHoldsNoElement();
     if (reader.FileEndMissing()) {
@@ -437,9 +474,10 @@ TImportRun ImportRecordsOfFile(const QString &path, TImportLog &log, TImportBatc
         return run;
     }
     TXMLWrapper reader;
-    // A damaged file is refused before its first record is stored: once records are stored in
-    // groups (and a group is committed before a rate is asked for) they could not be taken back.
-    if (!checkExchangeFile(path, log, run)) return run;
+    // A damaged file, or one without a sure reading, is refused before its first record is
+    // stored: once records are stored in groups (and a group is committed before a rate is
+    // asked for) they could not be taken back.
+    if (!checkExchangeFile(path, log, run, options.unattended, reader.ChosenReading)) return run;
     const QStringList tags = ExchangeFileTags();
     // The filed VAT returns the file's vouchers reach: one question before the first is stored.
     if (filed && !options.unattended) {
@@ -475,10 +513,12 @@ TImportRun ImportRecordsOfFile(const QString &path, TImportLog &log, TImportBatc
         });
         if (!ok) {
             // The file changed (or its disk failed) after it was read through: what is not
-            // committed yet is taken back.
+            // committed yet is taken back, and the log says why.
             log.AddLogLine(reader.LastError());
-            batch.rollback();
+            batch.rollback(QStringLiteral("az adatcsere-állomány nem olvasható végig, ezért a még nem véglegesített tételei "
+                                          "visszavonásra kerültek."));
             run.failed = true;
+            run.broken = true;
             break;
         }
     }
@@ -523,6 +563,11 @@ void AddRunCountLines(TImportLog &log, const TImportRun &run, const QString &pat
         log.AddLogLine(QStringLiteral("Az adatcsere-állomány nem olvasható be, belőle egyetlen bizonylat sem került átvételre!"));
     else if (run.holdsNoRecord())
         log.AddLogLine(NoRecordLine());
+    else if (run.broken)
+        log.AddLogLine(QStringLiteral("Az adatcsere-állomány olvasása megszakadt: a beolvasott %1 bizonylatból %2 bizonylat "
+                                      "importálása volt sikeres, a többi nem került átvételre!")
+                           .arg(run.found)
+                           .arg(run.stored));
     else if (run.cancelled)
         log.AddLogLine(QStringLiteral("A megszakításig beolvasott %1 importálható bizonylatból %2 bizonylat importálása volt sikeres!")
                            .arg(run.found)
@@ -535,9 +580,10 @@ void AddRunCountLines(TImportLog &log, const TImportRun &run, const QString &pat
 namespace {
 
 // Counts the records of one pass; false (the reason logged) when the file cannot be read.
-bool countPass(const QString &path, const QString &tag, TImportLog &log, int &found)
+bool countPass(const QString &path, const QString &tag, TImportLog &log, int &found, TXMLWrapper::TextReading reading)
 {
     TXMLWrapper reader;
+    reader.ChosenReading = reading;
     const bool ok = reader.ForEachRecord(path, tag, [&](bool) {
         ++found;
         return true;
@@ -547,12 +593,13 @@ bool countPass(const QString &path, const QString &tag, TImportLog &log, int &fo
 }
 
 // The fixed-asset program's records are counted: nothing of this program takes them over yet.
-TImportRun countRecords(const QString &path, TImportLog &log)
+TImportRun countRecords(const QString &path, TImportLog &log, const TImportOptions &options)
 {
     TImportRun run;
-    if (!checkExchangeFile(path, log, run)) return run;
+    TXMLWrapper::TextReading reading = TXMLWrapper::TextReading::Undecided;
+    if (!checkExchangeFile(path, log, run, options.unattended, reading)) return run;
     for (const QString &tag : ExchangeFileTags())
-        if (!countPass(path, tag, log, run.found)) {
+        if (!countPass(path, tag, log, run.found, reading)) {
             run.read = false;
             return run;
         }
@@ -564,22 +611,23 @@ TImportRun countRecords(const QString &path, TImportLog &log)
 
 // Any XML and native XML files: their exchange rates. Every record of the four passes counts
 // as found; a stored rate is no stored voucher, so the count line's stored figure stays 0.
-TImportRun importRates(const QString &path, TImportLog &log)
+TImportRun importRates(const QString &path, TImportLog &log, const TImportOptions &options)
 {
     TImportRun run;
     if (TChangeRefusal refusal; RefuseCompanyChange(TDataChange::ImportFile, false, &refusal)) {
         run.readOnly = refusal.readOnly();
         return run;
     }
-    if (!checkExchangeFile(path, log, run)) return run;
+    TXMLWrapper::TextReading reading = TXMLWrapper::TextReading::Undecided;
+    if (!checkExchangeFile(path, log, run, options.unattended, reading)) return run;
     int rateRecords = 0;
     for (const QString &tag : ExchangeFileTags()) {
         if (tag != RateRecordTag) {
-            if (countPass(path, tag, log, run.found)) continue;
+            if (countPass(path, tag, log, run.found, reading)) continue;
             run.read = false;
             return run;
         }
-        const TRateImportRun rates = ImportExchangeRateFile(path, log);
+        const TRateImportRun rates = ImportExchangeRateFile(path, log, reading);
         if (!rates.read) {
             run.read = false;
             return run;
@@ -600,8 +648,8 @@ TImportRun ImportExchangeFile(TImportSource source, const QString &path, TImport
     switch (source) {
     case TImportSource::CashDesk: return ImportCashDeskFile(path, log, options);
     case TImportSource::Invoicing: return ImportInvoiceFile(path, log, options);
-    case TImportSource::FixedAssets: return countRecords(path, log);
-    default: return importRates(path, log);
+    case TImportSource::FixedAssets: return countRecords(path, log, options);
+    default: return importRates(path, log, options);
     }
 }
 

@@ -83,6 +83,7 @@ struct TImportRun {
     int rates = 0;             // exchange rates stored (no voucher: not in `stored`)
     bool failed = false;       // the database refused a write of the run
     bool cancelled = false;    // Esc stopped the run between two records
+    bool broken = false;       // the file could not be read to its end after its read-through (it changed meanwhile)
     bool cut = false;          // the file ends early (a record or the file's end is missing)
     bool empty = false;        // the file holds no record of any tag, not even its outermost element
     bool readOnly = false;     // refused up front: the company is open read-only (nothing read or written)
@@ -111,8 +112,8 @@ public:
     // Commits the open group; false (the group's records undone and reported in `run`) when
     // the commit failed.
     bool commit();
-    // Undoes the open group: its records count as lost.
-    void rollback();
+    // Undoes the open group: its records count as lost, `why` is the reason lastError tells.
+    void rollback(const QString &why);
     // The records stored and committed so far, and why a commit failed.
     int committed() const { return m_committed; }
     const QStringList &committedKeys() const { return m_keys; }
@@ -228,6 +229,14 @@ TRecordOutcome RunRecordWrite(TImportBatch &batch, const std::function<bool(QStr
 TImportRun ImportRecordsOfFile(const QString &path, TImportLog &log, TImportBatch &batch, const TImportOptions &options,
                                const std::function<TRecordOutcome(TXMLWrapper &reader, int index, const QString &damage)> &importRecord,
                                TImportFiledPeriods *filed = nullptr);
+
+// Reads the exchange file through (TXMLWrapper::CheckFile with `reader`) before anything of it is
+// stored: false, its reason logged naming the line, when it is damaged or cannot be read one
+// sure way. A file that reads two ways with neither plainly its text is shown to the user of an
+// attended run (its first line that differs, in both readings, to choose through the program's
+// question; the choice is logged and left in reader.ChosenReading for the run's passes) and
+// refused in an unattended run.
+bool ReadThroughExchangeFile(TXMLWrapper &reader, const QString &path, TImportLog &log, bool unattended);
 
 // The log's two closing lines: the counts, then "( path )". The count line of a file that could
 // not be read says that nothing came over, that of an empty file that it holds no record;

@@ -60,8 +60,6 @@ void SumPayableFromPostings(const TKontirBuffer &buffer, int year, Money &payabl
 
 namespace {
 
-QString withoutDashes(const QString &value) { return value.trimmed().remove(u'-'); }
-
 void fillHeader(TBizonylatFejRecord &h, const QString &name, const QString &value)
 {
     const QString v = value.trimmed();
@@ -96,8 +94,10 @@ void fillPartner(TPartnerRecord &p, const QString &name, const QString &value)
     } else if (name == QLatin1String("IRSZ")) p.SZEKIRSZ = v.left(7);
     else if (name == QLatin1String("VAROS")) p.SZEKVAROS = v.left(30);
     else if (name == QLatin1String("CIM")) p.SZEKCIM = v.left(40);
-    else if (name == QLatin1String("BANK")) p.BANKSZLA = withoutDashes(value).left(24);
-    else if (name == QLatin1String("ADOSZAM")) p.ADOSZAM = withoutDashes(value).left(11);
+    // Account and tax numbers keep their digits whatever separates them, as the partner form
+    // keeps them: a blank left in would push the last digits past the field's width.
+    else if (name == QLatin1String("BANK")) p.BANKSZLA = KeepDigits(value).left(24);
+    else if (name == QLatin1String("ADOSZAM")) p.ADOSZAM = KeepDigits(value).left(11);
     else if (name == QLatin1String("KOZOSSEGIADOSZAM")) p.EUADOSZAM = v.left(17);
     else if (name == QLatin1String("KAPCSOLATTARTO")) p.KAPCSOLAT = v.left(30);
     else if (name == QLatin1String("KAPCSOLATTEL")) p.TELEFON2 = v.left(20);
@@ -308,14 +308,16 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, const QString 
         return refuse(QStringLiteral("Az importált számla devizaneme nem található! (%1  Szla.:%2)").arg(missing.key, h.SZAMLASZAM));
     }
 
-    // Foreign amounts without forints need the day's rate; without it the invoice waits.
+    if (!m_filed.Admit(m_voucher, h, m_batch))
+        return refuse(m_filed.Declined() + QStringLiteral(" (Szla.:") + h.SZAMLASZAM + u')');
+    // Foreign amounts without forints need the day's rate; without it the invoice waits. The
+    // rate is asked last, only for an invoice that is stored once it is given.
     bool needsRate = false;
     for (const TBizonylatTetelRecord &l : items) needsRate = needsRate || (l.FORINTOSSZ.isZero() && !l.DEVIZAOSSZ.isZero());
     for (const TBizonylatAFARecord &l : vatLines) needsRate = needsRate || (l.NETTO.isZero() && !l.DEVNETTO.isZero());
     Money rate;
     int unit = 1;
-    // The survey asks for no rate: the user may give it when the invoice is imported.
-    if (needsRate && !m_filed.Surveying()) {
+    if (needsRate) {
         TDevizaRecord r;
         if (!ObtainExchangeRate(h.DEVIZANEM, h.AFADATUM, journal.DEVIZAMOD, r, m_options, m_batch)
             || RateOfMode(r, journal.DEVIZAMOD) <= Money())
@@ -325,8 +327,6 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, const QString 
         unit = r.MENNYISEG;
     }
 
-    if (!m_filed.Admit(m_voucher, h, m_batch))
-        return refuse(m_filed.Declined() + QStringLiteral(" (Szla.:") + h.SZAMLASZAM + u')');
     QString why;
     const TRecordOutcome outcome = RunRecordWrite(m_batch, [&](QString &) {
         TPartnerRecord partner;

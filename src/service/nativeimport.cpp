@@ -69,7 +69,16 @@ QString currencyOf(const QString &value)
 }
 uint8_t byteOf(const QString &value) { return uint8_t(qBound(0, TextToInteger(value), 255)); }
 int16_t shortOf(const QString &value) { return int16_t(TextToInteger(value)); }
-QString withoutDashes(const QString &value, int width) { return value.trimmed().remove(u'-').left(width); }
+// A tax, account or registry number as the forms keep it: its digits, whatever separates them
+// (dashes, blanks), so the field's width never cuts a digit off.
+QString numberDigits(const QString &value, int width) { return KeepDigits(value).left(width); }
+// An EU tax number keeps its country code: only its separators go.
+QString withoutSeparators(const QString &value, int width)
+{
+    QString kept = value.trimmed();
+    kept.removeIf([](QChar c) { return c == u'-' || c.isSpace(); });
+    return kept.left(width);
+}
 
 // Every field of one record's token lines.
 void eachField(const QStringList &lines, const std::function<void(const QString &, const QString &)> &field)
@@ -136,6 +145,8 @@ struct TRecordIn {
 };
 
 struct TParsedFile {
+    // The reading the user chose for a file that reads two ways (asked before the parse).
+    TXMLWrapper::TextReading reading = TXMLWrapper::TextReading::Undecided;
     std::array<int, NativeKindCount> outerBlocks{};
     // The file ends early (its outermost element or a block is not closed) or holds a record
     // that is not whole: nothing of it replaces the templates and the chart or the company data.
@@ -289,9 +300,9 @@ void fillNativePartner(TPartnerRecord &r, const QString &name, const QString &va
     else if (name == u"TELEPIRSZ") r.TELEPIRSZ = trimmed(value, 7);
     else if (name == u"TELEPVAROS") r.TELEPVAROS = trimmed(value, 30);
     else if (name == u"TELEPCIM") r.TELEPCIM = trimmed(value, 40);
-    else if (name == u"ADOSZAM") r.ADOSZAM = withoutDashes(value, 11);
-    else if (name == u"EUADOSZAM") r.EUADOSZAM = withoutDashes(value, 17);
-    else if (name == u"BANKSZLA") r.BANKSZLA = withoutDashes(value, 24);
+    else if (name == u"ADOSZAM") r.ADOSZAM = numberDigits(value, 11);
+    else if (name == u"EUADOSZAM") r.EUADOSZAM = withoutSeparators(value, 17);
+    else if (name == u"BANKSZLA") r.BANKSZLA = numberDigits(value, 24);
     else if (name == u"FIZETESMOD") r.FIZETESMOD = byteOf(value);
     else if (name == u"FIZETESIDO") r.FIZETESIDO = byteOf(value);
     else if (name == u"JELLEG") r.JELLEG = byteOf(value);
@@ -323,9 +334,6 @@ void fillCompany(TCegAdatRecord &r, const QString &name, const QString &value)
         {QStringLiteral("POSTAVAROS"), {&TCegAdatRecord::PostaVaros, 30}},
         {QStringLiteral("POSTACIM"), {&TCegAdatRecord::PostaCim, 40}},
         {QStringLiteral("CEGJEGYZEKSZAM"), {&TCegAdatRecord::CegJegyzekSzam, 12}},
-        {QStringLiteral("KSHSZAM"), {&TCegAdatRecord::KSHSzam, 20}},
-        {QStringLiteral("TBTORZSSZAM"), {&TCegAdatRecord::TBTorzs, 10}},
-        {QStringLiteral("ONKORM_SZAMLA"), {&TCegAdatRecord::OnkormSzla, 10}},
         {QStringLiteral("KAMARANEV"), {&TCegAdatRecord::Kamara, 30}},
         {QStringLiteral("KAMARASZAM"), {&TCegAdatRecord::KamaraSzam, 10}},
         {QStringLiteral("TELEFON1"), {&TCegAdatRecord::Telefon1, 20}},
@@ -344,10 +352,14 @@ void fillCompany(TCegAdatRecord &r, const QString &name, const QString &value)
         {QStringLiteral("EVAKEZDET"), &TCegAdatRecord::EVAKezdet},
         {QStringLiteral("EVAVEGE"), &TCegAdatRecord::EVAVege},
     };
-    // The tax numbers are kept as digits (the partners' are too): "12345678-2-42" cut to the
-    // field's width would lose its last digits.
-    if (name == u"ADOSZAM") r.AdoSzam = withoutDashes(value, 11);
-    else if (name == u"EUADOSZAM") r.EUAdoSzam = withoutDashes(value, 17);
+    // The tax, account and registry numbers are kept as digits, as the company window keeps
+    // them (the partners' are too): "12345678-2-42" or "123-456-789" cut to the field's width
+    // would lose their last digits.
+    if (name == u"ADOSZAM") r.AdoSzam = numberDigits(value, 11);
+    else if (name == u"EUADOSZAM") r.EUAdoSzam = withoutSeparators(value, 17);
+    else if (name == u"KSHSZAM") r.KSHSzam = numberDigits(value, 20);
+    else if (name == u"TBTORZSSZAM") r.TBTorzs = numberDigits(value, 10);
+    else if (name == u"ONKORM_SZAMLA") r.OnkormSzla = numberDigits(value, 10);
     else if (const auto t = texts.constFind(name); t != texts.constEnd()) {
         r.*(t->first) = trimmed(value, t->second);
     } else if (const auto d = dates.constFind(name); d != dates.constEnd()) {
@@ -358,8 +370,8 @@ void fillCompany(TCegAdatRecord &r, const QString &name, const QString &value)
         const size_t bank = size_t(name.at(4).unicode() - u'1');
         if (name.mid(5) == u"_NEV") r.Bank[bank] = trimmed(value, 30);
         // The account is kept as its digits, as the company data keeps it: a 3 x 8 account
-        // written with its dashes would lose its last digits to the field's width.
-        else if (name.mid(5) == u"_SZAMLA") r.BankSzla[bank] = withoutDashes(value, 24);
+        // written with its dashes or blanks would lose its last digits to the field's width.
+        else if (name.mid(5) == u"_SZAMLA") r.BankSzla[bank] = numberDigits(value, 24);
     } else if (name == u"PARTNER_AUTO") r.PartnerAutomata = isIgen(value);
     else if (name == u"FIZIKAISTORNO") r.FizikaiTorles = isIgen(value);
     else if (name == u"KULKERVALTOZAT") r.KulkerValtozat = isIgen(value);
@@ -386,6 +398,7 @@ bool readKind(const QString &path, TNativeKind kind, TParsedFile &file, QString 
     const TKindLayout &layout = layoutOf(kind);
     TXMLWrapper blocks;
     blocks.StripTags = false;
+    blocks.ChosenReading = file.reading;
     if (!blocks.LoadFile(path, QString::fromLatin1(layout.outer))) {
         error = blocks.LastError();
         return false;
@@ -1044,16 +1057,17 @@ bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QVector<b
 
 } // namespace
 
-bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber, bool *unverifiable)
+bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber, bool *unverifiable, TXMLWrapper::TextReading reading)
 {
     if (fileTaxNumber) fileTaxNumber->clear();
     if (unverifiable) *unverifiable = false;
     TXMLWrapper reader;
     reader.StripTags = false;
+    reader.ChosenReading = reading;
     if (!reader.LoadFile(path, QStringLiteral("CEG"))) return true;
     QString number;
     reader.OnFieldProcess = [&](const QString &name, const QString &value) {
-        if (number.isEmpty() && name == u"ADOSZ") number = KeepDigits(value).left(11);
+        if (number.isEmpty() && name == u"ADOSZ") number = numberDigits(value, 11);
     };
     // A company record the file ends in, or whose tax number is cut inside its value, may have
     // held the tax number: without one read whole the file's company cannot be told.
@@ -1087,11 +1101,13 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
         return run;
     }
     // A damaged file is refused before anything of it is read into the books.
+    // A file that reads two ways is asked about here, once: the passes read it as chosen.
+    TXMLWrapper check;
     {
-        TXMLWrapper check;
-        if (!check.CheckFile(path)) {
-            log.AddLogLine(check.LastError());
-            log.AddLogLine(QStringLiteral("Az állomány sérült, belőle semmi sem került átvételre!"));
+        if (!ReadThroughExchangeFile(check, path, log, false)) {
+            log.AddLogLine(check.ReadsTwoWays()
+                               ? QStringLiteral("Az állomány kódolása nem dönthető el biztosan, belőle semmi sem került átvételre!")
+                               : QStringLiteral("Az állomány sérült, belőle semmi sem került átvételre!"));
             return run;
         }
         // A file cut exactly between two records holds only whole records; that it ends early
@@ -1101,7 +1117,7 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
     }
     QString taxNumber;
     bool unverifiable = false;
-    if (!CheckCompanyTaxNumber(path, &taxNumber, &unverifiable) && unverifiable) {
+    if (!CheckCompanyTaxNumber(path, &taxNumber, &unverifiable, check.ChosenReading) && unverifiable) {
         run.cut = true;
         log.AddLogLine(QStringLiteral("Az állomány csonka: a cégadatai nem olvashatók végig, így nem ellenőrizhető, hogy a "
                                       "megnyitott cég állománya-e; belőle semmi sem került átvételre!"));
@@ -1118,6 +1134,7 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
 
     // The whole file is read before anything is written.
     TParsedFile file;
+    file.reading = check.ChosenReading;
     QString error;
     if (!parseFile(path, file, error)) {
         log.AddLogLine(error);

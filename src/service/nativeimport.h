@@ -13,8 +13,9 @@
 // line or account (no code, no name, repeated) is logged and left out while the others are
 // taken over. Only a damaged file leaves the company's templates and chart as they were.
 //
-// A damaged file: one that cannot be read through (a line no exchange file holds) is refused
-// whole before anything is read into the books. One that ends early (its outermost element or a
+// A damaged file: one that cannot be read through (a line no exchange file holds, or no sure
+// reading of its code page: a file that reads two ways is asked about first) is refused whole
+// before anything is read into the books. One that ends early (its outermost element or a
 // block not closed) or holds a record that is not whole (the file ends inside it, or a field of
 // it is cut inside its value) has each such record refused with a line naming its kind and key;
 // it replaces no templates and chart, changes no company data, and is never complete, so it is
@@ -33,6 +34,7 @@
 // file would refuse.
 #pragma once
 #include "service/importlog.h"
+#include "service/xmlwrapper.h"
 
 #include <QString>
 
@@ -78,7 +80,9 @@ struct TNativeImportRun {
 // only, at most 11). True when it names none or the open company's own. False with
 // *unverifiable set when it names none but a company record is cut (the file ends inside it or
 // its tax number is cut inside its value): whose file it is cannot be told.
-bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber = nullptr, bool *unverifiable = nullptr);
+// `reading` is the reading the user chose for a file that reads two ways.
+bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber = nullptr, bool *unverifiable = nullptr,
+                           TXMLWrapper::TextReading reading = TXMLWrapper::TextReading::Undecided);
 
 // Imports the exchange file into the open company. Needs the limited rights (level 1); a file
 // of another company is refused as a whole with message 3011. The log receives every refusal

@@ -77,7 +77,7 @@ TRateOutcome ImportExchangeRate(mvdata::CompanyDatabase &db, mvdata::Table &tabl
     return TRateOutcome::Stored;
 }
 
-TRateImportRun ImportExchangeRateFile(const QString &path, TImportLog &log)
+TRateImportRun ImportExchangeRateFile(const QString &path, TImportLog &log, TXMLWrapper::TextReading reading)
 {
     TRateImportRun run;
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
@@ -91,6 +91,7 @@ TRateImportRun ImportExchangeRateFile(const QString &path, TImportLog &log)
         return run;
     }
     TXMLWrapper reader;
+    reader.ChosenReading = reading;
     QVector<TDevizaRecord> records;
     TImportLog refusals;
     int damaged = 0;

@@ -3,6 +3,7 @@
 // refused with a log line; the others are stored, all in one transaction.
 #pragma once
 #include "service/importlog.h"
+#include "service/xmlwrapper.h"
 #include "shell/devizarecord.h"
 
 #include <QString>
@@ -35,7 +36,9 @@ struct TRateImportRun {
     int stored = 0;      // rate rows stored
 };
 
-// Every rate record of the exchange file into the open company, in one transaction.
-TRateImportRun ImportExchangeRateFile(const QString &path, TImportLog &log);
+// Every rate record of the exchange file into the open company, in one transaction. `reading`
+// is the reading the user chose for a file that reads two ways (the run's read-through asked).
+TRateImportRun ImportExchangeRateFile(const QString &path, TImportLog &log,
+                                      TXMLWrapper::TextReading reading = TXMLWrapper::TextReading::Undecided);
 
 } // namespace service

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -87,14 +88,69 @@ private:
     qsizetype m_pos = 0;
 };
 
+// A character of a file that is well-formed UTF-8 and also Windows-1250 text, as UTF-8 reads it.
+enum class CharKind {
+    // Hungarian text holds it, and its bytes in Windows-1250 are a pair no text holds ("Ă©" for
+    // é, "Ĺ‘" for ő, "â€“" for a dash): the file is plainly UTF-8.
+    Hungarian,
+    // No Hungarian text holds it; it is what UTF-8 makes of a Windows-1250 accented letter
+    // before a sign ("É…" gives U+0245, "Ő–" an Armenian letter, "ó – " an unassigned code):
+    // the file is plainly Windows-1250.
+    Foreign,
+    // Either could be meant (a Greek or Cyrillic letter, a CJK character).
+    Neutral
+};
+
+CharKind utf8CharKind(char32_t c)
+{
+    // Latin letters and signs up to U+023F ("Ć", "Ç", "Č" before a sign in the code page, which
+    // Hungarian text does not write either): what UTF-8 files have always been taken as.
+    if ((c >= 0xA0 && c <= 0x23F) || c == 0xFEFF) return CharKind::Hungarian;
+    const QChar::Category category = QChar::category(c);
+    if (category == QChar::Other_NotAssigned || category == QChar::Other_PrivateUse || category == QChar::Other_Surrogate)
+        return CharKind::Foreign;
+    if (c >= 0x2000 && c <= 0x22FF) return CharKind::Hungarian;   // punctuation, currency, letter-like and math signs
+    if (c <= 0x9F                                   // C1 controls: "Â" before a sign
+        || (c >= 0x240 && c <= 0x2AF)               // "É", "Ę" before a sign
+        || (c >= 0x340 && c <= 0x37F)               // "Í" before a sign
+        || (c >= 0x460 && c <= 0x48F) || (c >= 0x4C0 && c <= 0x4FF)   // "Ń", "Ó" before a sign
+        || (c >= 0x500 && c <= 0x7FF)               // "Ô", "Ő", "Ö", "Ú", "Ű", "Ü" ... before a sign
+        || (c >= 0x1000 && c <= 0x1DFF))            // "á" before two signs
+        return CharKind::Foreign;
+    return CharKind::Neutral;
+}
+
+// What one pass over a file's bytes (past a byte-order mark) tells of its text. Lines are
+// counted as the reader counts them; a place is a line and the byte's place in it (from 1).
+struct TextScan {
+    struct Place {
+        qint64 line = 0;   // 0: none found
+        qint64 column = 0;
+        uchar byte = 0;
+        explicit operator bool() const { return line > 0; }
+    };
+    qint64 firstNonAsciiLine = 0;    // the first line the two readings could differ in
+    qint64 firstNonAsciiStart = 0;   // that line's offset in the file
+    Place badUtf8;                   // the first byte that starts no whole UTF-8 character
+    Place lacking1250;               // the first byte Windows-1250 leaves unassigned (81, 83, 88, 90, 98)
+    qint64 hungarianLine = 0;        // the first whole UTF-8 character of kind Hungarian
+    qint64 foreignLine = 0;          // the first whole UTF-8 character of kind Foreign
+};
+
 // The file's lines through one reusable buffer: the bytes are read in blocks, each line is cut
 // out of the block and decoded on its own, so memory stays at a block and the longest line.
+// The reading is decided once, when the file is opened, from the whole file's bytes.
 class FileSource : public TXMLWrapper::LineSource {
 public:
-    FileSource(const QString &fileName, qint64 maxLine, qint64 maxFile)
-        : m_file(fileName), m_maxLine(maxLine), m_maxFile(maxFile)
+    FileSource(const QString &fileName, qint64 maxLine, qint64 maxFile, TXMLWrapper::TextReading chosen)
+        : m_file(fileName), m_maxLine(maxLine), m_maxFile(maxFile), m_chosen(chosen)
     {
     }
+
+    // The reading taken, and for a file refused because it reads two ways, its first line that
+    // differs in both readings.
+    TXMLWrapper::TextReading reading = TXMLWrapper::TextReading::Undecided;
+    TXMLWrapper::TwoWayLine twoWays;
 
     bool open()
     {
@@ -126,12 +182,11 @@ public:
                         .arg(fileName);
             return false;
         }
-        if (mv::hasUtf8Bom(head)) {
-            m_file.skip(3);
-            m_encoding = Encoding::Utf8;
-            return true;
-        }
-        return decideEncoding();
+        m_marked = mv::hasUtf8Bom(head);
+        if (m_marked) m_file.skip(3);
+        TextScan scan;
+        if (!scanText(scan)) return false;
+        return decide(scan, m_marked);
     }
 
     bool next(QString &line) override
@@ -187,76 +242,8 @@ public:
 
     qint64 position() const override { return m_file.pos() - (m_buffer.size() - m_pos); }
 
-private:
-    enum class Encoding { Undecided, Utf8, Windows1250 };
-    static constexpr qsizetype BlockSize = 1 << 16;
-
-    bool tooLong()
-    {
-        error = QStringLiteral("Az adatcsere-állomány %1. sora túl hosszú (legfeljebb %2 bájt lehet), "
-                               "az állomány nem adatcsere-állomány vagy sérült.")
-                    .arg(m_lineNo + 1)
-                    .arg(m_maxLine);
-        return false;
-    }
-
-    // A character a Hungarian exchange file written in UTF-8 holds: Latin letters with their
-    // accents, the no-break space and Latin-1 signs, and the typographic punctuation (dashes,
-    // quotes), currency, letter-like and mathematical signs. A Windows-1250 file read as UTF-8 gives others: an accented
-    // capital before a dash, a quote or a no-break space makes an Armenian, Hebrew or Arabic
-    // letter or a control character.
-    static bool writtenInUtf8(char16_t c)
-    {
-        return (c >= 0xA0 && c <= 0x24F) || (c >= 0x2000 && c <= 0x206F) || (c >= 0x20A0 && c <= 0x22FF)
-            || c == 0xFEFF;
-    }
-
-    // The code page of the whole file, decided once before the first line is read: UTF-8 when
-    // every byte sequence is UTF-8 and reads as text such a file holds, else Windows-1250. A line
-    // that happens to be valid UTF-8 in a Windows-1250 file is read as Windows-1250 like the rest.
-    bool decideEncoding()
-    {
-        const qint64 start = m_file.pos();
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        QByteArray block;
-        bool nonAscii = false, utf8Text = true;
-        for (;;) {
-            block.resize(BlockSize);
-            const qint64 got = m_file.read(block.data(), BlockSize);
-            if (got < 0) {
-                error = QStringLiteral("Az adatcsere-állomány olvasása nem sikerült: %1").arg(m_file.errorString());
-                return false;
-            }
-            if (got == 0) break;
-            block.resize(qsizetype(got));
-            if (!nonAscii)
-                for (char c : std::as_const(block))
-                    if (uchar(c) >= 0x80) {
-                        nonAscii = true;
-                        break;
-                    }
-            if (!nonAscii) continue;
-            const QString text = utf8.decode(block);
-            if (utf8.hasError()) {
-                utf8Text = false;
-                break;
-            }
-            for (QChar c : text)
-                if (c.unicode() >= 0x80 && !c.isSurrogate() && !writtenInUtf8(c.unicode())) {
-                    utf8Text = false;
-                    break;
-                }
-            if (!utf8Text) break;
-        }
-        m_encoding = !nonAscii ? Encoding::Undecided : utf8Text ? Encoding::Utf8 : Encoding::Windows1250;
-        if (!m_file.seek(start)) {
-            error = QStringLiteral("Az adatcsere-állomány olvasása nem sikerült: %1").arg(m_file.errorString());
-            return false;
-        }
-        return true;
-    }
-
-    // False (error says which line) for a byte that no Windows-1250 text holds.
+    // False (error says which line) for a line that the file's reading cannot decode: the file
+    // changed since it was opened, or a line a reader was handed outside the scan.
     bool decode(QByteArrayView bytes, QString &line)
     {
         bool ascii = true;
@@ -270,42 +257,210 @@ private:
             line = QString::fromLatin1(bytes);
             return true;
         }
-        if (m_encoding == Encoding::Utf8) {
+        if (reading == TXMLWrapper::TextReading::Utf8) {
+            const qsizetype bad = mv::firstInvalidUtf8(bytes.toByteArray());
+            if (bad >= 0) return refuseLine(notUtf8Text({m_lineNo, bad + 1, uchar(bytes[bad])}, m_marked));
             m_utf8.resetState();
             line = m_utf8.decode(bytes);
             return true;
         }
+        if (reading != TXMLWrapper::TextReading::Windows1250) {
+            // A byte above 127 where the file held none when it was opened.
+            error = QStringLiteral("Az adatcsere-állomány %1. sora a beolvasás közben megváltozott, így nem olvasható be.")
+                        .arg(m_lineNo);
+            return false;
+        }
         line = mv::decodeText(bytes.toByteArray(), mv::TextCodec::Windows1250);
-        // The code page leaves five bytes unassigned (81, 83, 88, 90, 98): a file holding one
-        // is neither of the two encodings (the converter gives a control character or a
-        // substitute for it), and no text is guessed in its place. One byte gives
-        // one character, so the character's place is the byte's.
+        // The code page leaves five bytes unassigned (81, 83, 88, 90, 98): the converter gives a
+        // control character or a substitute for them. One byte gives one character, so the
+        // character's place is the byte's.
         qsizetype bad = line.size() == bytes.size() ? -1 : 0;
         for (qsizetype i = 0; bad < 0 && i < line.size(); ++i)
             if (uchar(bytes[i]) >= 0x80
                 && (line.at(i) == QChar(0xFFFD) || line.at(i) == QChar(0x1A)
                     || (line.at(i).unicode() >= 0x80 && line.at(i).unicode() <= 0x9F)))
                 bad = i;
-        if (bad >= 0) {
-            error = QStringLiteral("Az adatcsere-állomány %1. sora nem olvasható: a %2. bájtja (%3h) sem UTF-8, sem "
-                                   "Windows-1250 kódolású szövegben nem állhat.")
-                        .arg(m_lineNo)
-                        .arg(bad + 1)
-                        .arg(uchar(bytes[bad]), 2, 16, QLatin1Char('0'));
+        if (bad >= 0) return refuseLine(lacking1250Text({m_lineNo, bad + 1, uchar(bytes[bad])}));
+        return true;
+    }
+
+private:
+    static constexpr qsizetype BlockSize = 1 << 16;
+    // The longest text of a line a question about two readings shows.
+    static constexpr qsizetype ShownLength = 160;
+
+    bool refuseLine(const QString &why)
+    {
+        error = why;
+        return false;
+    }
+
+    bool tooLong()
+    {
+        error = QStringLiteral("Az adatcsere-állomány %1. sora túl hosszú (legfeljebb %2 bájt lehet), "
+                               "az állomány nem adatcsere-állomány vagy sérült.")
+                    .arg(m_lineNo + 1)
+                    .arg(m_maxLine);
+        return false;
+    }
+
+    static QString byteText(uchar byte) { return QStringLiteral("%1").arg(uint(byte), 2, 16, QLatin1Char('0')).toUpper() + u'h'; }
+
+    static QString lacking1250Text(const TextScan::Place &at)
+    {
+        return QStringLiteral("Az adatcsere-állomány %1. sora nem olvasható: a %2. bájtja (%3) sem UTF-8, sem "
+                              "Windows-1250 kódolású szövegben nem állhat.")
+            .arg(at.line)
+            .arg(at.column)
+            .arg(byteText(at.byte));
+    }
+
+    // A byte UTF-8 does not allow in a file read as UTF-8; `marked` says the file's byte-order
+    // mark is why it is read so.
+    static QString notUtf8Text(const TextScan::Place &at, bool marked)
+    {
+        return (marked ? QStringLiteral("Az adatcsere-állomány UTF-8 kódolású (bájtsorrend-jellel kezdődik), de a %1. sora nem "
+                                        "olvasható: a %2. bájtja (%3) UTF-8 kódolású szövegben nem állhat.")
+                       : QStringLiteral("Az adatcsere-állomány %1. sora nem olvasható: a %2. bájtja (%3) UTF-8 kódolású "
+                                        "szövegben nem állhat."))
+            .arg(at.line)
+            .arg(at.column)
+            .arg(byteText(at.byte));
+    }
+
+    // One pass over the rest of the file's lines (then back to where it began): where UTF-8
+    // breaks, where a byte Windows-1250 lacks stands, and what kinds of character UTF-8 reads.
+    // A line no exchange file holds (too long, a zero byte) refuses the file here already.
+    bool scanText(TextScan &scan)
+    {
+        const qint64 start = m_file.pos();
+        // Most files are plain ASCII: a pass over the blocks tells it without cutting lines.
+        bool nonAscii = false;
+        QByteArray block(BlockSize, Qt::Uninitialized);
+        for (qint64 got; !nonAscii && (got = m_file.read(block.data(), BlockSize)) > 0;)
+            nonAscii = std::any_of(block.constData(), block.constData() + got, [](char c) { return uchar(c) >= 0x80; });
+        if (!m_file.seek(start)) {
+            error = QStringLiteral("Az adatcsere-állomány olvasása nem sikerült: %1").arg(m_file.errorString());
             return false;
         }
+        if (!nonAscii) return true;
+        QByteArrayView bytes;
+        while (nextBytes(bytes)) {
+            qsizetype first = 0;
+            while (first < bytes.size() && uchar(bytes[first]) < 0x80) ++first;
+            if (first == bytes.size()) continue;
+            if (!scan.firstNonAsciiLine) {
+                scan.firstNonAsciiLine = m_lineNo;
+                scan.firstNonAsciiStart = position() - (m_pos - (bytes.constData() - m_buffer.constData()));
+            }
+            for (qsizetype i = first; !scan.lacking1250 && i < bytes.size(); ++i)
+                if (const uchar b = uchar(bytes[i]); b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98)
+                    scan.lacking1250 = {m_lineNo, i + 1, b};
+            const QByteArray line = QByteArray::fromRawData(bytes.constData(), bytes.size());
+            if (const qsizetype bad = mv::firstInvalidUtf8(line); bad >= 0) {
+                if (!scan.badUtf8) scan.badUtf8 = {m_lineNo, bad + 1, uchar(bytes[bad])};
+                continue;
+            }
+            if (scan.hungarianLine && scan.foreignLine) continue;
+            for (const char32_t c : QString::fromUtf8(line).toUcs4()) {
+                if (c < 0x80) continue;
+                const CharKind kind = utf8CharKind(c);
+                if (kind == CharKind::Hungarian && !scan.hungarianLine) scan.hungarianLine = m_lineNo;
+                if (kind == CharKind::Foreign && !scan.foreignLine) scan.foreignLine = m_lineNo;
+            }
+        }
+        if (!error.isEmpty()) return false;
+        m_buffer.clear();
+        m_pos = m_scan = 0;
+        m_eof = false;
+        m_lineNo = 0;
+        if (!m_file.seek(start)) {
+            error = QStringLiteral("Az adatcsere-állomány olvasása nem sikerült: %1").arg(m_file.errorString());
+            return false;
+        }
+        return true;
+    }
+
+    // The reading of the whole file, decided by what cannot be wrong: a byte-order mark means
+    // UTF-8; a file that is no UTF-8 is Windows-1250; one that is both is read as the reading
+    // that is plainly text, or as the user chose (m_chosen) when neither is. False (error
+    // saying which line and why) when no reading is sure.
+    bool decide(const TextScan &scan, bool marked)
+    {
+        using R = TXMLWrapper::TextReading;
+        if (marked) {
+            if (scan.badUtf8) return refuseLine(notUtf8Text(scan.badUtf8, true));
+            reading = R::Utf8;
+            return true;
+        }
+        if (!scan.firstNonAsciiLine) return true;   // plain ASCII reads the same either way
+        if (scan.badUtf8) {
+            // UTF-8 text beside a byte UTF-8 does not allow: one reading garbles the first,
+            // the other the second.
+            if (scan.hungarianLine)
+                return refuseLine(QStringLiteral("Az adatcsere-állomány kétféle kódolást kever: a %1. sora UTF-8 kódolású "
+                                                 "szöveg, de a %2. sorának %3. bájtja (%4) UTF-8 kódolású szövegben nem "
+                                                 "állhat, így az állomány egyik kódolás szerint sem olvasható be biztosan.")
+                                      .arg(scan.hungarianLine)
+                                      .arg(scan.badUtf8.line)
+                                      .arg(scan.badUtf8.column)
+                                      .arg(byteText(scan.badUtf8.byte)));
+            if (scan.lacking1250) return refuseLine(lacking1250Text(scan.lacking1250));
+            reading = R::Windows1250;
+            return true;
+        }
+        if (scan.lacking1250 || (scan.hungarianLine && !scan.foreignLine)) {
+            reading = R::Utf8;
+            return true;
+        }
+        if (scan.foreignLine && !scan.hungarianLine) {
+            reading = R::Windows1250;
+            return true;
+        }
+        if (m_chosen != R::Undecided) {
+            reading = m_chosen;
+            return true;
+        }
+        if (!readTwoWays(scan)) return false;
+        error = QStringLiteral("Az adatcsere-állomány %1. sora kétféleképpen olvasható (UTF-8 kódolással: „%2”, Windows-1250 "
+                               "kódolással: „%3”), és nem dönthető el biztosan, melyik az állomány kódolása.")
+                    .arg(twoWays.line)
+                    .arg(twoWays.utf8, twoWays.windows1250);
+        return false;
+    }
+
+    // The first line the two readings differ in, in both readings.
+    bool readTwoWays(const TextScan &scan)
+    {
+        const qint64 start = m_file.pos();
+        QByteArray bytes;
+        if (!m_file.seek(scan.firstNonAsciiStart) || (bytes = m_file.read(qMin<qint64>(m_maxLine, 1 << 20))).isNull()
+            || !m_file.seek(start)) {
+            error = QStringLiteral("Az adatcsere-állomány olvasása nem sikerült: %1").arg(m_file.errorString());
+            return false;
+        }
+        if (const qsizetype end = bytes.indexOf('\n'); end >= 0) bytes.truncate(end);
+        if (bytes.endsWith('\r')) bytes.chop(1);
+        const auto shown = [](QString text) {
+            text = text.trimmed();
+            return text.size() > ShownLength ? text.left(ShownLength) + QStringLiteral("…") : text;
+        };
+        twoWays.line = scan.firstNonAsciiLine;
+        twoWays.utf8 = shown(QString::fromUtf8(bytes));
+        twoWays.windows1250 = shown(mv::decodeText(bytes, mv::TextCodec::Windows1250));
         return true;
     }
 
     QFile m_file;
     qint64 m_maxLine;
     qint64 m_maxFile;
+    TXMLWrapper::TextReading m_chosen;
+    bool m_marked = false;   // the file begins with a UTF-8 byte-order mark
     qint64 m_lineNo = 0;
     QByteArray m_buffer;
     qsizetype m_pos = 0;    // where the next line begins
     qsizetype m_scan = 0;   // where the search for its end goes on
     bool m_eof = false;
-    Encoding m_encoding = Encoding::Undecided;
     QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
 };
 
@@ -420,8 +575,11 @@ bool TXMLWrapper::load(LineSource &source, const QString &tagName, const std::fu
 
 bool TXMLWrapper::openFile(const QString &fileName, std::unique_ptr<LineSource> &source)
 {
-    auto file = std::make_unique<FileSource>(fileName, MaxLineLength, MaxFileSize);
-    if (!file->open()) {
+    auto file = std::make_unique<FileSource>(fileName, MaxLineLength, MaxFileSize, ChosenReading);
+    const bool opened = file->open();
+    m_textReading = file->reading;
+    m_twoWays = file->twoWays;
+    if (!opened) {
         m_error = file->error;
         return false;
     }
@@ -469,7 +627,11 @@ bool TXMLWrapper::CheckFile(const QString &FileName)
         if (!text.contains('<')) return false;
         return CaseSensitive ? text.contains(closing) : text.toByteArray().toUpper().contains(closing);
     };
+    QString text;
     while (file.nextBytes(bytes)) {
+        // Every line decoded: a line its reading cannot decode refuses the file now, before a run
+        // stores the records ahead of it.
+        if (!file.decode(bytes, text)) break;
         if (rootClosed || !bytes.contains('<')) continue;
         if (rootFound) {
             rootClosed = closes(bytes);

@@ -9,12 +9,18 @@
 // A file is read once per tag, line by line through one reusable buffer: nothing of it is held
 // but the records of the tag (LoadFile) or only the record being handed over (ForEachRecord).
 //
-// Outside text: a file with a UTF-8 byte-order mark is UTF-8; otherwise its first line holding
-// a byte above 127 decides: well-formed UTF-8 makes the file UTF-8, anything else the Windows
-// Central European code page (a later line that is not UTF-8 turns the rest of the file to the
-// code page). A file larger than MaxFileSize is refused before it is read; a line longer than
-// MaxLineLength, a UTF-16 file or one holding zero bytes (no text file) refuses the file;
-// LastError() then tells why.
+// Outside text: the reading of a file is decided once, from all of its bytes, when it is opened,
+// by what cannot be wrong: a UTF-8 byte-order mark means UTF-8, strictly (a byte UTF-8 does not
+// allow refuses the file); a file that is not UTF-8 is the Windows Central European code page (a
+// byte that code page leaves unassigned refuses the file, as does UTF-8 text beside a byte that
+// is no UTF-8: one of the two would be garbled); a file that reads both ways is read the way that
+// is plainly its text (a Hungarian letter written in UTF-8 reads "Ă©" or "Ĺ‘" in the code page; a
+// code page accented capital before a sign reads as a letter no Hungarian text holds in UTF-8).
+// Where neither reading is plainly the text the file is refused (ReadsTwoWays, TwoWays naming
+// the first line that differs, in both readings) unless ChosenReading says which the user took.
+// A file larger than MaxFileSize is refused before it is read; a line longer than MaxLineLength,
+// a UTF-16 file or one holding zero bytes (no text file) refuses the file; LastError() then
+// tells why, naming the line.
 //
 // A file that ends early is told apart from a whole one: a record whose closing tag is missing
 // is read to the end of the file but marked (LastRecordUnclosed, ForEachRecord's `closed`); a
@@ -47,6 +53,25 @@ public:
     // A line beyond this many bytes refuses the file: it cannot be a line of an exchange file.
     qint64 MaxLineLength = 1024 * 1024;
 
+    // The code page a file's text is read in.
+    enum class TextReading { Undecided, Utf8, Windows1250 };
+    // The first line of a file whose two readings differ, in each of them.
+    struct TwoWayLine {
+        qint64 line = 0;
+        QString utf8;
+        QString windows1250;
+    };
+    // The reading to take for a file that reads two ways with neither plainly its text: what
+    // the user chose when asked. Undecided refuses such a file. A file that can be read one sure
+    // way is read so whatever this says.
+    TextReading ChosenReading = TextReading::Undecided;
+    // After a load or check: the reading the file was taken in (Undecided for plain ASCII).
+    TextReading FileReading() const { return m_textReading; }
+    // After a load or check refused the file because it reads two ways: true, with its first
+    // line that differs.
+    bool ReadsTwoWays() const { return m_twoWays.line > 0; }
+    const TwoWayLine &TwoWays() const { return m_twoWays; }
+
     int RecordCount() const { return int(m_records.size()); }
     // The record ProcessRecord is delivering, -1 outside it.
     int CurrentRecord() const { return m_current; }
@@ -58,8 +83,9 @@ public:
     // How far ForEachRecord has read into its file (bytes), for a progress bar; 0 outside it.
     qint64 FilePosition() const;
 
-    // Reads the whole file once, storing nothing: false (LastError telling why) when any line of
-    // it refuses the file, so that a run can refuse a damaged file before it stores anything.
+    // Reads and decodes the whole file once, storing nothing: false (LastError telling why)
+    // when any line of it refuses the file or it has no sure reading, so that a run can refuse a
+    // damaged file before it stores anything.
     // Afterwards FileEndMissing tells whether the file ends early.
     bool CheckFile(const QString &FileName);
     // After CheckFile: the file's outermost element (the first tag it opens, past the XML
@@ -124,6 +150,8 @@ private:
     bool m_unclosed = false;
     bool m_endMissing = false;
     bool m_noElement = false;
+    TextReading m_textReading = TextReading::Undecided;
+    TwoWayLine m_twoWays;
     const LineSource *m_reading = nullptr;   // the file ForEachRecord reads
 };
 

@@ -357,6 +357,52 @@ private slots:
         QCOMPARE(x.RecordCount(), 0);
     }
 
+    // The reading a user chose is taken only for a file that reads two ways with neither
+    // plainly its text ("Ω", CE A9, is "Î©" in the code page); a file read one sure way (its
+    // byte-order mark, a byte UTF-8 does not allow, a Hungarian letter in UTF-8) is read so
+    // whatever the choice says. Unchosen, the two-way file is refused naming its line, with
+    // that line in both readings.
+    void chosenReadingOnlyForTwoWayFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QString>("expected");
+        using R = TXMLWrapper::TextReading;
+        const QByteArray greek = "<A>\nNEV=\"\xCE\xA9mega\"\n</A>\n";
+        QTest::newRow("two ways, unchosen") << greek << int(R::Undecided) << QString();
+        QTest::newRow("two ways, UTF-8 chosen") << greek << int(R::Utf8) << QStringLiteral("NEV=Ωmega");
+        QTest::newRow("two ways, 1250 chosen") << greek << int(R::Windows1250) << QStringLiteral("NEV=Î©mega");
+        QTest::newRow("marked, 1250 chosen") << QByteArray("\xEF\xBB\xBF") + greek << int(R::Windows1250) << QStringLiteral("NEV=Ωmega");
+        QTest::newRow("no UTF-8, UTF-8 chosen") << QByteArray("<A>\nNEV=\"\xD5rz\xF5\"\n</A>\n") << int(R::Utf8)
+                                                << QStringLiteral("NEV=Őrző");
+        QTest::newRow("Hungarian UTF-8, 1250 chosen") << QStringLiteral("<A>\nNEV=\"Őrző Ω\"\n</A>\n").toUtf8() << int(R::Windows1250)
+                                                      << QStringLiteral("NEV=Őrző Ω");
+    }
+    void chosenReadingOnlyForTwoWayFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, chosen);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Feladas.xml");
+        QVERIFY(writeFile(path, bytes));
+        TXMLWrapper x;
+        x.ChosenReading = TXMLWrapper::TextReading(chosen);
+        QCOMPARE(x.CheckFile(path), !expected.isEmpty());
+        QCOMPARE(x.LoadFile(path, "A"), !expected.isEmpty());
+        if (expected.isEmpty()) {
+            QVERIFY(x.ReadsTwoWays());
+            QCOMPARE(x.TwoWays().line, 2);
+            QCOMPARE(x.TwoWays().utf8, QStringLiteral("NEV=\"Ωmega\""));
+            QCOMPARE(x.TwoWays().windows1250, QStringLiteral("NEV=\"Î©mega\""));
+            QVERIFY2(x.LastError().contains(QStringLiteral("2. sora")), qPrintable(x.LastError()));
+            QCOMPARE(x.RecordCount(), 0);
+            return;
+        }
+        QVERIFY(!x.ReadsTwoWays());
+        QCOMPARE(delivered(x), expected);
+    }
+
     // A pipe, folder, socket or device in the exchange file's place: the check and the load
     // return at once, saying what stands there; no record is read.
     void nonFilesRefusedAtOnce_data()
