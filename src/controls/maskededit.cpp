@@ -105,8 +105,9 @@ bool TMaskedEdit::shapeChar(EditState &st, QChar c)
 {
     syncKeys();
     bool refused = false;
+    const int decimals = m_keys.decimalsOverflowed(st, c);
     const bool handled = m_keys.keyPress(st, c, OnKeyPress, &refused);
-    if (refused) mv::interaction().beep();
+    if (refused) refuseKey(decimals);
     return handled;
 }
 
@@ -132,6 +133,25 @@ bool TMaskedEdit::shapePaste(EditState &st, const QString &text)
     const bool handled = m_keys.paste(st, text, &refused);
     if (refused) refusePaste(QStringLiteral("ebbe a mezőbe írható szám"), text);
     return handled;
+}
+
+void TMaskedEdit::refuseKey(int decimalsKept)
+{
+    if (decimalsKept < 0) {
+        mv::interaction().beep();
+        return;
+    }
+    // The value shown would be another one than typed (0,0001 shown as 0,00): said, naming the
+    // field, so the later "cannot be 0" is not the first word about it.
+    const QString caption = FieldCaption();
+    const QString text = QStringLiteral("a beírt érték több tizedesjegyet tartalmaz, mint amennyit a mező tárol (%1); "
+                                        "a további tizedesjegy nem került be.").arg(decimalsKept);
+    mv::MessageRequest r;
+    r.caption = QStringLiteral("Hibaüzenet");
+    r.text = caption.isEmpty() ? QStringLiteral("A") + text.mid(1) : caption + QStringLiteral(": ") + text;
+    r.buttons = mv::BtnOk;
+    r.icon = mv::MsgIcon::Error;
+    mv::interaction().showMessage(r);
 }
 
 void TMaskedEdit::keyPressEvent(QKeyEvent *e)
@@ -166,8 +186,9 @@ void TMaskedEdit::keyPressEvent(QKeyEvent *e)
             seen = k;
         };
         bool refused = false;
+        const int decimals = m_keys.decimalsOverflowed(st, ch);
         if (m_keys.keyPress(st, ch, hook, &refused)) {
-            if (refused) mv::interaction().beep();
+            if (refused) refuseKey(decimals);
             if (!(st == before)) applyEditState(st);
             e->accept();
             return;

@@ -60,6 +60,9 @@ protected:
 
 private:
     void syncKeys() const;
+    // A typed key the field refused: a beep, or, for a decimal behind the last one the field
+    // keeps (`decimalsKept` >= 0), a message naming the field.
+    void refuseKey(int decimalsKept);
     void showValueText(const QString &text);
 
     mutable MaskedEditKeys m_keys;

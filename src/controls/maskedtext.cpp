@@ -246,6 +246,15 @@ bool MaskedEditKeys::keyPress(EditState &st, QChar key, const std::function<void
     return false;
 }
 
+int MaskedEditKeys::decimalsOverflowed(const EditState &st, QChar key) const
+{
+    if (mode() != MaskedMode::Numeric || !isAsciiDigit(key) || key == u'0' || st.selLength > 0) return -1;
+    const int kept = CharsAfterComma(mask);
+    const int at = int(st.text.indexOf(u','));
+    if (kept == 0 || at < 0 || CharsAfterComma(st.text) < kept) return -1;
+    return st.selStart >= int(st.text.size()) ? kept : -1;
+}
+
 bool MaskedEditKeys::numericKey(EditState &st, QChar key, bool *refused) const
 {
     const auto refuse = [refused] {
@@ -296,6 +305,9 @@ bool MaskedEditKeys::numericKey(EditState &st, QChar key, bool *refused) const
             caret = comma < 0 ? int(t.size()) : comma;
         }
     } else if (isAsciiDigit(key)) {
+        // A decimal behind the last one the field keeps: a 0 changes nothing, any other digit
+        // would be lost without a word.
+        if (l == 0 && inFraction && tf == mf && s >= L) return key == u'0' ? true : refuse();
         if (key == u'0' && l == 0 && !inFraction && ParseAmountText(t).isZero()) {
             // A zero typed into a zero amount changes nothing; a minus typed before it stays.
             return true;

@@ -65,6 +65,9 @@ public:
     // *refused set): no digit typed before it is dropped to make room.
     bool keyPress(EditState &st, QChar key,
                   const std::function<void(QChar &)> &onKeyPress = {}, bool *refused = nullptr) const;
+    // The decimals the number field keeps when `key` is a digit other than 0 typed behind the
+    // last of them (keyPress refuses it: the value would silently lose it), else -1.
+    int decimalsOverflowed(const EditState &st, QChar key) const;
     // The Delete key.
     bool deleteKey(EditState &st) const;
     // The minus key of the numeric keypad, before its character arrives: consumed when no minus

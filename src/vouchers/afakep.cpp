@@ -79,6 +79,14 @@ TAFAKep::TAFAKep(TAFAKepHost *host, TAFAKepBuffer *buffer, int mode, bool inheri
         NettoOssz[r] = maskedField(this, QStringLiteral("NettoOssz") + n, AmountFieldMask(), true, 16);
         AFAOssz[r] = maskedField(this, QStringLiteral("AFAOssz") + n, AmountFieldMask(), true, 16);
         ESzlaSzam[r] = textField(this, QStringLiteral("ESzlaSzam") + n, 25, 12);
+        // Messages name a field by its column, not by the type's text beside it.
+        AFATipus[r]->setAccessibleName(QStringLiteral("ÁFA típus"));
+        for (int k = 0; k < 4; ++k) AFASor[r][k]->setAccessibleName(QStringLiteral("ÁFA sor"));
+        AFASzaz[r]->setAccessibleName(QStringLiteral("ÁFA %"));
+        BruttoOssz[r]->setAccessibleName(QStringLiteral("Bruttó"));
+        NettoOssz[r]->setAccessibleName(QStringLiteral("Nettó"));
+        AFAOssz[r]->setAccessibleName(QStringLiteral("ÁFA összeg"));
+        ESzlaSzam[r]->setAccessibleName(QStringLiteral("Eredeti biz.szám"));
         grid->addWidget(AFATipus[r], r + 1, 0);
         grid->addWidget(TipusSzoveg[r], r + 1, 1);
         for (int k = 0; k < 4; ++k) grid->addWidget(AFASor[r][k], r + 1, 2 + k);
@@ -197,6 +205,8 @@ void TAFAKep::StoreRows()
 void TAFAKep::ShowRows()
 {
     for (int r = 0; r < 3; ++r) showRow(r);
+    // The totals row sums the lines shown: whatever changed the lines changed it too.
+    ShowTotals();
 }
 
 void TAFAKep::ShowTotals()

@@ -32,7 +32,8 @@ public:
     // The host's forint/currency switch.
     void SetCurrencyView(bool value);
     bool CurrencyView() const { return m_logic.CurrencyView(); }
-    // The visible rows into the buffer (the host calls it before it reads the buffer), and back.
+    // The visible rows into the buffer (the host calls it before it reads the buffer), and back
+    // (with the totals row).
     void StoreRows();
     void ShowRows();
     void ShowTotals();

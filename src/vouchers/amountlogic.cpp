@@ -64,8 +64,15 @@ Money RateByMode(const TDevizaRecord &rate, int devizaMod, bool buying)
 bool ConvertToForint(Money amount, Money rate, int unit, Money *forint)
 {
     if (unit <= 0) return false;
-    const Money perUnit = divideHalfEven(amount.units(), unit);
-    *forint = RoundToForint(perUnit.mul(rate));
+    // amount * rate / unit in whole forints, rounded once, half away from zero: a rounding of
+    // the amount per unit or of the product on the way could tip a half forint over.
+    const __int128 num = static_cast<__int128>(amount.units()) * rate.units();
+    const __int128 den = static_cast<__int128>(unit) * Money::Scale * Money::Scale;
+    const __int128 magnitude = num < 0 ? -num : num;
+    __int128 whole = magnitude / den;
+    if ((magnitude % den) * 2 >= den) ++whole;
+    if (whole > Money::MaxUnits / Money::Scale) return false;
+    *forint = Money::fromInt(static_cast<int64_t>(num < 0 ? -whole : whole));
     return true;
 }
 

@@ -25,9 +25,9 @@ Money GrossOfVat(Money vat, Money ratePercent);
 // else the selling rate; 1 the central-bank rate; any other value the valuation rate.
 Money RateByMode(const TDevizaRecord &rate, int devizaMod, bool buying);
 
-// Forints of a currency amount at `rate` for `unit` units: (amount / unit rounded to 4 decimals)
-// * rate rounded to 4 decimals, then to whole forints. False (forint untouched) when the unit is
-// not positive: such a record cannot convert anything.
+// Forints of a currency amount at `rate` for `unit` units: amount * rate / unit rounded once to
+// whole forints, half away from zero. False (forint untouched) when the unit is not positive
+// (such a record cannot convert anything) or the forints lie beyond the money range.
 bool ConvertToForint(Money amount, Money rate, int unit, Money *forint);
 
 // What a posting line settles of the voucher it refers to, by its accounts' kinds: crediting a

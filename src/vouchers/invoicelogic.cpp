@@ -162,33 +162,46 @@ bool CurrencyAmountsFollowForints(TAFAKepBuffer &vatLines, TKontirBuffer &postin
     const QString to = code(rate.DEVIZANEM), was = code(from);
     if (to == was) return false;
     const bool huf = to == u"HUF";
-    const auto foreignOf = [&](Money forint, bool buying, Money *foreign) {
-        if (huf) {
-            *foreign = forint;
-            return true;
-        }
-        const Money r = RateByMode(rate, devizaMod, buying);
-        if (r <= Money() || rate.MENNYISEG <= 0) return false;
+    // One rate for every line of the invoice: the one the VAT lines convert at.
+    const Money used = RateByMode(rate, devizaMod, true);
+    if (!huf && (used <= Money() || rate.MENNYISEG <= 0)) return false;
+    const auto foreignOf = [&](Money forint) {
+        if (huf) return forint;
         // Rounded once, straight to the cent (counted in cents, then scaled back).
-        const Money cents = forint.mulDiv(int64_t(rate.MENNYISEG) * 100, r.units());
-        *foreign = Money::fromUnits(cents.units() * (Money::Scale / 100));
-        return true;
+        const Money cents = forint.mulDiv(int64_t(rate.MENNYISEG) * 100, used.units());
+        return Money::fromUnits(cents.units() * (Money::Scale / 100));
     };
-    Money probe;
-    if (!foreignOf(Money::fromInt(1), true, &probe) || !foreignOf(Money::fromInt(1), false, &probe)) return false;
 
+    // The currency amount each forint amount of the VAT lines stands for: a line's gross, net
+    // and VAT, and the lines' totals of each. A posting that books one of them takes it, as a
+    // fresh proposal from these lines would, so the payable is the lines' gross to the cent.
+    QList<std::pair<Money, Money>> stated;
+    Money gross, net, vat, foreignGross, foreignNet, foreignVat;
     for (int i = 0; i < vatLines.Count(); ++i) {
         TBizonylatAFARecord l = vatLines.Get(i);
-        foreignOf(l.BRUTTO, true, &l.DEVBRUTTO);
-        foreignOf(l.NETTO, true, &l.DEVNETTO);
+        l.DEVBRUTTO = foreignOf(l.BRUTTO);
+        l.DEVNETTO = foreignOf(l.NETTO);
         l.DEVAFAOSSZ = l.DEVBRUTTO - l.DEVNETTO;
         vatLines.Put(i, l);
+        stated << std::pair{l.NETTO, l.DEVNETTO} << std::pair{l.AFAOSSZEG, l.DEVAFAOSSZ} << std::pair{l.BRUTTO, l.DEVBRUTTO};
+        gross += l.BRUTTO;
+        net += l.NETTO;
+        vat += l.AFAOSSZEG;
+        foreignGross += l.DEVBRUTTO;
+        foreignNet += l.DEVNETTO;
+        foreignVat += l.DEVAFAOSSZ;
     }
+    stated << std::pair{net, foreignNet} << std::pair{vat, foreignVat} << std::pair{gross, foreignGross};
+    const auto postedForeign = [&](Money forint) {
+        for (const auto &[f, foreign] : stated)
+            if (!f.isZero() && f.abs() == forint.abs()) return forint.isNegative() == f.isNegative() ? foreign : -foreign;
+        return foreignOf(forint);
+    };
+
     for (int i = 0; i < postings.Count(); ++i) {
         TBizonylatTetelRecord l = postings.Get(i);
         const bool ownOriginal = code(l.DEVIZANEM2) == code(l.DEVIZANEM) && l.DEVIZAOSZ2 == l.DEVIZAOSSZ;
-        // The posting panel converts a "+" line at the selling rate.
-        foreignOf(l.FORINTOSSZ, !l.IRANY, &l.DEVIZAOSSZ);
+        l.DEVIZAOSSZ = postedForeign(l.FORINTOSSZ);
         l.DEVIZANEM = to;
         if (ownOriginal) {
             l.DEVIZAOSZ2 = l.DEVIZAOSSZ;

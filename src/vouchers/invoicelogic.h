@@ -85,11 +85,14 @@ struct VatSideNets {
 VatSideNets NetsByReturnSide(const TAFAKepBuffer &vatLines, const VatRowLists &rows);
 // The voucher's currency changed from `from` to the rate record's: every line keeps its forint
 // amounts, which are its value in the books, and takes currency amounts worked from them at
-// the new rate (in cents; a forint voucher's are the forint amounts themselves). VAT lines at
-// the rate the VAT panel converts at, posting lines at that of their direction, an original
-// amount that was the line's own with it. False, nothing changed, when the currency is the
-// same or the new rate cannot convert (a rate of 0, a unit of 0): the line checks then refuse
-// the lines that have no forint amount.
+// the new rate (in cents; a forint voucher's are the forint amounts themselves), every line at
+// the rate the VAT panel converts at. A VAT line's gross and net are converted, its VAT is
+// the difference; a posting that books a VAT line's gross, net or VAT (or the lines' total of
+// one) takes that currency amount, as a fresh proposal from the lines would, so the payable
+// equals the lines' gross to the cent; any other posting is converted, an original amount that
+// was the line's own with it. False, nothing changed, when the currency is the same or the new
+// rate cannot convert (a rate of 0, a unit of 0): the line checks then refuse the lines that
+// have no forint amount.
 bool CurrencyAmountsFollowForints(TAFAKepBuffer &vatLines, TKontirBuffer &postings, const QString &from,
                                   const TDevizaRecord &rate, int devizaMod);
 

@@ -29,10 +29,17 @@ void AddPanelLines(QWidget *panel, QVBoxLayout *into, int rows,
 {
     const QFontMetrics metrics = panel->fontMetrics();
     const int unit = metrics.horizontalAdvance(u'0');
-    auto lineOf = [&](const QList<LineColumn> &columns, bool header) {
+    const QList<LineColumn> headers[2] = {columnsOf(0, 1), columnsOf(0, 2)};
+    auto lineOf = [&](const QList<LineColumn> &columns, bool header, int screenLine) {
         auto *line = new QHBoxLayout;
         line->setSpacing(3);
-        for (const LineColumn &c : columns) {
+        for (int i = 0; i < columns.size(); ++i) {
+            const LineColumn &c = columns[i];
+            const QList<LineColumn> &titles = headers[screenLine - 1];
+            // A message about a field names it by its column's title ("Összeg", not the label
+            // that happens to stand before it on the line).
+            if (!header && c.field && c.field->accessibleName().isEmpty() && i < titles.size())
+                c.field->setAccessibleName(FieldTitle(titles[i].header));
             const int width = qMax(c.digits * unit, metrics.horizontalAdvance(c.header)) + 10;
             if (header) {
                 auto *label = new QLabel(c.header, panel);
@@ -51,8 +58,8 @@ void AddPanelLines(QWidget *panel, QVBoxLayout *into, int rows,
         line->addStretch();
         into->addLayout(line);
     };
-    lineOf(columnsOf(0, 1), true);
-    lineOf(columnsOf(0, 2), true);
+    lineOf(headers[0], true, 1);
+    lineOf(headers[1], true, 2);
     for (int row = 1; row <= rows; ++row) {
         if (row > 1) {
             auto *bar = new QFrame(panel);
@@ -60,9 +67,16 @@ void AddPanelLines(QWidget *panel, QVBoxLayout *into, int rows,
             bar->setFrameShadow(QFrame::Sunken);
             into->addWidget(bar);
         }
-        lineOf(columnsOf(row, 1), false);
-        lineOf(columnsOf(row, 2), false);
+        lineOf(columnsOf(row, 1), false, 1);
+        lineOf(columnsOf(row, 2), false, 2);
     }
+}
+
+QString FieldTitle(const QString &header)
+{
+    QString t = header;
+    if (const int key = int(t.indexOf(u'[')); key >= 0) t.truncate(key);
+    return t.simplified();
 }
 
 QLabel *PanelHeaderLabel(const QString &text, QWidget *parent)

@@ -100,6 +100,10 @@ struct LineColumn {
 void AddPanelLines(QWidget *panel, QVBoxLayout *into, int rows,
                    const std::function<QList<LineColumn>(int row, int screenLine)> &columnsOf);
 
+// The name a column's title gives its fields in messages: the title without its key hint
+// ("Eredeti biz.szám [F2]" names "Eredeti biz.szám").
+QString FieldTitle(const QString &header);
+
 // A column header of a panel's grid, in bold.
 QLabel *PanelHeaderLabel(const QString &text, QWidget *parent);
 

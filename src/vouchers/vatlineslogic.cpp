@@ -204,10 +204,18 @@ bool TAFAKepLogic::ConvertLineToForint(int index)
     if (!m_forint.NeedsConversion(index, l.DEVBRUTTO, l.BRUTTO)) return true;
     const TDevizaRecord rate = m_host ? m_host->CurrencyRecord() : TDevizaRecord();
     const int mode = m_host ? m_host->JournalRecord().DEVIZAMOD : 2;
-    Money gross;
-    if (!ConvertToForint(l.DEVBRUTTO, RateByMode(rate, mode, true), rate.MENNYISEG, &gross)) return false;
+    const Money used = RateByMode(rate, mode, true);
+    Money gross, net;
+    if (!ConvertToForint(l.DEVBRUTTO, used, rate.MENNYISEG, &gross)) return false;
+    if (!IsVatComputedRate(l.AFA_SZAZ)) {
+        // A line that carries its rate (99, -1) has its net and VAT as typed, nothing computed
+        // from a rate: its net is converted as its gross is, the VAT is what is left.
+        if (!ConvertToForint(l.DEVNETTO, used, rate.MENNYISEG, &net)) return false;
+    } else {
+        net = l.AFA_SZAZ.isZero() ? gross : RoundToForint(NetOfGross(gross, l.AFA_SZAZ));
+    }
     l.BRUTTO = gross;
-    l.NETTO = l.AFA_SZAZ.isZero() ? gross : RoundToForint(NetOfGross(gross, l.AFA_SZAZ));
+    l.NETTO = net;
     l.AFAOSSZEG = l.BRUTTO - l.NETTO;
     put(index, l);
     m_forint.NoteConverted(index, l.DEVBRUTTO);

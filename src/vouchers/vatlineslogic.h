@@ -126,7 +126,9 @@ public:
     void VatFieldLeft(int line);
 
     // Gross 0 and currency gross not 0, or a currency gross changed since its forint amount was
-    // made and the forint amount not typed: the forint amounts from the voucher's rate.
+    // made and the forint amount not typed: the forint amounts from the voucher's rate. The
+    // gross is converted; the net is worked from it at the line's rate, or, on a line that
+    // carries its rate (99, -1), converted as the gross is; the VAT is gross less net.
     // False when the rate record cannot convert (unit 0): the line is left alone.
     bool ConvertLineToForint(int line);
     void ConvertAllToForint();

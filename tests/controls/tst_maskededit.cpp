@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(MaskedValueKind)
@@ -323,6 +324,45 @@ private slots:
         QTest::keyClicks(e, QStringLiteral("123456789012345"));
         QCOMPARE(e->text(), QStringLiteral("123.456.789.012,00"));
         QCOMPARE(seam.beeps, 3);
+    }
+
+    // A decimal typed behind the last one the field keeps is no silent loss: 0,0001 typed into
+    // a rate field of two decimals is refused with a message naming the field and the decimals
+    // it keeps (the field shows 0,00, which the rate check would only call zero); a trailing 0
+    // changes nothing and is taken quietly.
+    void widgetRefusesADecimalTooMany_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("a fourth decimal") << "0,0001" << "0,00" << 1;
+        QTest::newRow("a third decimal") << "1,255" << "1,25" << 1;
+        QTest::newRow("a trailing zero") << "1,500" << "1,50" << 0;
+        QTest::newRow("two decimals") << "1,25" << "1,25" << 0;
+    }
+    void widgetRefusesADecimalTooMany()
+    {
+        QFETCH(QString, typed); QFETCH(QString, shown); QFETCH(int, messages);
+        mv::ScriptedInteraction seam;
+        QWidget w;
+        auto *label = new QLabel(QStringLiteral("Árfolyam :"), &w);
+        auto *e = new TMaskedEdit(&w);
+        label->setBuddy(e);
+        e->SetMask(kAmount2);
+        e->SetAsCurrency(Money());
+        w.show();
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, typed);
+        QCOMPARE(e->text(), shown);
+        QCOMPARE(seam.messages.size(), messages);
+        QCOMPARE(seam.beeps, 0);
+        if (messages) {
+            const QString text = seam.messages[0].text;
+            QVERIFY2(text.startsWith(QStringLiteral("Árfolyam")) && text.contains(QStringLiteral("több tizedesjegyet"))
+                         && text.contains(QStringLiteral("(2)")),
+                     qPrintable(text));
+        }
     }
 
     void widgetPasteAndCutKeepTheShape()

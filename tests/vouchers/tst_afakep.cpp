@@ -8,6 +8,8 @@
 #include "voucherfixture.h"
 #include "vouchers/afakep.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -195,6 +197,41 @@ private slots:
         typeInto(host.panel->BruttoOssz[1], QStringLiteral("20"), Qt::Key_PageDown);
         QCOMPARE(host.buffer.Get(0).BRUTTO, m("50000"));
         QCOMPARE(host.buffer.Get(1).BRUTTO, m("2600"));
+    }
+
+    // A number too long for an amount field, pasted, is refused by a message that names the
+    // field by its column, not by the VAT type's text that stands first on the line; the field
+    // keeps its amount.
+    void refusedPasteNamesTheField_data()
+    {
+        QTest::addColumn<int>("field");   // 0 gross, 1 net, 2 VAT
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("gross") << 0 << "Bruttó";
+        QTest::newRow("net") << 1 << "Nettó";
+        QTest::newRow("VAT") << 2 << "ÁFA összeg";
+    }
+    void refusedPasteNamesTheField()
+    {
+        QFETCH(int, field); QFETCH(QString, caption);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        Host host;
+        host.year = 2004;
+        host.date = QDate(2004, 6, 1);
+        host.buffer.Add(line("25", QStringLiteral("20"), 601));
+        host.build(2);
+        QVERIFY(showActive(host));
+        QCOMPARE(host.panel->TipusSzoveg[0]->text(), QStringLiteral("Belföldi beszerzés 25 %"));
+        TMaskedEdit *fields[] = {host.panel->BruttoOssz[0], host.panel->NettoOssz[0], host.panel->AFAOssz[0]};
+        typeInto(fields[field], QStringLiteral("100"), Qt::Key_Up);
+        const QString before = fields[field]->text();
+        fields[field]->setFocus();
+        QGuiApplication::clipboard()->setText(QStringLiteral("1234567890123456"));
+        f.seam.clear();
+        QTest::keyClick(fields[field], Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(fields[field]->text(), before);
+        QCOMPARE(f.seam.messages.size(), 1);
+        QVERIFY2(f.seam.messages[0].text.startsWith(caption + QStringLiteral(": ")), qPrintable(f.seam.messages[0].text));
     }
 
     // A typed pre-accession type becomes the EU one under the EU rules and brings its rate and

@@ -9,6 +9,7 @@
 #include "data/cegadatok.h"
 #include "data/ledger.h"
 #include "data/storage/table.h"
+#include "screenwatch.h"
 #include "showactive.h"
 #include "vouchers/afakep.h"
 #include "vouchers/bizonylatadlg.h"
@@ -83,6 +84,22 @@ void addEuroPartnerAndRates(VoucherFixture &f)
                     {"DEVIZANEM", "EUR"}, {"EUADOSZAM", "ATU12345678"}}));
 }
 
+// Dollars (buying 350.00, selling 360.00, central bank 358.00, valuation 355.00) and Swiss
+// francs (410.10, 420.20, 415.00, 415.50) on the day, with a partner invoiced in each.
+void addOtherCurrencies(VoucherFixture &f)
+{
+    CompanyData().KulkerValtozat = true;
+    QVERIFY(f.db().exec("INSERT INTO main.Devizak (DEVIZANEM, DEVIZANEV, MENNYISEG, VETELI, ELADASI, MNB, ERTEKELESI, DATUM) "
+                        "VALUES ('USD', 'Dollár', 1, 3500000, 3600000, 3580000, 3550000, '2004-06-10'), "
+                        "('CHF', 'Svájci frank', 1, 4101000, 4202000, 4150000, 4155000, '2004-06-10')"));
+    QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"),
+                   {{"PARTNER", "U1"}, {"TELEPHELY", 0}, {"NEV", "Delta Inc."}, {"FIZETESIDO", 8}, {"FIZETESMOD", 2},
+                    {"DEVIZANEM", "USD"}}));
+    QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"),
+                   {{"PARTNER", "C1"}, {"TELEPHELY", 0}, {"NEV", "Epsilon AG"}, {"FIZETESIDO", 8}, {"FIZETESMOD", 2},
+                    {"DEVIZANEM", "CHF"}}));
+}
+
 // The stored posting lines of a voucher in their order: "debit/credit/forint/currency amount".
 QStringList storedPostings(VoucherFixture &f, const QVariantList &key)
 {
@@ -109,16 +126,25 @@ void press(Qt::Key key, int times = 1)
 
 } // namespace
 
+// A new invoice's header typed by keys: its number and the partner's code; PgDn to the first
+// VAT type field.
+void typeHeader(TBizonylat_A_Dlg &dlg, const QString &number, const QString &partner)
+{
+    QTRY_VERIFY(dlg.SzamlaSzamView->hasFocus());
+    QTest::keyClicks(dlg.SzamlaSzamView, number);
+    press(Qt::Key_Return, 9);   // dates, deadline, payment method, notes, partner name: to its code
+    QVERIFY(dlg.PartnerKodView->hasFocus());
+    QTest::keyClicks(dlg.PartnerKodView, partner);
+    press(Qt::Key_Return);
+    press(Qt::Key_PageDown);
+    QVERIFY(dlg.VatFrame->AFATipus[0]->hasFocus());
+}
+
 // A new sale to the euro partner E1 typed by keys: its number, the partner, then VAT lines of
 // type 501 (25 %) with the given gross amounts in euros; the focus ends in the VAT lines.
 void typeEuroSale(TBizonylat_A_Dlg &dlg, const QString &number, const QStringList &grosses)
 {
-    QTRY_VERIFY(dlg.SzamlaSzamView->hasFocus());
-    QTest::keyClicks(dlg.SzamlaSzamView, number);
-    press(Qt::Key_Return, 9);
-    QTest::keyClicks(dlg.PartnerKodView, QStringLiteral("E1"));
-    press(Qt::Key_Return);
-    press(Qt::Key_PageDown);
+    typeHeader(dlg, number, QStringLiteral("E1"));
     for (int i = 0; i < grosses.size(); ++i) {
         QVERIFY(dlg.VatFrame->AFATipus[i]->hasFocus());
         QTest::keyClicks(dlg.VatFrame->AFATipus[i], QStringLiteral("501"));
@@ -477,6 +503,152 @@ private slots:
                                         "AND DEVBRUTTO=?"),
                          key + QVariantList{payable}),
                  1);
+    }
+
+    // A line whose type carries its rate on the line (99) has its own net and VAT in the
+    // currency: its forints are its gross and its net each converted, the VAT what is left;
+    // nothing is worked from a rate of 99 %. By hand:
+    //   USD advance 524, central bank rate 358.00 (mode 1): 1,270.00 x 358 = 454,660;
+    //     1,000.00 x 358 = 358,000; VAT 96,660
+    //   CHF reverse charge 510, valuation rate 415.50 (mode 2): 2,345.67 x 415.50
+    //     = 974,625.885 -> 974,626 gross and net, VAT 0
+    void lineCarryingItsRateConverted_data()
+    {
+        QTest::addColumn<int>("rateMode");
+        QTest::addColumn<QString>("partner");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("typed");      // gross, net, VAT in the currency
+        QTest::addColumn<QList<qint64>>("forints");  // gross, net, VAT stored
+        QTest::newRow("USD advance, rate on the line") << 1 << "U1" << "524" << QStringList{"1270", "1000", "270"}
+                                                       << QList<qint64>{454660, 358000, 96660};
+        QTest::newRow("CHF reverse charge") << 2 << "C1" << "510" << QStringList{"2345,67", "2345,67", "0"}
+                                            << QList<qint64>{974626, 974626, 0};
+    }
+    void lineCarryingItsRateConverted()
+    {
+        QFETCH(int, rateMode); QFETCH(QString, partner); QFETCH(QString, type); QFETCH(QStringList, typed);
+        QFETCH(QList<qint64>, forints);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        addOtherCurrencies(f);
+        TNaploRecord j = journalOf(QStringLiteral("VD"));
+        j.DEVIZAMOD = rateMode;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        prepare(v, j, false);
+        TBizonylat_A_Dlg dlg(v, j.KEPTIPUS, 2, nullptr);
+        QVERIFY(showActive(dlg));
+        typeHeader(dlg, QStringLiteral("A-1"), partner);
+        QTest::keyClicks(dlg.VatFrame->AFATipus[0], type);
+        press(Qt::Key_Return, 2);   // the type's rate, 99
+        QCOMPARE(dlg.VatFrame->AFASzaz[0]->GetAsCurrency(), Money::fromInt(99));
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClicks(QApplication::focusWidget(), typed[i]);
+            press(Qt::Key_Return);
+        }
+        press(Qt::Key_PageDown);   // the lines converted; the proposal
+        f.seam.clear();
+        press(Qt::Key_PageDown);   // store
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{});
+        QTRY_VERIFY(!dlg.isVisible());
+        QString number;
+        QVERIFY(SaveWithNextNumber(v, &number));
+        QCOMPARE(f.count(QStringLiteral("BizonylatAFAK"),
+                         QStringLiteral("EV=2004 AND NAPLOJEL='VD' AND BIZONYSZAM=? AND BRUTTO=? AND NETTO=? AND AFAOSSZEG=?"),
+                         {number, forints[0] * 10000, forints[1] * 10000, forints[2] * 10000}),
+                 1);
+    }
+
+    // A euro sale in a rate-mode-0 journal changed to dollars (buying 350.00, selling 360.00):
+    // every line keeps its forints and takes its dollars at the buying rate the VAT lines use,
+    // the postings those of the VAT line, as a fresh proposal makes them. By hand:
+    //   EUR 127.00 x 391.17 = 49,678.59 -> 49,679 Ft; net 49,679 / 1.25 = 39,743.2 -> 39,743;
+    //   VAT 9,936
+    //   in dollars: 49,679 / 350 = 141.94; 39,743 / 350 = 113.5514 -> 113.55; VAT 28.39;
+    //   payable 141.94 (at the selling rate the postings would make 110.40 + 27.60 = 138.00)
+    void changedCurrencyOneRateForEveryLine()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        addEuroPartnerAndRates(f);
+        addOtherCurrencies(f);
+        TNaploRecord j = journalOf(QStringLiteral("VD"));
+        j.DEVIZAMOD = 0;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        prepare(v, j, false);
+        TBizonylat_A_Dlg dlg(v, j.KEPTIPUS, 2, nullptr);
+        QVERIFY(showActive(dlg));
+        typeEuroSale(dlg, QStringLiteral("E-10"), {QStringLiteral("127")});
+        press(Qt::Key_PageDown);   // the proposal in euros
+        QVERIFY(dlg.KontirFrame->Rows[0].Osszeg->hasFocus());
+        dlg.DevizaNemView->setFocus();
+        dlg.DevizaNemView->selectAll();
+        QTest::keyClicks(dlg.DevizaNemView, QStringLiteral("USD"));
+        press(Qt::Key_Return);
+        // The totals row shows the dollars at once.
+        QCOMPARE(dlg.VatFrame->BruttoOsszes->text().trimmed(), QStringLiteral("141,94"));
+        QCOMPARE(dlg.VatFrame->NettoOsszes->text().trimmed(), QStringLiteral("113,55"));
+        dlg.FocusPostingFrame();
+        f.seam.clear();
+        press(Qt::Key_PageDown);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{});
+        QTRY_VERIFY(!dlg.isVisible());
+        QString number;
+        QVERIFY(SaveWithNextNumber(v, &number));
+        const QVariantList key{2004, QStringLiteral("VD"), number};
+        QCOMPARE(storedPostings(f, key), (QStringList{"3152/921/39743/113.55", "3152/467/9936/28.39"}));
+        QCOMPARE(f.count(QStringLiteral("BizonylatFej"),
+                         QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND DEVIZANEM='USD' AND FIZETENDO=1419400"), key),
+                 1);
+        QCOMPARE(f.count(QStringLiteral("BizonylatAFAK"),
+                         QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND BRUTTO=496790000 AND NETTO=397430000 "
+                                        "AND DEVBRUTTO=1419400 AND DEVNETTO=1135500 AND DEVAFAOSSZ=283900"),
+                         key),
+                 1);
+    }
+
+    // Keys typed ahead reach their fields in order: the type code, Enter to the rate, Enter to
+    // the gross, the amount and Enter, all pressed before the program looked at any of them
+    // (through the window manager, as a bookkeeper types without looking), for types of every
+    // kind: a plain rate, a rate on the line, 0 %, a purchase that warns about its rate row.
+    void typedAheadReachesTheNextField_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("sale 25 %") << "V" << "501";
+        QTest::newRow("advance, rate on the line") << "V" << "524";
+        QTest::newRow("0 %") << "V" << "512";
+        QTest::newRow("reverse charge") << "V" << "510";
+        QTest::newRow("purchase 25 %") << "SZ" << "601";
+        QTest::newRow("EU goods") << "SZ" << "605";
+        QTest::newRow("pre-accession code replaced") << "SZ" << "201";
+    }
+    void typedAheadReachesTheNextField()
+    {
+        QFETCH(QString, journal); QFETCH(QString, type);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        addPartner(f);
+        const TNaploRecord j = journalOf(journal);
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        prepare(v, j, false);
+        TBizonylat_A_Dlg dlg(v, j.KEPTIPUS, 2, nullptr);
+        QVERIFY(showActive(dlg));
+        typeHeader(dlg, QStringLiteral("T-1"), QStringLiteral("P1"));
+        dlg.VatFrame->AFATipus[0]->selectAll();
+        // Every key before any is looked at.
+        const char *names[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+        const auto digits = [&](const QString &text) {
+            for (QChar c : text) QVERIFY(pressKeyAsUser(Qt::Key(Qt::Key_0 + c.digitValue()), names[c.digitValue()]));
+        };
+        digits(type);
+        QVERIFY(pressKeyAsUser(Qt::Key_Return, "Return"));
+        QVERIFY(pressKeyAsUser(Qt::Key_Return, "Return"));
+        digits(QStringLiteral("1270"));
+        QVERIFY(pressKeyAsUser(Qt::Key_Return, "Return"));
+        QTRY_VERIFY(dlg.VatFrame->NettoOssz[0]->hasFocus());
+        QCOMPARE(dlg.VatFrame->AFATipus[0]->GetAsInteger() % 100, type.toInt() % 100);
+        QCOMPARE(dlg.VatFrame->BruttoOssz[0]->GetAsCurrency(), Money::fromInt(1270));
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{});
     }
 
     // A new invoice that comes back to its dialog with its proposed postings (the store was

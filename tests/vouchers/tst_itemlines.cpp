@@ -235,9 +235,9 @@ private slots:
         QCOMPARE(forint, Money::fromInt(390000));
     }
 
-    // The product of a currency amount and its rate is taken to four decimals, as every amount
-    // is kept, and that is rounded to the forint, a half away from zero:
-    //   1,234.59 x 393.0159 = 485,213.499981 -> 485,213.5000 -> 485,214
+    // The product of a currency amount and its rate is rounded once, to the forint, a half
+    // away from zero (taken to four decimals first, the first would tip over to 485,214):
+    //   1,234.59 x 393.0159 = 485,213.499981 -> 485,213
     //   1,234.50 x 393.0000 = 485,158.5      -> 485,159
     //  -1,234.50 x 393.0000 = -485,158.5     -> -485,159
     void conversionRoundsToTheForint_data()
@@ -245,7 +245,7 @@ private slots:
         QTest::addColumn<qint64>("amount");   // ten-thousandths
         QTest::addColumn<qint64>("rate");
         QTest::addColumn<qint64>("forint");
-        QTest::newRow("four decimals first") << qint64(12345900) << qint64(3930159) << qint64(485214);
+        QTest::newRow("just below the half") << qint64(12345900) << qint64(3930159) << qint64(485213);
         QTest::newRow("half") << qint64(12345000) << qint64(3930000) << qint64(485159);
         QTest::newRow("negative half") << qint64(-12345000) << qint64(3930000) << qint64(-485159);
     }

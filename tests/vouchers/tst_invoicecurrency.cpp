@@ -1,0 +1,434 @@
+// Every figure of an invoice's VAT lines and postings in every combination of the journal's
+// rate mode, the VAT-type kind of its lines, its currency and what is done to it, against a model
+// written here from the rules of entry:
+//   - typed in a currency: the net of a line at a rate is gross x 100 / (100 + rate) to four
+//     decimals; a line that carries its rate (99, -1) keeps its net and VAT as typed;
+//   - its forints: the gross converted at the journal's rate (buying, central-bank, valuation
+//     for modes 0, 1, 2; the VAT lines always at the buying one), amount x rate / unit rounded
+//     once to whole forints, half away from zero; the net of a line at a rate worked from that
+//     gross, rounded once; the net of a line that carries its rate converted as the gross is;
+//     the VAT gross less net;
+//   - a change of currency keeps every forint (the value in the books) and works the currency
+//     amounts from them at the new currency's rate, gross and net each rounded once to the cent,
+//     the VAT gross less net; every posting takes the currency amount of the VAT-line figure it
+//     books, as a fresh proposal at the new rate makes it;
+//   - a changed rate or date does not convert again what was converted: forints and currency
+//     amounts stay;
+//   - the proposal books each line's net, and the VAT of all lines once; a self-assessed set
+//     books the deductible net once and its VAT on two lines for the user to complete; the
+//     payable (FIZETENDO) is the lines' gross in the voucher's currency, or the deductible net
+//     of a self-assessed set.
+// The rates of each currency are all different (buying, selling, central bank, valuation), the
+// yen's unit is 100, so a wrong rate, a wrong unit or a second rounding shows as a wrong figure.
+#include "data/evadatok.h"
+#include "data/ledger.h"
+#include "vouchers/invoicelogic.h"
+#include "voucherfixture.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace vouchers;
+
+namespace {
+
+const QDate Day(2004, 6, 10);
+
+// ---- the model's arithmetic: exact, rounded where the rules round ---------------------------
+
+constexpr qint64 Scale = 10000;
+
+// num / den rounded half away from zero.
+qint64 divAway(__int128 num, __int128 den)
+{
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    const __int128 m = num < 0 ? -num : num;
+    __int128 q = m / den;
+    if ((m % den) * 2 >= den) ++q;
+    return qint64(num < 0 ? -q : q);
+}
+
+// num / den rounded half to even.
+qint64 divEven(__int128 num, __int128 den)
+{
+    const __int128 m = num < 0 ? -num : num;
+    __int128 q = m / den;
+    const __int128 r = (m % den) * 2;
+    if (r > den || (r == den && q % 2 != 0)) ++q;
+    return qint64(num < 0 ? -q : q);
+}
+
+struct Rates {
+    QString currency;
+    int unit = 1;
+    qint64 buying = Scale, selling = Scale, central = Scale, valuation = Scale;   // ten-thousandths
+    qint64 byMode(int mode) const { return mode == 0 ? buying : mode == 1 ? central : valuation; }
+    TDevizaRecord record() const
+    {
+        TDevizaRecord r;
+        r.DEVIZANEM = currency;
+        r.MENNYISEG = unit;
+        r.VETELI = Money::fromUnits(buying);
+        r.ELADASI = Money::fromUnits(selling);
+        r.MNB = Money::fromUnits(central);
+        r.ERTEKELESI = Money::fromUnits(valuation);
+        return r;
+    }
+};
+
+// The rates of the invoice's day; those typed again over them (another rate), those of the
+// later day the fulfilment date is moved to.
+Rates ratesOf(const QString &currency, int which)
+{
+    const qint64 shift = which * 12345;   // 1.2345 per step
+    if (currency == u"EUR") return {currency, 1, 3911700 + shift, 3954300 + shift, 3930000 + shift, 3942000 + shift};
+    if (currency == u"USD") return {currency, 1, 3500000 + shift, 3600000 + shift, 3580000 + shift, 3555500 + shift};
+    if (currency == u"JPY") return {currency, 100, 3211700 + shift, 3298300 + shift, 3255000 + shift, 3277700 + shift};
+    return {QStringLiteral("HUF")};
+}
+
+// What the user types in each currency: a gross (and, on a line that carries its rate, a net).
+struct Typed {
+    qint64 gross, net;   // ten-thousandths
+};
+Typed typedIn(const QString &currency)
+{
+    if (currency == u"EUR") return {12345700, 9876500};      // 1,234.57 / 987.65
+    if (currency == u"USD") return {12700000, 10000000};     // 1,270.00 / 1,000.00
+    if (currency == u"JPY") return {1234567000, 987654000};  // 123,456.70 / 98,765.40
+    return {1524010000, 1200000000};                         // 152,401 / 120,000 Ft
+}
+
+// The currency a change of currency (or of partner) goes to.
+QString nextCurrency(const QString &c)
+{
+    if (c == u"HUF") return QStringLiteral("EUR");
+    if (c == u"EUR") return QStringLiteral("USD");
+    if (c == u"USD") return QStringLiteral("JPY");
+    return QStringLiteral("HUF");
+}
+
+// ---- the VAT-type kinds ------------------------------------------------------------------------
+
+struct LineKind {
+    int type;
+    int rate;           // percent; 99 and -1: the line carries its rate
+    QStringList codes;  // return rows
+    int factor;         // the typed amounts times this (a credit note, an advance taken off)
+};
+struct VatKind {
+    const char *name;
+    const char *journal;   // VD sales, SZD purchases, both in euros by default
+    QList<LineKind> lines;
+    bool selfAssessed;
+};
+
+const QList<VatKind> &kinds()
+{
+    static const QList<VatKind> all = {
+        {"plain rate", "VD", {{501, 25, {"05"}, 1}}, false},
+        {"0 %", "VD", {{512, 0, {"02"}, 1}}, false},
+        {"rate on the line 99", "VD", {{524, 99, {"10"}, 1}}, false},
+        {"rate on the line -1", "VD", {{524, -1, {"10"}, 1}}, false},
+        {"reverse charge, one line", "SZD", {{612, 25, {"09", "22"}, 1}}, true},
+        {"reverse charge, two lines", "SZD", {{510, 99, {"09"}, 1}, {611, 99, {"22"}, 1}}, true},
+        {"EU goods, one line", "SZD", {{605, 25, {"08", "21"}, 1}}, true},
+        {"EU goods, two lines", "SZD", {{605, 25, {"08"}, 1}, {605, 25, {"21"}, 1}}, true},
+        {"EU service", "SZD", {{632, 25, {"09"}, 1}, {633, 25, {"22"}, 1}}, true},
+        {"import VAT", "SZD", {{610, 25, {"23"}, 1}}, false},
+        {"advance", "VD", {{524, 25, {"10"}, 1}}, false},
+        {"final invoice", "VD", {{501, 25, {"05"}, 3}, {524, 25, {"10"}, -1}}, false},
+        {"credit note", "VD", {{501, 25, {"05"}, -1}}, false},
+    };
+    return all;
+}
+
+enum class Operation { New, Currency, Rate, Date, Partner };
+const char *operationName(Operation o)
+{
+    switch (o) {
+    case Operation::New: return "new";
+    case Operation::Currency: return "currency changed";
+    case Operation::Rate: return "rate changed";
+    case Operation::Date: return "date changed";
+    case Operation::Partner: return "partner changed";
+    }
+    return "";
+}
+
+// ---- the model ---------------------------------------------------------------------------------
+
+struct LineFigures {
+    qint64 gross = 0, net = 0, vat = 0, devGross = 0, devNet = 0, devVat = 0;   // ten-thousandths
+};
+bool carriesRate(int rate) { return rate == 99 || rate == -1; }
+
+// A line as typed and converted on the invoice's day.
+LineFigures typedLine(const LineKind &k, const QString &currency, int mode)
+{
+    const Typed t = typedIn(currency);
+    const qint64 g = t.gross * k.factor;
+    LineFigures f;
+    const __int128 hundred = 100 * Scale, rate = qint64(k.rate) * Scale;
+    if (currency == u"HUF") {
+        // Typed in forints: the net at the rate in whole forints, nothing in a currency.
+        f.gross = g;
+        f.net = carriesRate(k.rate) ? t.net * k.factor : divAway(__int128(g) * hundred, (hundred + rate) * Scale) * Scale;
+        f.vat = f.gross - f.net;
+        return f;
+    }
+    f.devGross = g;
+    f.devNet = carriesRate(k.rate) ? t.net * k.factor : divEven(__int128(g) * hundred, hundred + rate);
+    f.devVat = f.devGross - f.devNet;
+    const Rates r = ratesOf(currency, 0);
+    const qint64 used = r.byMode(mode);   // VAT lines: the buying rate in mode 0
+    const auto forint = [&](qint64 amount) { return divAway(__int128(amount) * used, __int128(r.unit) * Scale * Scale) * Scale; };
+    f.gross = forint(f.devGross);
+    f.net = carriesRate(k.rate) ? forint(f.devNet)
+            : k.rate == 0      ? f.gross
+                               : divAway(__int128(f.gross) * hundred, (hundred + rate) * Scale) * Scale;
+    f.vat = f.gross - f.net;
+    return f;
+}
+
+// The line's currency amounts after the currency changed to `to`: from its forints.
+LineFigures changedLine(LineFigures f, const QString &to, int mode)
+{
+    if (to == u"HUF") {
+        f.devGross = f.gross;
+        f.devNet = f.net;
+    } else {
+        const Rates r = ratesOf(to, 0);
+        const qint64 used = r.byMode(mode);
+        const auto cents = [&](qint64 forint) { return divAway(__int128(forint) * r.unit * 100, used) * 100; };
+        f.devGross = cents(f.gross);
+        f.devNet = cents(f.net);
+    }
+    f.devVat = f.devGross - f.devNet;
+    return f;
+}
+
+// The proposal's postings as "forint/currency" (absolute amounts), and the payable.
+QStringList modelPostings(const VatKind &kind, const QList<LineFigures> &lines, bool *payableFromDeductible)
+{
+    QStringList out;
+    const auto pair = [](qint64 forint, qint64 foreign) {
+        return QStringLiteral("%1/%2").arg(qAbs(forint)).arg(qAbs(foreign));
+    };
+    qint64 vat = 0, devVat = 0;
+    for (const LineFigures &l : lines) {
+        vat += l.vat;
+        devVat += l.devVat;
+    }
+    if (kind.selfAssessed) {
+        // The deductible net once; the VAT stated once on each side.
+        const LineFigures &deductible = lines.size() > 1 ? lines[1] : lines[0];
+        out << pair(deductible.net, deductible.devNet);
+        const qint64 halfVat = lines.size() > 1 ? vat / 2 / Scale * Scale : vat;
+        const qint64 halfDevVat = lines.size() > 1 ? devVat / 2 : devVat;
+        out << pair(halfVat, halfDevVat) << pair(halfVat, halfDevVat);
+    } else {
+        for (const LineFigures &l : lines) out << pair(l.net, l.devNet);
+        if (vat != 0) out << pair(vat, devVat);
+    }
+    *payableFromDeductible = kind.selfAssessed;
+    out.sort();
+    return out;
+}
+
+// ---- the program's side ------------------------------------------------------------------------
+
+struct Host : TAFAKepHost {
+    TDevizaRecord rate;
+    TNaploRecord journal;
+    int VoucherYear() const override { return 2004; }
+    QDate VatDate() const override { return Day; }
+    QString InvoiceNumber() const override { return QString(); }
+    TDevizaRecord CurrencyRecord() const override { return rate; }
+    TNaploRecord JournalRecord() const override { return journal; }
+};
+
+QString money(qint64 units) { return Money::fromUnits(units).toPlainString(); }
+
+} // namespace
+
+Q_DECLARE_METATYPE(Operation)
+
+class TestInvoiceCurrency : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        m_fixture = std::make_unique<VoucherFixture>();
+        QVERIFY(m_fixture->opened);
+    }
+    void cleanupTestCase() { m_fixture.reset(); }
+
+    void everyFigureAgainstTheModel_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<Operation>("operation");
+        for (int k = 0; k < kinds().size(); ++k)
+            for (int mode : {0, 1, 2})
+                for (const char *currency : {"HUF", "EUR", "USD", "JPY"})
+                    for (Operation op : {Operation::New, Operation::Currency, Operation::Rate, Operation::Date, Operation::Partner})
+                        QTest::addRow("%s, mode %d, %s, %s", kinds()[k].name, mode, currency, operationName(op))
+                            << k << mode << QString::fromLatin1(currency) << op;
+    }
+    void everyFigureAgainstTheModel()
+    {
+        QFETCH(int, kind); QFETCH(int, mode); QFETCH(QString, currency); QFETCH(Operation, operation);
+        const VatKind &vk = kinds()[kind];
+        TNaploRecord journal;
+        ReadJournalRecord(2004, QString::fromLatin1(vk.journal), journal);
+        QCOMPARE(journal.NAPLOJEL, QString::fromLatin1(vk.journal));
+        journal.DEVIZAMOD = mode;
+        journal.AFAOSSZES = true;
+        // Every net line has the accounts of the first template, as the bookkeeper completes
+        // a proposal of more lines than the journal has templates for.
+        for (int i = 2; i <= 5; ++i) journal.SABLON[i] = journal.SABLON[1];
+
+        // Typed in the currency view (forint view for forints), each amount field left as the
+        // panel leaves it, then PgDn converts the lines.
+        Host host;
+        host.journal = journal;
+        host.rate = ratesOf(currency, 0).record();
+        TAFAKepBuffer vat;
+        for (const LineKind &k : vk.lines) {
+            TBizonylatAFARecord l;
+            TBizonylatAFAk::ClearRecord(l);
+            l.AFATIPUS = int16_t(k.type);
+            l.AFA_SZAZ = Money::fromInt(k.rate);
+            for (int i = 0; i < k.codes.size(); ++i) l.AFABEVSOR[i] = k.codes[i];
+            vat.Add(l);
+        }
+        TAFAKepLogic panel(&vat, &host, 2, false);
+        const bool huf = currency == u"HUF";
+        panel.SetCurrencyView(!huf);
+        const Typed t = typedIn(currency);
+        for (int i = 0; i < vk.lines.size(); ++i) {
+            const LineKind &k = vk.lines[i];
+            const Money g = Money::fromUnits(t.gross * k.factor);
+            if (carriesRate(k.rate)) {
+                const Money n = Money::fromUnits(t.net * k.factor);
+                panel.SetAmounts(i, {g, n, g - n});
+            } else {
+                panel.SetAmounts(i, {g, Money(), Money()});
+            }
+            panel.GrossFieldLeft(i);
+        }
+        panel.ConvertAllToForint();
+
+        // The proposal; a net line of the other sign than the VAT (an advance taken off) gets
+        // its sides exchanged, as the bookkeeper does.
+        TBizonylatFejRecord header;
+        TBizonylatFejek::ClearRecord(header);
+        header.EV = 2004;
+        header.NAPLOJEL = journal.NAPLOJEL;
+        header.TELJESKELT = header.AFADATUM = Day;
+        header.DEVIZANEM = currency;
+        TKontirBuffer postings;
+        TEvAdatok rules;
+        QVERIFY(!ProposeInvoicePostings(vat, postings, header, journal, rules, 2004, nullptr));
+        Money vatTotal;
+        for (const TBizonylatAFARecord &l : vat.lines()) vatTotal += l.AFAOSSZEG;
+        for (int i = 0, n = 0; i < vat.Count(); ++i) {
+            const TBizonylatAFARecord l = vat.Get(i);
+            if (l.NETTO.isZero()) continue;
+            if (l.NETTO.isNegative() != vatTotal.isNegative() && !vatTotal.isZero()) {
+                TBizonylatTetelRecord p = postings.Get(n);
+                std::swap(p.TARTOZIK, p.KOVETEL);
+                postings.Put(n, p);
+            }
+            ++n;
+        }
+
+        // What was done to it.
+        QString finalCurrency = currency;
+        const QString other = nextCurrency(currency);
+        switch (operation) {
+        case Operation::New: break;
+        case Operation::Currency:
+        case Operation::Partner: {
+            if (operation == Operation::Partner) {
+                TPartnerRecord partner;
+                partner.PARTNER = QStringLiteral("P2");
+                partner.DEVIZANEM = other;
+                TakePartner(header, partner);
+                QCOMPARE(header.DEVIZANEM, other);
+            }
+            QVERIFY(CurrencyAmountsFollowForints(vat, postings, currency, ratesOf(other, 0).record(), mode));
+            // As the dialog does: the forints stand for the new currency amounts.
+            panel.KeepForints();
+            host.rate = ratesOf(other, 0).record();
+            header.DEVIZANEM = finalCurrency = other;
+            break;
+        }
+        case Operation::Rate:
+        case Operation::Date: {
+            // The day's rate typed again, or the rate of the later day: the same currency.
+            host.rate = ratesOf(currency, operation == Operation::Rate ? 1 : 2).record();
+            QVERIFY(!CurrencyAmountsFollowForints(vat, postings, currency, host.rate, mode));
+            break;
+        }
+        }
+        panel.ConvertAllToForint();   // PgDn once more before the store
+        CollectInvoiceVoucher(InvoiceDialogKind::Invoice, header, postings, journal.KEPTIPUS, 2004);
+
+        // The model's figures.
+        QList<LineFigures> expected;
+        for (const LineKind &k : vk.lines) {
+            LineFigures f = typedLine(k, currency, mode);
+            if (finalCurrency != currency) f = changedLine(f, finalCurrency, mode);
+            expected << f;
+        }
+        for (int i = 0; i < expected.size(); ++i) {
+            const TBizonylatAFARecord l = vat.Get(i);
+            const LineFigures &e = expected[i];
+            const QString got = QStringList{money(l.BRUTTO.units()), money(l.NETTO.units()), money(l.AFAOSSZEG.units()),
+                                            money(l.DEVBRUTTO.units()), money(l.DEVNETTO.units()), money(l.DEVAFAOSSZ.units())}
+                                    .join(u' ');
+            const QString want = QStringList{money(e.gross), money(e.net), money(e.vat), money(e.devGross), money(e.devNet),
+                                             money(e.devVat)}
+                                     .join(u' ');
+            QCOMPARE(got, want);
+        }
+        for (int i = int(expected.size()); i < vat.Count(); ++i) QVERIFY(panel.IsLineEmpty(i));
+
+        bool payableFromDeductible = false;
+        const QStringList model = modelPostings(vk, expected, &payableFromDeductible);
+        QStringList posted;
+        for (const TBizonylatTetelRecord &p : postings.lines())
+            if (!p.FORINTOSSZ.isZero())
+                posted << QStringLiteral("%1/%2").arg(p.FORINTOSSZ.abs().units()).arg(p.DEVIZAOSSZ.abs().units());
+        posted.sort();
+        // A forint invoice's postings get their currency amounts from the posting panel: only
+        // their forints are the proposal's.
+        const auto forintsOnly = [](QStringList l) {
+            for (QString &s : l) s = s.section(u'/', 0, 0);
+            return l;
+        };
+        if (finalCurrency == u"HUF" && currency == u"HUF") QCOMPARE(forintsOnly(posted), forintsOnly(model));
+        else QCOMPARE(posted, model);
+
+        qint64 payable = 0;
+        for (const LineFigures &e : expected) payable += finalCurrency == u"HUF" ? e.gross : e.devGross;
+        if (payableFromDeductible) {
+            const LineFigures &d = expected.size() > 1 ? expected[1] : expected[0];
+            payable = finalCurrency == u"HUF" ? d.net : d.devNet;
+        }
+        QCOMPARE(money(header.FIZETENDO.units()), money(payable));
+    }
+
+private:
+    std::unique_ptr<VoucherFixture> m_fixture;
+};
+
+QTEST_GUILESS_MAIN(TestInvoiceCurrency)
+#include "tst_invoicecurrency.moc"
