@@ -492,9 +492,12 @@ int WriteBackupFile(const QString &fileName, const std::function<bool(TMediaStre
     if (!folder.open(target.absolutePath(), true, error)) return -1;
     for (const QString &name : {dataFile, indexFile, oldDataFile, oldIndexFile})
         if (!folder.replaceable(name, error)) return -1;
-    // Work files left by a backup that stopped: removed as entries (a link as a link).
-    folder.remove(partDataFile, nullptr);
-    folder.remove(partIndexFile, nullptr);
+    // Work files left by a backup of this user that stopped: removed as entries (a link as a
+    // link). Anything else there is another user's, and refuses the backup as it stands.
+    for (const QString &work : {partDataFile, partIndexFile}) {
+        struct stat st;
+        if (folder.statOf(work, &st) && st.st_uid == ::geteuid()) folder.remove(work, nullptr);
+    }
     // Both made anew and owner-only before anything is in them.
     const int indexFd = folder.createFile(partIndexFile, 0600, error);
     if (indexFd < 0) return -1;
@@ -530,41 +533,53 @@ int WriteBackupFile(const QString &fileName, const std::function<bool(TMediaStre
     const bool dataMine = dataHeld >= 0 && folder.stillNamed(partDataFile, dataHeld);
     const bool indexMine = indexHeld >= 0 && folder.stillNamed(partIndexFile, indexHeld);
     if (result == 0 && (!dataMine || !indexMine)) {
-        const QString swapped = dataMine ? partIndexFile : partDataFile;
-        const mv::EntryKind found = folder.kindOf(swapped);
-        *error = found == mv::EntryKind::File
-                     ? QStringLiteral("A(z) %1 helyére a mentés közben egy másik fájl került.").arg(folder.filePath(swapped))
-                     : mv::notAFileText(folder.filePath(swapped), found);
+        *error = folder.takenWorkText(dataMine ? partIndexFile : partDataFile);
         result = -1;
     }
     if (result == 0) {
         // Keep the previous archive as ".oldmxs"/".oldmxi", then put the new one in place.
+        QStringList setAside;
         for (const auto &[current, old] : {std::pair{dataFile, oldDataFile}, std::pair{indexFile, oldIndexFile}})
             if (folder.kindOf(current) != mv::EntryKind::Missing) {
                 folder.remove(old, nullptr);
-                folder.rename(current, old, nullptr);
+                if (folder.rename(current, old, nullptr)) setAside << current;
             }
-        // The files written get their names by their open handles (nothing swapped in for a
-        // work name meanwhile can be taken in); where the system cannot link an open file, the
-        // work names are renamed.
-        QString why;
+        // Each work name is renamed only while it is the file written, and the new name kept
+        // only while it still is (anything swapped in between goes back to the work name):
+        // nothing another user puts at a work name is taken in as the archive, and nothing of
+        // his is removed. A written file whose work name another file took has no name left,
+        // and refuses the backup naming the work name.
+        QStringList named;
         for (const auto &[held, work, name] : {std::tuple{dataHeld, partDataFile, dataFile}, std::tuple{indexHeld, partIndexFile, indexFile}}) {
-            bool unsupported = false;
-            if (folder.linkOpenFile(held, name, &why, &unsupported)) {
-                if (folder.stillNamed(work, held)) folder.remove(work, nullptr);
-                continue;
-            }
-            if (!unsupported || !folder.rename(work, name, &why)) {
-                *error = QStringLiteral("A mentésfájl nem nevezhető át: %1 (%2)").arg(dataName, why);
+            QString why;
+            const bool renamed = folder.renameHeld(held, work, name, &why);
+            if (!renamed && !folder.stillNamed(work, held)) why = folder.takenWorkText(work);
+            if (!renamed || !folder.stillNamed(name, held)) {
+                *error = QStringLiteral("A mentésfájl nem nevezhető át: %1 (%2)")
+                             .arg(dataName, why.isEmpty() ? folder.takenWorkText(work, name) : why);
                 result = -1;
                 break;
+            }
+            named << name;
+        }
+        if (result != 0) {
+            // No half archive stays: what this backup named goes (while it is still its file),
+            // and the previous archive gets its names back where they are free.
+            for (const auto &[held, name] : {std::pair{dataHeld, dataFile}, std::pair{indexHeld, indexFile}})
+                if (named.contains(name)) folder.removeHeld(held, name, nullptr);
+            for (const auto &[current, old] : {std::pair{dataFile, oldDataFile}, std::pair{indexFile, oldIndexFile}}) {
+                if (!setAside.contains(current)) continue;
+                const int previous = folder.holdEntry(old);
+                if (previous < 0) continue;
+                folder.renameHeld(previous, old, current, nullptr);
+                ::close(previous);
             }
         }
     }
     if (result != 0) {
         // Only the work files this backup made go; whatever was put in their place stays.
-        if (dataMine) folder.remove(partDataFile, nullptr);
-        if (indexMine) folder.remove(partIndexFile, nullptr);
+        if (dataHeld >= 0) folder.removeHeld(dataHeld, partDataFile, nullptr);
+        if (indexHeld >= 0) folder.removeHeld(indexHeld, partIndexFile, nullptr);
     }
     if (dataHeld >= 0) ::close(dataHeld);
     if (indexHeld >= 0) ::close(indexHeld);

@@ -132,7 +132,9 @@ bool AddFolderEntries(TMediaStream &ms, const QString &folder, const QString &ba
 
 // Writes a new archive through `writer` into a private file beside `fileName`; only when it is
 // whole, the previous archive becomes ".oldmxs"/".oldmxi" and the new one takes its name
-// (owner-only permissions). 0, or -1 with `error`.
+// (owner-only permissions). 0 only when the archive's two names hold the files this call wrote;
+// a work name that another file took meanwhile refuses the backup naming it (the previous
+// archive keeps its names then). 0, or -1 with `error`.
 int WriteBackupFile(const QString &fileName, const std::function<bool(TMediaStream &)> &writer, QString *error);
 // The values of groups 1 and 2 of a descriptor: MENTESVER, EGYCEGES (when `companies` is not
 // empty), DATUM, IDO, USERNAME, COMPUTERNAME, MENTESTIPUS `kind`; PROGRAMAZONOSITO,

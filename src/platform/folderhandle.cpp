@@ -207,7 +207,7 @@ bool FolderHandle::stillNamed(const QString &name, int fd) const
            && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-bool FolderHandle::linkOpenFile(int fd, const QString &to, QString *error, bool *unsupported) const
+bool FolderHandle::linkOpenFile(int fd, const QString &to, QString *error, bool *unsupported, const QString &workName) const
 {
     *unsupported = false;
     if (!plainName(to)) {
@@ -223,9 +223,28 @@ bool FolderHandle::linkOpenFile(int fd, const QString &to, QString *error, bool 
         if (error) *error = occupiedText(filePath(to), kind);
         return false;
     }
+    struct stat entry;
+    if (err == ENOENT && ::lstat(self.constData(), &entry) == 0) {
+        // The open file is there but has no name left: whatever was put at its work name took
+        // its place. Renaming the work name now would take that in as the written file.
+        if (error)
+            *error = workName.isEmpty()
+                         ? QStringLiteral("A(z) %1 megírt tartalma a mentés közben eltűnt a helyéről.").arg(shown(filePath(to)))
+                         : takenWorkText(workName);
+        return false;
+    }
     // No /proc, or a file system that links no files (some shares): the work name is renamed.
     *unsupported = true;
     return false;
+}
+
+QString FolderHandle::takenWorkText(const QString &workName, const QString &standsAt) const
+{
+    const EntryKind kind = kindOf(standsAt.isEmpty() ? workName : standsAt);
+    const QString path = shown(filePath(workName));
+    if (kind == EntryKind::Missing) return QStringLiteral("A(z) %1 a mentés közben eltűnt.").arg(path);
+    if (kind == EntryKind::File) return QStringLiteral("A(z) %1 helyére a mentés közben egy másik fájl került.").arg(path);
+    return notAFileText(filePath(workName), kind);
 }
 
 bool FolderHandle::rename(const QString &from, const QString &to, QString *error) const

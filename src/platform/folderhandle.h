@@ -55,8 +55,15 @@ public:
     // Gives the file open as `fd` the name `to` in the folder (which must be free), by the open
     // file itself, not by a name that may have been swapped meanwhile. False with `error` when
     // something stands at `to`; `unsupported` is set when the system cannot link an open file
-    // (no /proc), and the caller renames its work name instead.
-    bool linkOpenFile(int fd, const QString &to, QString *error, bool *unsupported) const;
+    // (no /proc), and the caller renames its work name instead. A written file that has no
+    // name left (whatever was put at its work name `workName` took its place) is refused with
+    // `error` saying what stands at the work name now; renaming the work name would take that
+    // in as the written file.
+    bool linkOpenFile(int fd, const QString &to, QString *error, bool *unsupported, const QString &workName = QString()) const;
+    // What stands now at `workName`, the work name of a written file that lost it meanwhile:
+    // nothing, another file, or what else (a link, a pipe...), naming it. `standsAt`: where
+    // what took its place was moved to since (the work name itself when empty).
+    QString takenWorkText(const QString &workName, const QString &standsAt = QString()) const;
     // Renames the entry `from` to `to` within the folder (replacing a plain file at `to`).
     bool rename(const QString &from, const QString &to, QString *error) const;
     // Removes the entry `name` (a plain file, or a link as a link); nothing there is no error.

@@ -256,11 +256,7 @@ bool SaveFile::takeIn(QString *error)
         m_work = name;
     }
     const QString workPath = m_folder.filePath(m_work), targetPath = m_folder.filePath(m_target);
-    const auto workProblem = [&] {
-        const EntryKind kind = m_folder.kindOf(m_work);
-        return kind == EntryKind::Missing ? QStringLiteral("A(z) %1 a mentés közben eltűnt.").arg(shownSavePath(workPath))
-                                          : notAFileText(workPath, kind);
-    };
+    const auto workProblem = [&] { return m_folder.takenWorkText(m_work); };
     if (!m_folder.stillNamed(m_work, m_fd)) {
         *error = workProblem();
         return false;
@@ -274,7 +270,7 @@ bool SaveFile::takeIn(QString *error)
     const int dir = m_folder.fd();
     if (there == EntryKind::Missing) {
         bool unsupported = false;
-        if (m_folder.linkOpenFile(m_fd, m_target, error, &unsupported)) {
+        if (m_folder.linkOpenFile(m_fd, m_target, error, &unsupported, m_work)) {
             if (m_folder.stillNamed(m_work, m_fd)) m_folder.remove(m_work, nullptr);
             m_work.clear();
             return true;
@@ -310,7 +306,7 @@ bool SaveFile::takeIn(QString *error)
         // A file system that exchanges nothing: the work name, just seen, replaces the file.
         if (!m_folder.rename(m_work, m_target, error)) return false;
         if (!m_folder.stillNamed(m_target, m_fd)) {
-            *error = notAFileText(targetPath, m_folder.kindOf(m_target));
+            *error = m_folder.takenWorkText(m_work, m_target);
             return false;
         }
         m_work.clear();

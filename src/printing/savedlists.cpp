@@ -52,7 +52,7 @@ QString boolText(bool value)
 } // namespace
 
 TSavedLists::TSavedLists(const QString &IndexFile)
-    : m_menu(std::make_unique<TParametersGroupMenu>(IndexFile, QStringLiteral("Lista mentése..."), true))
+    : m_menu(std::make_unique<TParametersGroupMenu>(IndexFile, QStringLiteral("Lista mentése..."), false))
 {
     m_menu->HiddenGroup = LastListGroup;
     m_menu->GroupWord = QStringLiteral("Lista");
@@ -85,8 +85,7 @@ mv::EntryKind TSavedLists::RefusedEntry(const QString &Path)
 {
     // A link (even a dangling one) is never read nor written through: it could lead anywhere.
     // Nor is anything but a plain file: a pipe or a device would hold the program, a folder
-    // cannot be a list. What stands there must be a file of the folder itself. (The folder
-    // may itself be a link: it is compared as it resolves.)
+    // cannot be a list. What stands there must be a file of the folder itself.
     const mv::EntryKind kind = mv::entryKind(Path);
     if (kind != mv::EntryKind::File)
         return kind == mv::EntryKind::Missing ? mv::EntryKind::File : kind;
@@ -223,7 +222,7 @@ bool TSavedLists::WriteListFile(const QString &Path, const TDocumentPages &Docum
             *Error = refusal;
         return false;
     }
-    mv::SaveFile file(Path, mv::SaveFolders::MayBeLinked);
+    mv::SaveFile file(Path);
     if (!writeListUncommitted(file, Document, Error))
         return false;
     if (!file.commit()) {
@@ -300,7 +299,7 @@ void TSavedLists::beforeSave()
     // The list is written beside its name and put in place only once the index names it: an
     // index that cannot be written (held by a lock that never goes, say) leaves no list file
     // that nothing names, and a modified list keeps its old pages.
-    mv::SaveFile file(Folder() + QLatin1Char('/') + fileName, mv::SaveFolders::MayBeLinked);
+    mv::SaveFile file(Folder() + QLatin1Char('/') + fileName);
     QString error;
     if (!writeListUncommitted(file, *m_document, &error))
         return failWith(QStringLiteral("A lista nem menthető: %1").arg(error));
@@ -361,18 +360,34 @@ bool TSavedLists::eraseGroup(const std::function<bool()> &erase)
         m_lastError = IndexNotWritableText(m_menu->LastWriteError());
         return false;
     }
-    if (done && !removal.isEmpty()) {
-        // The folder may be a link (kept elsewhere on purpose): the file goes through the handle
-        // of the folder it leads to, and whatever stands at its name is removed as itself.
-        const QString folder = mv::entryKind(Folder()) == mv::EntryKind::Link ? QFileInfo(Folder()).canonicalFilePath() : Folder();
-        if (!folder.isEmpty())
-            mv::removePath(folder + QLatin1Char('/') + QFileInfo(removal).fileName(), nullptr);
-    }
+    // The file goes through the handle of its folder (reached with no link on the way), and
+    // whatever stands at its name is removed as itself.
+    if (done && !removal.isEmpty())
+        mv::removePath(Folder() + QLatin1Char('/') + QFileInfo(removal).fileName(), nullptr);
     return done;
+}
+
+QString TSavedLists::FolderRefusal(const QString &IndexFile)
+{
+    const QString folder = QFileInfo(IndexFile).absolutePath();
+    const mv::EntryKind kind = mv::entryKind(folder);
+    if (kind != mv::EntryKind::Missing && kind != mv::EntryKind::Folder)
+        return mv::notAFolderText(folder, kind);
+    // The folders on its way from the data root are walked as every save walks them.
+    mv::FolderHandle handle;
+    QString why;
+    mv::EntryKind stopped = mv::EntryKind::Missing;
+    if (kind == mv::EntryKind::Folder && !handle.open(folder, false, &why, &stopped) && stopped != mv::EntryKind::Missing
+        && stopped != mv::EntryKind::Folder)
+        return why;
+    return QString();
 }
 
 bool TSavedLists::indexRefused()
 {
+    m_lastError = FolderRefusal(IndexFile());
+    if (!m_lastError.isEmpty())
+        return true;
     m_lastError = RefusedIndexText(IndexFile());
     return !m_lastError.isEmpty();
 }
@@ -445,6 +460,8 @@ bool TSavedLists::LoadList(const QString &IndexFile, const QString &Group, TDocu
             *Error = why;
         return false;
     };
+    if (const QString refusal = FolderRefusal(IndexFile); !refusal.isEmpty())
+        return fail(refusal);
     if (const QString refusal = RefusedIndexText(IndexFile); !refusal.isEmpty())
         return fail(refusal);
     IniFile ini;

@@ -11,9 +11,12 @@
 // never reads, writes or deletes a file elsewhere. The index file and the list files are held
 // to one rule: one that is a symbolic link (even a dangling one), anything but a plain file (a
 // pipe, a device, a folder: refused at once, never waited on), or resolves outside the folder,
-// is neither read, written nor deleted, and the refusal says what stands there (the folder
-// itself may be a link). A new list takes the first free number and every list file is
-// written atomically, put in place only once the index names it.
+// is neither read, written nor deleted, and the refusal says what stands there. The folder
+// itself is the company's own: a link in its place (which anybody who may write the company
+// folder could plant, taking every list and its deletion where it leads) or anything but a
+// folder there or on its way from the data root refuses every operation by name. A new list
+// takes the first free number and every list file is written atomically, put in place only
+// once the index names it.
 #include "printing/pagedocument.h"
 #include "printing/reportparams.h"
 #include "platform/userfile.h"
@@ -75,6 +78,10 @@ public:
     // empty when nothing refuses it.
     static QString RefusedListText(const QString &Path);
     static QString RefusedIndexText(const QString &Path);
+    // Why the folder of the index file `IndexFile` may not hold lists: a link or anything but
+    // a folder in its place or on its way from the data root (naming it and what stands there);
+    // empty for a real folder or none yet.
+    static QString FolderRefusal(const QString &IndexFile);
     // The same for a link.
     static QString LinkedListText(const QString &Path);
     static QString LinkedIndexText(const QString &Path);

@@ -7,6 +7,7 @@
 #include "shell/progress.h"
 #include "shell/sessionend.h"
 #include "shell/programfiles.h"
+#include "shell/settings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -402,12 +403,17 @@ QString notAPlainFile(const QString &path)
 }
 
 // Why the machine settings file `path`, outside the data root, may not be replaced by a
-// recovery; empty when it may. It must be this user's own: in a folder of the running user that
-// nobody else may write, reached with no link on the way, and the file, its staged and its
-// set-aside name each missing or a plain file of the running user. Anywhere else a file of
-// that name is someone else's, and a journal that names it is not followed.
+// recovery; empty when it may. It must be this user's own settings file (the one his programs
+// read, MachineSettingsFilePath), in a folder of the running user that nobody else may write,
+// reached with no link on the way, and the file, its staged and its set-aside name each
+// missing or a plain file of the running user. Anywhere else a file of that name is someone
+// else's, or a file of his that no settings are read from, and a journal that names it is not
+// followed.
 QString ownSettingsPlaceRefusal(const QString &path)
 {
+    if (QDir::cleanPath(path) != QDir::cleanPath(QFileInfo(MachineSettingsFilePath()).absoluteFilePath()))
+        return QStringLiteral("a(z) %1 nem e felhasználó gépi beállításfájlja (az: %2)")
+            .arg(shown(path), shown(QDir::cleanPath(MachineSettingsFilePath())));
     const QString folder = QFileInfo(path).absolutePath();
     struct stat st;
     if (!entryStat(folder, &st) || !S_ISDIR(st.st_mode)) return notAFolderText(folder);
@@ -1038,6 +1044,13 @@ QString TMaintenanceLock::refusalText() const
         .arg(QDir::toNativeSeparators(QFileInfo(m_path).absolutePath()));
 }
 
+QString TMaintenanceLock::blockedText() const
+{
+    if (m_lock.error() == mv::UserLock::Error::NotAPlainFile || m_lock.error() == mv::UserLock::Error::TooLarge)
+        return m_lock.errorString();
+    return QString();
+}
+
 TMaintenanceLock::~TMaintenanceLock() = default;   // the lock file goes with the lock
 
 QString TFileSwitch::JournalName(const QString &journalFolder)
@@ -1245,6 +1258,36 @@ void pauseWithEvents(int ms)
 
 QString shownFolder(const QString &dataRoot) { return QDir::toNativeSeparators(QDir(dataRoot).absolutePath()); }
 
+// The interrupted work of the data root that only a recovery under the maintenance lock settles:
+// the journals of a file switch and of a folder swap, and the folders a data restore leaves.
+QStringList interruptedWork(const QString &dataRoot)
+{
+    static const QRegularExpression restoreFolder(QStringLiteral("^\\.Dat\\d{3}\\.(restore|old)-\\w{6}$"));
+    QStringList found;
+    for (const QString &journal : {TFileSwitch::JournalName(dataRoot), TFolderSwap::JournalName(dataRoot)})
+        if (exists(journal)) found << shown(journal);
+    const QStringList names = QDir(dataRoot).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : names)
+        if (restoreFolder.match(name).hasMatch()) found << shown(QDir(dataRoot).filePath(name));
+    return found;
+}
+
+// What a start says when `blocked` (naming the lock file and what stands there) keeps the
+// maintenance lock from being taken.
+QString lockBlockedText(const QString &dataRoot, const QString &blocked)
+{
+    const QStringList waiting = interruptedWork(dataRoot);
+    const QString consequence =
+        waiting.isEmpty()
+            ? QStringLiteral("Amíg ott áll, frissítés és visszatöltés nem végezhető.")
+            : QStringLiteral("Egy félbemaradt frissítés vagy visszatöltés rendezése erre vár, addig nem történik meg "
+                             "(%1); a hiányzó vagy félbemaradt adatok addig nem érhetők el.")
+                  .arg(waiting.join(QStringLiteral(", ")));
+    return QStringLiteral("A karbantartás zárolófájlja (%1) nem zárolható: %2 Távolítsa el onnan, majd indítsa el a "
+                          "programot újra. %3")
+        .arg(shown(TMaintenanceLock::FileName(dataRoot)), blocked, consequence);
+}
+
 } // namespace
 
 bool RecoverInterruptedMaintenance(const QString &dataRoot, QString *report)
@@ -1291,8 +1334,12 @@ TStartRecovery RecoverBeforeStart(const QString &dataRoot, int waitLimitMs, QStr
             TMaintenanceLock lock(dataRoot);
             if (lock.locked() || !lock.busy()) {
                 if (windowShown) CloseProgress();
-                // A folder where no lock can be taken cannot be worked on by anyone either.
+                // A folder where no lock can be taken cannot be worked on by anyone either; where
+                // something planted in the lock file's place keeps it from being taken, that is
+                // said with the work it holds up.
                 if (lock.locked()) recoverHoldingTheLock(dataRoot, report);
+                else if (const QString blocked = lock.blockedText(); !blocked.isEmpty())
+                    ShowMessageNo(9007, lockBlockedText(dataRoot, blocked));
                 // A session that ended meanwhile (in a message of the recovery) ends the start.
                 return sessionend::SessionEndPending() ? TStartRecovery::SessionEnded : TStartRecovery::Ready;
             }

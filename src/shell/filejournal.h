@@ -47,6 +47,9 @@ public:
     // Why an update or a restore may not go on (empty when lockedForWriting()): another process
     // holds the lock, or this user has no right to write the data root (the folder named).
     QString refusalText() const;
+    // What stands in the lock file's place that no lock can be taken on (a folder, a link, a
+    // pipe, a huge file), naming it; empty when nothing does.
+    QString blockedText() const;
     static QString FileName(const QString &dataRoot);
 
 private:
@@ -167,7 +170,9 @@ enum class TStartRecovery {
 // At a program's start, before anything reads a setting or a file of the data root. While
 // another process holds the maintenance lock (an update, a restore, or another program's own
 // recovery) the wait window shows, painted and taking Esc, until the lock is free; then the
-// recovery above runs under the lock and finds the folder settled or settles it. Esc, the
+// recovery above runs under the lock and finds the folder settled or settles it. Where no lock
+// can be taken because something else stands in the lock file's place, the start says so
+// (9007 naming it, what stands there, and what interrupted work waits for it) and goes on. Esc, the
 // limit and a session's end stop the wait; the first two say so, naming the data folder.
 // `report`: as for RecoverInterruptedMaintenance; the program shows it with
 // ShowRecoveryReport once the end of the session ends its dialogs too.

@@ -12,7 +12,12 @@
 
 #include <sqlite3.h>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 using namespace mvdata;
 
@@ -30,6 +35,57 @@ struct Connection {
     int exec(const char *sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr); }
     QString error() const { return QString::fromUtf8(sqlite3_errmsg(h)); }
 };
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString userName(uid_t uid)
+{
+    const passwd *pw = ::getpwuid(uid);
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(uid);
+}
+
+// The groups `pw` belongs to.
+QList<gid_t> groupsOf(const passwd *pw)
+{
+    int count = 256;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    if (::getgrouplist(pw->pw_name, pw->pw_gid, groups.data(), &count) < 0) return {};
+    return QList<gid_t>(groups.begin(), groups.begin() + count);
+}
+
+// Three users of the system besides the superuser for the roles of a shared company: the
+// database's owner, a member of its group (the group is his own), and another user outside
+// that group.
+struct Users {
+    bool found = false;
+    uid_t databaseOwner = 0, member = 0, other = 0;
+    gid_t group = 0;
+};
+Users pickUsers()
+{
+    struct Candidate {
+        uid_t uid;
+        gid_t gid;
+        QList<gid_t> groups;
+    };
+    QList<Candidate> all;
+    ::setpwent();
+    while (const passwd *pw = ::getpwent())
+        if (pw->pw_uid != 0 && pw->pw_gid != 0) all.append({pw->pw_uid, pw->pw_gid, groupsOf(pw)});
+    ::endpwent();
+    for (const Candidate &member : all)
+        for (const Candidate &owner : all) {
+            if (owner.uid == member.uid) continue;
+            for (const Candidate &other : all)
+                if (other.uid != owner.uid && other.uid != member.uid && !other.groups.contains(member.gid))
+                    return {true, owner.uid, member.uid, other.uid, member.gid};
+        }
+    return {};
+}
 
 } // namespace
 
@@ -205,55 +261,118 @@ private slots:
         QCOMPARE(plantedTree(elsewhere.path()), (QMap<QString, QByteArray>{{QStringLiteral("theirs.txt"), "their own\n"}}));
     }
 
-    // A journal of an unfinished write left beside a database only its owner may write, by
-    // another user of the folder: it is not written back into the database (which would take
-    // whatever that user put in it); the reading is refused naming the journal, and a journal
-    // of the database's owner is written back as before.
-    void journalOfAUserWhoMayNotWriteTheDatabase_data()
+    // A hot rollback journal or a log left beside the database is written back into it only
+    // when its owner may write the database: the running user, the database's owner, a member
+    // of its group where the group may write it, anybody where everybody may. Each planted
+    // file is made by that user's way in: the company copied, the copy changed (its row 1
+    // becomes 424242), and the journal or log of the copy put beside the company. Where the
+    // planter may not write the database, the reading is refused naming the file and its
+    // owner, and the company and the plant stay byte for byte; where he may, his change is
+    // what the company now reads (as his own write would be).
+    void journalPlayedBackOnlyFromAUserWhoMayWriteTheDatabase_data()
     {
-        QTest::addColumn<bool>("another");
-        QTest::addRow("another user's journal refused") << true;
-        QTest::addRow("the owner's journal played back") << false;
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("owner");   // "running", "database owner", "group member", "another user"
+        QTest::addColumn<bool>("wal");
+        QTest::addColumn<bool>("playedBack");
+        // Who may write a database of each mode, worked from its bits: the owner always (and
+        // the running user, the superuser here, whose own journal is his own write); the group
+        // from 664 and 660; everybody from 666.
+        const QList<std::pair<int, QStringList>> writers{
+            {0644, {"running", "database owner"}},
+            {0664, {"running", "database owner", "group member"}},
+            {0660, {"running", "database owner", "group member"}},
+            {0666, {"running", "database owner", "group member", "another user"}}};
+        for (const auto &[mode, may] : writers)
+            for (const char *owner : {"running", "database owner", "group member", "another user"})
+                for (const bool wal : {false, true})
+                    QTest::addRow("%o, %s, %s", mode, owner, wal ? "log" : "rollback journal")
+                        << mode << QString::fromLatin1(owner) << wal << may.contains(QLatin1String(owner));
     }
-    void journalOfAUserWhoMayNotWriteTheDatabase()
+    void journalPlayedBackOnlyFromAUserWhoMayWriteTheDatabase()
     {
-        QFETCH(bool, another);
-        if (::geteuid() != 0) QSKIP("giving the journal to another user needs the superuser");
-        QTemporaryDir root;
+        QFETCH(int, mode);
+        QFETCH(QString, owner);
+        QFETCH(bool, wal);
+        QFETCH(bool, playedBack);
+        if (::geteuid() != 0) QSKIP("giving the files to other users needs the superuser");
+        const Users users = pickUsers();
+        if (!users.found) QSKIP("the system lists no three users for the roles");
+        const uid_t planter = owner == u"running" ? ::geteuid()
+                              : owner == u"database owner" ? users.databaseOwner
+                              : owner == u"group member"   ? users.member
+                                                           : users.other;
+        QTemporaryDir root, theirs;
         const QString db = root.filePath(QStringLiteral("Mirovan.db"));
+        const QString copy = theirs.filePath(QStringLiteral("Mirovan.db"));
+        const QByteArray journalMode = wal ? "WAL" : "DELETE";
         {
             Connection c(db);
-            QCOMPARE(c.exec("PRAGMA journal_mode=DELETE; CREATE TABLE t(x); INSERT INTO t VALUES(1)"), SQLITE_OK);
+            QCOMPARE(c.exec("PRAGMA journal_mode=" + journalMode + "; CREATE TABLE t(x); INSERT INTO t VALUES(1)"), SQLITE_OK);
         }
-        QVERIFY(QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                              | QFileDevice::ReadOther));
-        // A journal header with no page records (magic, records, checksum seed, database pages,
-        // sector size, page size), padded to its sector: a journal SQLite finds hot and plays back.
-        auto be32 = [](quint32 v) {
-            const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-            return QByteArray(bytes, 4);
-        };
-        QByteArray journal = QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + be32(0) + be32(0)
-                             + be32(quint32(QFileInfo(db).size() / 4096)) + be32(512) + be32(4096);
-        journal.append(QByteArray(512 - journal.size(), '\0'));
-        const QString journalPath = db + QStringLiteral("-journal");
-        QFile j(journalPath);
-        QVERIFY(j.open(QIODevice::WriteOnly));
-        QCOMPARE(j.write(journal), journal.size());
-        j.close();
-        if (another) QCOMPARE(::chown(QFile::encodeName(journalPath).constData(), 65534, 65534), 0);
-        takeSqliteFileRefusal();
-        Connection c(db);
-        const int rc = c.exec("SELECT count(*) FROM t");
-        if (another) {
-            QVERIFY(rc != SQLITE_OK);
-            const QString refusal = takeSqliteFileRefusal();
-            QVERIFY2(refusal.contains(journalPath), qPrintable(refusal));
-            QVERIFY(QFileInfo::exists(journalPath));
+        QVERIFY(QFile::copy(db, copy));
+        const QString plant = db + (wal ? QStringLiteral("-wal") : QStringLiteral("-journal"));
+        if (wal) {
+            // The copy's log, taken while its connection is open (closing would fold it in).
+            Connection c(copy);
+            QCOMPARE(c.exec("UPDATE t SET x = 424242"), SQLITE_OK);
+            QVERIFY(QFile::copy(copy + QStringLiteral("-wal"), plant));
         } else {
-            QCOMPARE(rc, SQLITE_OK);
-            QCOMPARE(takeSqliteFileRefusal(), QString());
+            {
+                Connection c(copy);
+                QCOMPARE(c.exec("UPDATE t SET x = 424242"), SQLITE_OK);
+            }
+            // A hot journal holding the copy's page 2 (the table's root page): magic, one
+            // record, checksum seed 0, the database's pages, sector 512, page size 4096, padded
+            // to the sector; the record is the page number, the page and its checksum (the seed
+            // plus every 200th byte counted down from offset 3896).
+            auto be32 = [](quint32 v) {
+                const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+                return QByteArray(bytes, 4);
+            };
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.seek(4096));
+            const QByteArray page = f.read(4096);
+            QCOMPARE(page.size(), 4096);
+            quint32 sum = 0;
+            for (int i = 4096 - 200; i > 0; i -= 200) sum += quint8(page[i]);
+            QByteArray journal = QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + be32(1) + be32(0)
+                                 + be32(quint32(QFileInfo(db).size() / 4096)) + be32(512) + be32(4096);
+            journal.append(QByteArray(512 - journal.size(), '\0'));
+            journal += be32(2) + page + be32(sum);
+            QFile j(plant);
+            QVERIFY(j.open(QIODevice::WriteOnly));
+            QCOMPARE(j.write(journal), journal.size());
         }
+        const QByteArray dbPath = QFile::encodeName(db), plantPath = QFile::encodeName(plant);
+        QCOMPARE(::chown(dbPath.constData(), users.databaseOwner, users.group), 0);
+        QCOMPARE(::chmod(dbPath.constData(), mode_t(mode)), 0);
+        QCOMPARE(::chown(plantPath.constData(), planter, planter == ::geteuid() ? ::getegid() : users.group), 0);
+        // A folder every user may write, as a shared data root is.
+        QCOMPARE(::chmod(QFile::encodeName(root.path()).constData(), 0777), 0);
+        const QByteArray companyBefore = fileBytes(db), plantBefore = fileBytes(plant);
+        takeSqliteFileRefusal();
+
+        sqlite3 *h = nullptr;
+        QCOMPARE(sqlite3_open_v2(dbPath.constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_stmt *st = nullptr;
+        int rc = sqlite3_prepare_v2(h, "SELECT x FROM t", -1, &st, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(st);
+        const qint64 value = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        const QString error = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        const QString refusal = takeSqliteFileRefusal();
+        if (playedBack) {
+            QVERIFY2(rc == SQLITE_ROW, qPrintable(error + u' ' + refusal));
+            QCOMPARE(value, qint64(424242));
+            return;
+        }
+        QVERIFY2(rc != SQLITE_ROW, qPrintable(QString::number(value)));
+        QVERIFY2(refusal.contains(plant) && refusal.contains(userName(planter)), qPrintable(refusal));
+        QCOMPARE(fileBytes(db), companyBefore);
+        QCOMPARE(fileBytes(plant), plantBefore);
     }
 
     // A link at the database's own name, or in place of its folder, leads to another user's

@@ -17,11 +17,14 @@
 // the folder, stops after its first file operation ("paused") until a line comes on standard
 // input, and reports "recovered" when it is done (and then ends, letting the lock go).
 //
-//   maintenance_crashchild recover <program folder>
+//   maintenance_crashchild recover <program folder> <machine folder>
+// (the machine folder: the user's own settings folder, whose machine settings file a journal of
+// a program restore may name)
 #include "maintenance/databackup.h"
 #include "maintenance/programbackup.h"
 #include "platform/scriptedinteraction.h"
 #include "maintenance/updater.h"
+#include "shell/appcontext.h"
 #include "shell/filejournal.h"
 
 #include <QCoreApplication>
@@ -69,7 +72,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 3 && args[1] == u"recover") {
+    if (args.size() == 4 && args[1] == u"recover") {
+        appContext().machineConfigFolder = args[3].endsWith(u'/') ? args[3] : args[3] + u'/';
         TFileSwitch::StepHook = [] {
             if (g_steps++ > 0) return;
             std::puts("paused");

@@ -12,6 +12,7 @@
 #include "data/cegadatok.h"
 #include "maintenance/databackup.h"
 #include "maintenance/programbackup.h"
+#include "shell/appcontext.h"
 #include "shell/filejournal.h"
 #include "platform/scriptedinteraction.h"
 #include "testfiles.h"
@@ -426,7 +427,12 @@ private slots:
     {
         m_extraLists = 0;
         m_root = m_dir.filePath(QStringLiteral("program"));
-        m_machine = m_dir.filePath(QStringLiteral("machine"));
+        // The user's own settings folder, the one a program restore gives the machine settings
+        // back to and the only one outside the data root a recovery acts in: that of the
+        // program started next (its configuration folder under the test's home) and of this
+        // process's recovery alike.
+        m_machine = m_dir.filePath(QStringLiteral("home/config/Mirovan"));
+        appContext().machineConfigFolder = m_machine + u'/';
         QDir(m_root).removeRecursively();
         QDir(m_machine).removeRecursively();
     }
@@ -519,7 +525,7 @@ private slots:
         QVERIFY2(staged >= 30, qPrintable(QString::number(staged)));
 
         QProcess first;
-        first.start(childPath(), {QStringLiteral("recover"), m_root});
+        first.start(childPath(), {QStringLiteral("recover"), m_root, m_machine});
         QVERIFY(first.waitForStarted(10000));
         QCOMPARE(lineOf(first), QByteArray("paused"));
         const Tree atPause = snapshot({m_root, m_machine});

@@ -14,6 +14,7 @@
 #include "platform/userfile.h"
 #include "shell/filejournal.h"
 #include "shell/progress.h"
+#include "worknameracer.h"
 
 #include <QCryptographicHash>
 #include <sqlite3.h>
@@ -1109,6 +1110,27 @@ private slots:
         // Nothing but what was planted is left in the folder: no archive, no work file.
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList{name});
+    }
+
+    // Another user of a backup folder open to all renames a file or a link of his over the
+    // backup's work names, aiming round after round at each step of the backup (the work file
+    // just made, the previous archive set aside, the new archive half named): no backup says it
+    // succeeded unless both names hold the archive it wrote; a refused one names the work name
+    // and keeps the previous archive; the other user's files and the file his links lead to
+    // keep every byte.
+    void aBackupNeverTakesAnotherUsersFileAsItsArchive()
+    {
+        TDataBackup b(m_id);
+        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA)};
+        const QString wrong = raceArchiveWrites(
+            archive(), 240,
+            [&](QString *error) {
+                const int result = b.BackupData(archive());
+                *error = b.LastError();
+                return result;
+            },
+            [&](const QString &path) { return TDataBackup(m_id).ReadBackupInfo(path); });
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // Something put at a name the restore works on, at the moment it works there: a folder

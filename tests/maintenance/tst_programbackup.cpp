@@ -7,6 +7,7 @@
 #include "plantedentries.h"
 
 #include "shell/progress.h"
+#include "worknameracer.h"
 
 #include <QTimer>
 #include <QtTest>
@@ -94,6 +95,23 @@ private slots:
             QVERIFY(!QFileInfo::exists(root() + value));
         QVERIFY(m_f->open());
         QVERIFY(m_f->seam.messages.isEmpty());
+    }
+
+    // The program backup raced as the data backup is (tst_databackup): another user renames a
+    // file or a link of his over its work names at each step in turn; no backup says it
+    // succeeded unless its archive is its own, and nothing of the other user's changes.
+    void aBackupNeverTakesAnotherUsersFileAsItsArchive()
+    {
+        TProgramBackup p(m_id);
+        const QString wrong = raceArchiveWrites(
+            archive(), 240,
+            [&](QString *error) {
+                const int result = p.BackupProgram(archive());
+                *error = p.LastError();
+                return result;
+            },
+            [&](const QString &path) { return TProgramBackup(m_id).ReadProgramBackupInfo(path); });
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // A pipe, a folder or an endless device or a link to one among the files saved (in a saved folder

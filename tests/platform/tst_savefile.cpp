@@ -46,7 +46,8 @@ mode_t modeOf(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-// What the moment-of-commit hook plants: "link" (to the file outside), "fifo" or "folder", at
+// What the moment-of-commit hook plants: "link" (to the file outside), "fifo", "folder" or
+// "file" (another plain file), at
 // the work name ("work") or at the target ("target"); the work name it saw is kept.
 QString g_plantWhere, g_plantKind, g_outsideFile, g_seenWork;
 
@@ -57,6 +58,7 @@ void plantAtTakingIn(const QString &target, const QString &workName)
     const QString at = g_plantWhere == QLatin1String("work") ? g_seenWork : target;
     QFile::remove(at);
     if (g_plantKind == QLatin1String("link")) QFile::link(g_outsideFile, at);
+    else if (g_plantKind == QLatin1String("file")) writeTestFile(at, "another user's file\n");
     else plantEntry(at, g_plantKind);
 }
 
@@ -186,6 +188,8 @@ private slots:
                 QTest::addRow("pipe at the %s, %s", where, target) << where << "fifo" << existed << "csővezeték (FIFO)";
                 QTest::addRow("folder at the %s, %s", where, target) << where << "folder" << existed << "mappa";
             }
+            // Another plain file renamed over the work name: said as another file in its place.
+            QTest::addRow("another file at the work, %s", target) << "work" << "file" << existed << "";
         }
     }
     void plantedAtTheMomentOfTakingIn()
@@ -225,7 +229,10 @@ private slots:
         }
         QVERIFY(!saved);
         const QString named = where == QLatin1String("work") ? g_seenWork : path;
-        QCOMPARE(out.errorString(), QStringLiteral("A(z) %1 helyén %2 áll, nem fájl.").arg(named, found));
+        QCOMPARE(out.errorString(), plant == QLatin1String("file")
+                                        ? QStringLiteral("A(z) %1 helyére a mentés közben egy másik fájl került.").arg(named)
+                                        : QStringLiteral("A(z) %1 helyén %2 áll, nem fájl.").arg(named, found));
+        if (plant == QLatin1String("file")) QCOMPARE(contentOf(named), QByteArray("another user's file\n"));
         // What was swapped in stands where it was put; the old file (if any) is as it was.
         QCOMPARE(plantedKind(named), plant);
         if (where == QLatin1String("work")) {

@@ -3,6 +3,7 @@
 #include "plantedentries.h"
 #include "testfiles.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 #include "platform/userfile.h"
 #include <QTemporaryDir>
@@ -386,27 +387,51 @@ private slots:
         QCOMPARE(loaded.PageCount(), 0);
     }
 
-    // The folder of the lists may itself be a link: the files in it are its own.
-    void linkedFolderAllowed()
+    // Another user who may write the company folder puts a link in place of its lists' folder
+    // (to a folder of his, or to one of this user's that he cannot enter), or of the company
+    // folder itself: every operation (a list loaded, saved, modified, deleted, the last list
+    // kept) is refused naming the link, and nothing is made, changed or removed where it leads.
+    void plantedLinkAtTheFolderRefused_data()
     {
-        QTemporaryDir dir;
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("real"))));
-        QVERIFY(QFile::link(dir.filePath(QStringLiteral("real")), dir.filePath(QStringLiteral("lists"))));
-        const QString index = dir.filePath(QStringLiteral("lists/LMX.ini"));
-        const TDocumentPages doc = sampleDocument();
-        TSavedLists lists(index);
-        lists.SetDocument(&doc);
-        QCOMPARE(lists.SaveAs(QStringLiteral("Havi")), QStringLiteral("Havi"));
-        QVERIFY(lists.SaveLast());
+        QTest::addColumn<QString>("linked");      // the folder replaced by the link, under the root
+        QTest::addColumn<QString>("operation");
+        for (const char *linked : {"Dat001/ListaMentesek", "Dat001"})
+            for (const char *operation : {"load", "save as", "modify", "delete", "save last"})
+                QTest::addRow("%s, %s", linked, operation) << QString::fromLatin1(linked) << QString::fromLatin1(operation);
+    }
+    void plantedLinkAtTheFolderRefused()
+    {
+        QFETCH(QString, linked);
+        QFETCH(QString, operation);
+        QTemporaryDir root, theirs;
+        static QString dataRoot;
+        dataRoot = root.path();
+        mv::setDataRootProvider([] { return dataRoot; });
+        const auto restore = qScopeGuard([] { mv::setDataRootProvider(nullptr); });
+        // Where the link leads: a lists' folder with an index naming "Havi" and its list.
+        const QString target = theirs.filePath(QStringLiteral("hova"));
+        const QString lists = linked == u"Dat001" ? target + QStringLiteral("/ListaMentesek") : target;
+        QVERIFY(QDir().mkpath(lists));
+        IniFile ini(lists + QStringLiteral("/LMX.ini"));
+        ini.writeString(QStringLiteral("Havi"), QStringLiteral("FILENEV"), QStringLiteral("LMX000.lst"));
+        ini.writeString(QStringLiteral("Havi"), QStringLiteral("PAGECOUNT"), QStringLiteral("1"));
+        QVERIFY(ini.save());
+        QFile list(lists + QStringLiteral("/LMX000.lst"));
+        QVERIFY(list.open(QIODevice::WriteOnly) && list.write("<<PAGENUMBER=1>>\r\ntheirs\r\n") > 0);
+        list.close();
+        const auto before = plantedTree(theirs.path());
+        if (linked != u"Dat001") QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("Dat001"))));
+        const QString link = root.filePath(linked);
+        QVERIFY(QFile::link(target, link));
+        const QString index = root.filePath(QStringLiteral("Dat001/ListaMentesek/LMX.ini"));
+
         TDocumentPages loaded;
         QString error;
-        QVERIFY2(TSavedLists::LoadList(index, QStringLiteral("Havi"), loaded, &error), qPrintable(error));
-        QCOMPARE(loaded.PageCount(), 3);
-        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("real/LMX000.lst"))));
-        // Deleted, the list's file goes from the folder the link leads to.
-        QVERIFY2(lists.Delete(QStringLiteral("Havi")), qPrintable(lists.LastError()));
-        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("real/LMX000.lst"))));
-        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("lists"))).isSymLink(), true);
+        QVERIFY(!runOperation(index, operation, loaded, error));
+        QCOMPARE(error, mv::notAFolderText(link, mv::EntryKind::Link));
+        QCOMPARE(loaded.PageCount(), 0);
+        QCOMPARE(plantedTree(theirs.path()), before);
+        QVERIFY(QFileInfo(link).isSymLink());
     }
 
     // A list of no pages is written as an empty file and reads back as such.

@@ -2,6 +2,7 @@
 // targets; the start-up recovery of journals left at each stage of the work by a kill; and a
 // session's end during that recovery.
 #include "shell/filejournal.h"
+#include "shell/appcontext.h"
 #include "shell/programfiles.h"
 #include "shell/sessionend.h"
 #include "platform/scriptedinteraction.h"
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -64,6 +66,9 @@ private slots:
         QTemporaryDir dir;
         const QString root = dir.path() + "/root/";
         const QString machine = dir.path() + "/felhasznalo/beallitas/" + progfiles::MachineSettingsFile;
+        // The user's own settings folder, where his programs read their machine settings.
+        appContext().machineConfigFolder = dir.path() + "/felhasznalo/beallitas/";
+        const auto restore = qScopeGuard([] { appContext().machineConfigFolder.clear(); });
         QVERIFY(QDir().mkpath(root));
         QVERIFY(writeTestFile(root + "prog", "old program"));
         QByteArray journal;
@@ -317,6 +322,9 @@ private slots:
         QTest::newRow("machine settings file through a link") // the same, through the link
             << false << "STATE staging\nNEW K/l/MirovanGepConfig.cfg"
             << QStringList{"kint/l->kint/w", "kint/w/MirovanGepConfig.cfg.tmp=theirs"};
+        QTest::newRow("machine settings file in a folder of this user's own but not his settings") // the same
+            << false << "STATE staging\nNEW K/u/MirovanGepConfig.cfg"
+            << QStringList{"kint/u/!", "kint/u/MirovanGepConfig.cfg.tmp=his own"};
         // Once the switch has begun, an entry without what proves its files is not followed.
         QTest::newRow("a switch without proofs") // the planted a.old put in a's place
             << false << "STATE switching\nREPLACE R/a" << QStringList{"root/a.old=planted", "root/a=real"};
@@ -584,6 +592,57 @@ private slots:
 
     // The session ends (SIGTERM) at each file operation of the recovery: the signal is held
     // until the recovery is done, then it is taken as a request to end.
+    // Something planted in place of the maintenance lock file (a pipe, a folder, a link to a
+    // file outside) while a data restore cut short waits to be settled: no lock can be taken,
+    // so the start settles nothing; it says so (9007 naming the lock file, what stands there
+    // and the interrupted work that waits) and changes nothing. Once the plant is gone, the
+    // next start settles the restore.
+    void aBlockedMaintenanceLockIsSaid_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("pipe") << "fifo" << "csővezeték (FIFO)";
+        QTest::newRow("folder") << "folder" << "mappa";
+        QTest::newRow("link") << "link" << "hivatkozás";
+    }
+    void aBlockedMaintenanceLockIsSaid()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, found);
+        mv::ScriptedInteraction answers;
+        QTemporaryDir dir;
+        const QString root = dir.path() + "/root/";
+        QVERIFY(writeTestFile(dir.path() + "/kint/f", "theirs"));
+        // A restore killed while it staged: its journal and its work folder, both its user's alone.
+        const QString work = root + ".Dat001.restore-Ab12Cd";
+        QVERIFY(writeTestFile(work + "/ceg.db", "restored"));
+        QCOMPARE(::chmod(QFile::encodeName(work).constData(), 0700), 0);
+        const QString journal = TFolderSwap::JournalName(root);
+        QVERIFY(writeTestFile(journal, "MIROVAN-FOLDERJOURNAL 2\nSTATE staging\nEND\n"));
+        QCOMPARE(::chmod(QFile::encodeName(journal).constData(), 0600), 0);
+        const QString lock = TMaintenanceLock::FileName(root);
+        if (planted == u"link") QVERIFY(QFile::link(dir.path() + "/kint/f", lock));
+        else QVERIFY(plantEntry(lock, planted));
+        FifoWatchdog watchdog({lock});
+        const auto before = plantedTree(dir.path());
+        QString report;
+        QCOMPARE(RecoverBeforeStart(root, 5000, &report), TStartRecovery::Ready);
+        QVERIFY(!watchdog.fired());
+        QCOMPARE(report, QString());
+        QCOMPARE(answers.messageNumbers(), QList<int>{9007});
+        const QString text = answers.messages.first().text;
+        QVERIFY2(text.contains(lock) && text.contains(found) && text.contains(journal) && text.contains(work), qPrintable(text));
+        QCOMPARE(plantedTree(dir.path()), before);
+
+        // Its owner takes the plant away: the next start settles the restore.
+        QVERIFY(planted == u"folder" ? QDir(lock).removeRecursively() : QFile::remove(lock));
+        QCOMPARE(RecoverBeforeStart(root, 5000, &report), TStartRecovery::Ready);
+        QVERIFY2(!report.isEmpty(), "the restore cut short is told");
+        QVERIFY(!QFileInfo::exists(journal));
+        QVERIFY(!QFileInfo::exists(work));
+        QCOMPARE(answers.messageNumbers(), QList<int>{9007});
+    }
+
     void sessionEndWaitsForTheRecovery_data()
     {
         QTest::addColumn<int>("atStep");

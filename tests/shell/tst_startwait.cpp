@@ -186,7 +186,8 @@ private slots:
     }
 
     // A lock file nobody can take (here a link, which the lock never follows) means nobody
-    // can be at work on the folder: the start goes on without a wait.
+    // can be at work on the folder: the start goes on without a wait, and says what stands in
+    // the lock file's place (9007 naming it), since no update, restore or recovery can run.
     void noWaitWhereNoLockCanBeTaken()
     {
         QVERIFY(writeTestFile(m_root + "elsewhere", ""));
@@ -199,7 +200,9 @@ private slots:
                  qPrintable(refusal));
         // Waiting would run into the limit and give up.
         QCOMPARE(RecoverBeforeStart(m_root, 2000), TStartRecovery::Ready);
-        QVERIFY(m_seam->messages.isEmpty());
+        QCOMPARE(m_seam->messageNumbers(), QList<int>{9007});
+        const QString text = m_seam->messages.first().text;
+        QVERIFY2(text.contains(TMaintenanceLock::FileName(m_root)) && text.contains(QStringLiteral("hivatkozás")), qPrintable(text));
     }
 
     // The session ends while the start waits (the signal held as at every start): the wait

@@ -16,8 +16,10 @@
 #include <cstddef>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -296,6 +298,50 @@ void creationModeOf(const char *name, int flags, mode_t *mode, uid_t *uid, gid_t
     }
 }
 
+// The login name of `uid`, its number when it has none.
+QString userNameOf(uid_t uid)
+{
+    struct passwd entry{};
+    struct passwd *found = nullptr;
+    QByteArray buffer(16384, '\0');
+    if (::getpwuid_r(uid, &entry, buffer.data(), size_t(buffer.size()), &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
+// Whether the user `uid` belongs to the group `gid`, as his primary group or one he is listed
+// in. A user the system does not know belongs to no group: the question fails closed.
+bool memberOfGroup(uid_t uid, gid_t gid)
+{
+    struct passwd entry{};
+    struct passwd *found = nullptr;
+    QByteArray buffer(16384, '\0');
+    if (::getpwuid_r(uid, &entry, buffer.data(), size_t(buffer.size()), &found) != 0 || !found || !found->pw_name)
+        return false;
+    if (found->pw_gid == gid) return true;
+    int count = 64;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        std::vector<gid_t> groups(static_cast<size_t>(count));
+        const int wanted = count;
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) >= 0) {
+            groups.resize(size_t(count));
+            return std::find(groups.begin(), groups.end(), gid) != groups.end();
+        }
+        if (count <= wanted) count = wanted * 4;
+    }
+    return false;
+}
+
+// Whether the user `uid` may write the database `database` (its lstat): its owner, a member of
+// its group where the group may write it, anyone where everybody may. Only such a user's
+// journal or log is as good as a write of his, so only his is written back into the database.
+bool mayWriteDatabase(uid_t uid, const struct stat &database)
+{
+    if (uid == database.st_uid) return true;
+    if (database.st_mode & S_IWOTH) return true;
+    return (database.st_mode & S_IWGRP) && memberOfGroup(uid, database.st_gid);
+}
+
 int openPlain(const char *name, sqlite3_file *file, int flags, int *outFlags)
 {
     PlainFile *p = plain(file);
@@ -361,15 +407,11 @@ int openPlain(const char *name, sqlite3_file *file, int flags, int *outFlags)
     if ((flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) && st.st_size > 0) {
         struct stat database{};
         const char *databaseName = sqlite3_filename_database(name);
-        const bool writer = st.st_uid == ::geteuid()
-                            || (databaseName && ::lstat(databaseName, &database) == 0
-                                && (st.st_uid == database.st_uid || (database.st_mode & (S_IWGRP | S_IWOTH)) != 0));
-        if (!writer) {
-            struct passwd *owner = ::getpwuid(st.st_uid);
+        const bool known = databaseName && ::lstat(databaseName, &database) == 0 && S_ISREG(database.st_mode);
+        if (st.st_uid != ::geteuid() && !(known && mayWriteDatabase(st.st_uid, database))) {
             t_refusal = QStringLiteral("A(z) %1 egy félbemaradt írás naplója, de olyan felhasználóé (%2), aki az adatbázist "
                                        "nem írhatja: a program nem írja vissza az adatbázisba.")
-                            .arg(QDir::toNativeSeparators(QFile::decodeName(name)),
-                                 owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(st.st_uid));
+                            .arg(QDir::toNativeSeparators(QFile::decodeName(name)), userNameOf(st.st_uid));
             ::close(fd);
             return SQLITE_CANTOPEN;
         }
