@@ -171,7 +171,8 @@ QString RateText(Money rate)
         t.chop(1);
         if (dot) break;
     }
-    return t + u'%';
+    // A Hungarian letter writes the decimal comma: 6,5%.
+    return t.replace(u'.', u',') + u'%';
 }
 
 } // namespace lateinterest

@@ -103,8 +103,8 @@ QVector<TInterestLine> ComputeItemInterest(const TLateItem &item, const TBaseRat
 // amount x days / 365 x rate / 100, exact, rounded half to even to a ten-thousandth.
 Money PeriodInterest(Money amount, int days, Money rate);
 
-// The texts of a period line: the date as "2004.01.10.", the rate as "11.5%", the interest
-// with two decimals.
+// The texts of a period line: the date as "2004.01.10.", the rate as "11,5%" (the decimal
+// comma, no trailing zeros), the interest with two decimals.
 QString DottedDate(const QDate &date);
 QString RateText(Money rate);
 

@@ -42,6 +42,10 @@ public:
     bool RunningTotal = false;
     // The list-format column that shows the field (set by the report engine), -1 for none.
     int ColumnIndex = -1;
+    // A Boolean field of the same table whose True leaves this field's cell empty in the
+    // exports (an amount the list shows blank, which no value of the field can say); -1 for
+    // none.
+    int BlankWhen = -1;
 };
 
 // The column store of one field. The parameterless getters and setters address `Row`, which

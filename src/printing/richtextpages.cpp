@@ -117,11 +117,18 @@ int AppendRichTextPages(TDocumentPages &pages, const QTextDocument &doc, const T
     copy->setDocumentMargin(0);
     copy->setPageSize(QSizeF(width, height));
 
+    // The layout of a long document is made a part at a time, the rest left for the event
+    // loop; the pages need all of it, so it is finished here at once.
+    QAbstractTextDocumentLayout *documentLayout = copy->documentLayout();
+    documentLayout->documentSize();
+
     PageWriter writer(pages, margins, height);
     for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
         const QTextLayout *textLayout = block.layout();
-        if (!textLayout) continue;
-        const QPointF origin = textLayout->position();
+        if (!textLayout || !block.isVisible()) continue;
+        // Where the block stands on the document (a block inside a table cell is laid out
+        // within its cell).
+        const QPointF origin = documentLayout->blockBoundingRect(block).topLeft();
         const QString blockText = block.text();
         for (int l = 0; l < textLayout->lineCount(); ++l) {
             const QTextLine line = textLayout->lineAt(l);

@@ -1028,6 +1028,10 @@ std::unique_ptr<TTolvarMemoryDataTable> AnalyticsExportTable(TTolvarMemoryDataTa
 
     auto out = std::make_unique<TTolvarMemoryDataTable>();
     bool prepared = false;
+    // An amount column printed from its text ("S_SUMDEVE") is blank where the list prints no
+    // text (the currency balance of an invoice settled in another currency): the column's
+    // hidden flag says so, as no amount can.
+    QVector<int> blankFlag(columns.size(), -1);
     // One exported row from the levels of the current rows (the innermost first).
     auto put = [&](const QList<TTolvarMemoryDataTable *> &levels) {
         if (!prepared) {
@@ -1044,6 +1048,13 @@ std::unique_ptr<TTolvarMemoryDataTable> AnalyticsExportTable(TTolvarMemoryDataTa
                     }
                 out->AddField(column, label, fieldType);
             }
+            for (int i = 0; i < columns.size(); ++i) {
+                if (out->GetField(i)->FieldType != MemoryFieldType::Currency || !columns[i].startsWith(QStringLiteral("S_")))
+                    continue;
+                blankFlag[i] = out->AddField(QStringLiteral("URES_") + columns[i], QString(), MemoryFieldType::Boolean);
+                out->GetField(blankFlag[i])->Visible = false;
+                out->GetField(i)->BlankWhen = blankFlag[i];
+            }
             out->Prepare();
             prepared = true;
         }
@@ -1054,6 +1065,11 @@ std::unique_ptr<TTolvarMemoryDataTable> AnalyticsExportTable(TTolvarMemoryDataTa
                 const int f = exportedField(*t, columns[i]);
                 if (f < 0) continue;
                 TTolvarMemoryFieldData *from = t->FieldData(f);
+                if (blankFlag[i] >= 0) {
+                    const int printed = t->FieldIndex(columns[i]);
+                    if (printed >= 0 && printed != f && t->FieldData(printed)->GetAsString().trimmed().isEmpty())
+                        out->FieldData(blankFlag[i])->SetAsBoolean(true);
+                }
                 switch (out->GetField(i)->FieldType) {
                 case MemoryFieldType::Currency: to->SetAsCurrency(from->GetAsCurrency()); break;
                 case MemoryFieldType::DateTime: to->SetAsDateTime(from->GetAsDateTime()); break;

@@ -117,20 +117,19 @@ TLetterBlock balanceBlock(const TLetterSource &source, int row)
     }
     block.lines << TLetterLine{};
     // The totals stand under their columns; "Összesen:" in the last text column before the
-    // first total, so that it pushes no total out of its column.
+    // first total, so that it pushes no total out of its column. When the first column is
+    // already a total, the label stands in that column before the amount: the column is
+    // measured with both, so the line keeps to one line and the amount to its column.
     TLetterLine sum;
     int label = -1;
     for (int col = 0; col < columns.size(); ++col) {
         sum.cells << (hasTotal[col] ? amount(totals[col]) : QString());
         if (label == col - 1 && !hasTotal[col]) label = col;
     }
-    if (label >= 0) {
-        sum.cells[label] = QStringLiteral("Összesen:");
-    } else {
-        TLetterLine caption;
-        caption.cells << QStringLiteral("Összesen:");
-        block.lines << caption;
-    }
+    const QString caption = QStringLiteral("Összesen:");
+    if (label >= 0) sum.cells[label] = caption;
+    else if (!sum.cells.isEmpty()) sum.cells[0] = sum.cells[0].isEmpty() ? caption : caption + u' ' + sum.cells[0];
+    else sum.cells << caption;
     block.lines << sum;
     return block;
 }
@@ -366,11 +365,20 @@ TLetter BuildLetter(const TLetterSource &source, const QTextDocument &templ, int
     letter.row = row;
     TTolvarMemoryDataTable &table = *source.table;
     if (row < 0 || row >= table.RowCount()) {
-        letter.error = QStringLiteral("nincs ilyen partnersor (%1)").arg(row + 1);
+        letter.partner = QStringLiteral("%1. partnersor").arg(row + 1);
+        letter.error = QStringLiteral("nincs ilyen partnersor");
         return letter;
     }
     table.SetRecNo(row);
     letter.partner = text(table, QStringLiteral("PARTNERNEV")).trimmed();
+    // A row without a name is named by its code; the items booked without a partner have
+    // neither, and nobody to write to.
+    if (letter.partner.isEmpty()) letter.partner = text(table, QStringLiteral("PARTNERKOD")).trimmed();
+    if (letter.partner.isEmpty()) {
+        letter.partner = QStringLiteral("Partner nélküli tételek");
+        letter.error = QStringLiteral("a tételeknek nincs partnere, levél nem készült");
+        return letter;
+    }
     if (!hasAddress(table)) {
         letter.error = QStringLiteral("a partnernek nincs megadva a székhelye címe, levél nem készült");
         return letter;
@@ -426,8 +434,13 @@ QStringList WriteLetterPdfs(const QVector<TLetter> &letters, const QString &fold
         AppendLetterPages(pages, {l});
         const QString path = QDir(folder).filePath(LetterFileName(l.partner, l.row));
         QString why;
-        if (WriteDocumentPdf(pages, path, &why) == TPrintOutcome::Printed) {
+        const TPrintOutcome outcome = WriteDocumentPdf(pages, path, &why);
+        if (outcome == TPrintOutcome::Printed) {
             written << path;
+        } else if (outcome == TPrintOutcome::Cancelled) {
+            // Stopped: this letter's file is not left, and no further letter is written.
+            if (failures) *failures << QStringLiteral("%1: a mentés megszakítva, a további levelek sem készültek el").arg(l.partner);
+            break;
         } else if (failures) {
             *failures << QStringLiteral("%1: %2").arg(l.partner, why.isEmpty() ? QStringLiteral("a PDF nem írható") : why);
         }

@@ -93,7 +93,8 @@ QList<QTextOption::Tab> LetterTabStops(const TLetterBlock &block, const QFont &f
 // One letter made of the template for partner row `row` of the table, or why none was made.
 struct TLetter {
     int row = -1;
-    QString partner;
+    QString partner;                           // who the letter is to: the name, else the code, else what the row is
+
     std::shared_ptr<QTextDocument> document;   // null when the letter failed
     QString error;
 };
@@ -116,7 +117,8 @@ void AppendLetterPages(TDocumentPages &pages, const QVector<TLetter> &letters);
 
 // Each letter as its own PDF file in `folder`, named after the partner (characters that cannot
 // stand in a file name replaced); a letter that cannot be written is named in `failures` and the
-// others are still written. The files written.
+// others are still written; a stop (Esc in the progress window) leaves the letter being written
+// unwritten, writes no further one and is named too. The files written.
 QStringList WriteLetterPdfs(const QVector<TLetter> &letters, const QString &folder, QStringList *failures);
 
 // The file name a partner's letter gets.

@@ -11,6 +11,7 @@
 #include "reports/resultgridlogic.h"
 #include "reports/trialbalance.h"
 #include "data/balances.h"
+#include "data/cegadatok.h"
 #include "data/schema.h"
 #include "data/storage/query.h"
 #include "printing/listlanguages.h"
@@ -35,6 +36,7 @@ struct FlatColumn {
     int field;          // field index in that level's table
     QString name, label;
     quint8 type;
+    int blankWhen = -1; // the field whose True leaves the cell empty
 };
 
 // The visible fields of a table and, at their place, of its nested tables (their structure
@@ -54,7 +56,8 @@ void flatten(TTolvarMemoryDataTable &t, int level, QList<FlatColumn> &out)
             }
             continue;
         }
-        if (f->Visible) out << FlatColumn{level, i, f->Name, f->DisplayLabel.isEmpty() ? f->Name : f->DisplayLabel, f->FieldType};
+        if (f->Visible)
+            out << FlatColumn{level, i, f->Name, f->DisplayLabel.isEmpty() ? f->Name : f->DisplayLabel, f->FieldType, f->BlankWhen};
     }
 }
 
@@ -86,6 +89,9 @@ QVariant typedValue(TTolvarMemoryDataTable *t, const FlatColumn &c)
     if (!t) return QVariant();
     TTolvarMemoryFieldData *d = t->FieldData(c.field);
     if (!d) return QVariant();
+    if (c.blankWhen >= 0) {
+        if (TTolvarMemoryFieldData *blank = t->FieldData(c.blankWhen); blank && blank->GetAsBoolean()) return QVariant();
+    }
     switch (c.type) {
     case MemoryFieldType::Integer: return d->GetAsInteger();
     case MemoryFieldType::Boolean: return d->GetAsBoolean();
@@ -108,6 +114,8 @@ double columnWidth(const FlatColumn &c)
 
 void writeValue(TXlsxWorkbook &book, int row, int col, const QVariant &v, quint8 type)
 {
+    // A cell the list leaves blank stays empty.
+    if (!v.isValid()) return;
     switch (type) {
     case MemoryFieldType::Integer: book.SetInteger(row, col, v.toLongLong()); break;
     case MemoryFieldType::Boolean: break;   // left empty, as the lists leave them
@@ -256,6 +264,25 @@ bool exportOrSay(TTableExport &exporter, QString *error, const bool &stopped = f
     return false;
 }
 
+// Writes rows gathered beforehand; the stop is asked at every row written and while the file
+// is put together, and ends the export without a file.
+bool exportGatheredRows(TTableExport &exporter, const QList<QVariantList> &rows, const std::function<bool()> &cancelled,
+                        QString *error)
+{
+    bool stopped = false;
+    exporter.Cancelled = [&] { return stopped || (cancelled && cancelled() && (stopped = true)); };
+    int next = 0;
+    exporter.OnGetRow = [&](QVariantList &row, bool &isLast, QString *) {
+        // A stop ends the export without a file.
+        if (cancelled && cancelled()) return !(stopped = true);
+        row = next < rows.size() ? rows[next] : QVariantList();
+        ++next;
+        isLast = next >= rows.size();
+        return true;
+    };
+    return exportOrSay(exporter, error, stopped);
+}
+
 // The workbook saved, unless the export was stopped meanwhile: then the book is discarded with
 // its temporary file (the destructor), and nothing under the chosen name changes.
 bool saveUnlessStopped(TXlsxWorkbook &book, const std::function<bool()> &cancelled, QString *error)
@@ -301,17 +328,7 @@ bool ExportResultTable(TTolvarMemoryDataTable &table, const TExportOptions &o, c
         if (error) *error = ExportStoppedText();
         return false;
     }
-    exporter.Cancelled = stop;
-    int next = 0;
-    exporter.OnGetRow = [&](QVariantList &row, bool &isLast, QString *) {
-        // A stop ends the export without a file.
-        if (cancelled && cancelled()) return !(stopped = true);
-        row = next < rows.size() ? rows[next] : QVariantList();
-        ++next;
-        isLast = next >= rows.size();
-        return true;
-    };
-    return exportOrSay(exporter, error, stopped);
+    return exportGatheredRows(exporter, rows, cancelled, error);
 }
 
 bool ExportGridRows(const TGridRows &rows, const QList<TGridColumn> &columns, const TGridContext &context,
@@ -942,6 +959,100 @@ bool stoppedHere(const std::function<bool()> &cancelled, QString *error)
     return true;
 }
 
+// The columns of a list printed from its query: the master fields, then (events, vouchers,
+// bank statements) the lines' fields. `masterIndex` and `lineIndex` tell where a field stands
+// in the main and the lines' result (-1: not there; the column stays empty and is headed by
+// its name); without `linesRead` no lines were read and their columns keep their captions.
+// `text` leaves out the lines' currency amount where the company keeps no foreign trade (the
+// text export's rule; the workbook keeps it).
+QList<QueryWorkbookColumn> queryListColumns(int kind, const std::function<int(const QString &)> &masterIndex,
+                                            const std::function<int(const QString &)> &lineIndex, bool linesRead, bool text)
+{
+    const QueryWorkbookFields fields = queryWorkbookFields(kind);
+    QList<QueryWorkbookColumn> columns;
+    auto add = [&](const QString &name, bool line) {
+        QueryWorkbookColumn c;
+        c.grid = GridColumnsFor(kind, {name}, line).value(0);
+        c.field = line ? lineIndex(name) : masterIndex(name);
+        c.line = line;
+        c.align = gridAlign(c.grid.align);
+        if ((c.field < 0 && (!line || linesRead)) || c.grid.caption.isEmpty()) c.grid.caption = name;
+        if (c.grid.field.isEmpty()) c.grid.field = name;
+        columns << c;
+    };
+    for (const QString &name : fields.master) add(name, false);
+    const bool foreignTrade = CompanyData().KulkerValtozat;
+    for (const QString &name : fields.lines)
+        if (!(text && !foreignTrade && name == u"DEVIZAOSSZ")) add(name, true);
+    return columns;
+}
+
+// Whether a kind's records have lines in the lists printed from their query, and whether this
+// list shows them (the bank list without its item lines leaves their columns empty).
+bool queryListShowsLines(const TListaData &data)
+{
+    return !queryWorkbookFields(data.ListKind).lines.isEmpty()
+           && !(data.ListKind == KindBankVouchers && !data.BankLista.TETELSOROK);
+}
+
+// The lines of the listed records (`listed`: their keys), read once from the lines' result
+// (which holds every record's lines) and kept by their record's key in the lines' order: the
+// values of the line columns. False when `cancelled` answered true (asked at every line).
+bool readRecordLines(int kind, mvdata::Query &lines, const QSet<QString> &listed, const QList<QueryWorkbookColumn> &columns,
+                     QHash<QString, QList<QVariantList>> &out, const std::function<bool()> &cancelled, QString *error)
+{
+    const QStringList key = queryWorkbookFields(kind).key;
+    QList<int> keyFields;
+    for (const QString &f : key) keyFields << lines.fieldIndex(f);
+    for (bool ok = lines.first(); ok && lines.hasCurrentRow() && !lines.eof(); ok = lines.next()) {
+        if (stoppedHere(cancelled, error)) return false;
+        QString recordKey;
+        for (int f : keyFields) recordKey += lines.value(f).toString() + u'\x1f';
+        if (!listed.contains(recordKey)) continue;
+        QVariantList values;
+        for (const QueryWorkbookColumn &c : columns)
+            if (c.line) values << (c.field >= 0 ? lines.value(c.field) : QVariant());
+        out[recordKey] << values;
+    }
+    return true;
+}
+
+// Walks the rows of a list printed from its query as its workbook and its text files give
+// them: each record (a row of `records`) with its lines, one row per line; a record without
+// lines, or every record of a list that shows none, gives one row without line values.
+// `row(record, line, first)` gets the line's values (null for none) and whether the row is the
+// record's first; it answers false to end the walk early. False when `cancelled` answered true
+// (asked at every line read and every record) or the lines could not be read.
+bool walkQueryListRows(const TListaData &data, const TGridRows &records, mvdata::Query *lines,
+                       const QList<QueryWorkbookColumn> &columns, const std::function<bool()> &cancelled, QString *error,
+                       const std::function<bool(int record, const QVariantList *line, bool first)> &row)
+{
+    const int kind = data.ListKind;
+    const auto keyOf = [&](int r) {
+        QString key;
+        for (const QString &f : queryWorkbookFields(kind).key) key += records.value(r, f).toString() + u'\x1f';
+        return key;
+    };
+    const bool withLines = lines && queryListShowsLines(data);
+    QHash<QString, QList<QVariantList>> byRecord;
+    if (withLines) {
+        QSet<QString> listed;
+        for (int r = 0; r < records.rows.size(); ++r) listed.insert(keyOf(r));
+        if (!readRecordLines(kind, *lines, listed, columns, byRecord, cancelled, error)) return false;
+    }
+    for (int r = 0; r < records.rows.size(); ++r) {
+        if (stoppedHere(cancelled, error)) return false;
+        const QList<QVariantList> own = withLines ? byRecord.value(keyOf(r)) : QList<QVariantList>();
+        if (own.isEmpty()) {
+            if (!row(r, nullptr, true)) return true;
+            continue;
+        }
+        for (int l = 0; l < own.size(); ++l)
+            if (!row(r, &own[l], l == 0)) return true;
+    }
+    return true;
+}
+
 // The workbook of `file` written by `write` and saved, unless it failed or the export was
 // stopped: nothing is left under the name then.
 bool writeWorkbookFile(const QString &file, const TExportOptions &o, QString *error, const std::function<bool()> &cancelled,
@@ -982,29 +1093,21 @@ bool WriteQueryListWorkbook(TXlsxWorkbook &book, const TListaData &data, TListQu
         return false;
     }
     // The partner list shows the columns the user laid out; the others their fixed fields.
-    const QueryWorkbookFields fields = queryWorkbookFields(kind);
     const TListaFormatum format = data.ListFormat.Columns.isEmpty() ? DefaultListFormat(kind) : data.ListFormat;
+    const auto masterIndex = [main](const QString &name) { return main->fieldIndex(name); };
+    const auto lineIndex = [&result](const QString &name) { return result.Lista2Q ? result.Lista2Q->fieldIndex(name) : -1; };
     QList<QueryWorkbookColumn> columns;
-    auto add = [&](const QString &name, bool line, const QString &caption = QString()) {
-        mvdata::Query *q = line ? result.Lista2Q.get() : main;
-        QueryWorkbookColumn c;
-        c.grid = GridColumnsFor(kind, {name}, line).value(0);
-        c.field = q ? q->fieldIndex(name) : -1;
-        c.line = line;
-        c.align = gridAlign(c.grid.align);
-        // A field the query lacks is headed by its name.
-        if (c.field < 0) c.grid.caption = name;
-        if (!caption.isNull()) c.grid.caption = caption;
-        columns << c;
-    };
     if (kind == KindPartners) {
         for (const TListaOszlop &f : format.Columns) {
-            add(f.FieldName, false, f.Caption);
-            columns.last().align = formatAlign(f.Align);
+            QueryWorkbookColumn c;
+            c.grid = GridColumnsFor(kind, {f.FieldName}).value(0);
+            c.field = main->fieldIndex(f.FieldName);
+            c.grid.caption = f.Caption;
+            c.align = formatAlign(f.Align);
+            columns << c;
         }
     } else {
-        for (const QString &name : fields.master) add(name, false);
-        for (const QString &name : fields.lines) add(name, true);
+        columns = queryListColumns(kind, masterIndex, lineIndex, result.Lista2Q != nullptr, false);
     }
     QStringList titles;
     for (const QueryWorkbookColumn &c : columns) titles << c.grid.caption;
@@ -1012,55 +1115,94 @@ bool WriteQueryListWorkbook(TXlsxWorkbook &book, const TListaData &data, TListQu
     for (int c = 0; c < columns.size(); ++c)
         book.SetColumnWidth(c, kind == KindPartners ? format.Columns[c].Width / ColumnUnitMm : queryColumnWidth(columns[c]));
 
-    // The lines of the listed records, read once and kept by their record's key in the lines'
-    // order (the lines query holds every record's lines). The bank list without its item
-    // lines leaves their columns empty.
-    const bool withLines = !fields.lines.isEmpty() && result.Lista2Q && !(kind == KindBankVouchers && !data.BankLista.TETELSOROK);
-    auto keyOf = [&fields](const mvdata::Query &q) {
-        QString key;
-        for (const QString &f : fields.key) key += q.value(f).toString() + u'\x1f';
-        return key;
-    };
-    QHash<QString, QList<QVariantList>> lines;
-    if (withLines) {
-        QSet<QString> listed;
-        for (bool ok = main->first(); ok && main->hasCurrentRow() && !main->eof(); ok = main->next()) listed.insert(keyOf(*main));
-        mvdata::Query &l = *result.Lista2Q;
-        for (bool ok = l.first(); ok && l.hasCurrentRow() && !l.eof(); ok = l.next()) {
-            if (stoppedHere(cancelled, error)) return false;
-            const QString key = keyOf(l);
-            if (!listed.contains(key)) continue;
-            QVariantList values;
-            for (const QueryWorkbookColumn &c : columns)
-                if (c.line) values << (c.field >= 0 ? l.value(c.field) : QVariant());
-            lines[key] << values;
-        }
-    }
-
+    // Each record's lines to the right of its fields, one sheet row each; the record's values
+    // stand on the first of them only.
+    const TGridRows records = ReadGridRows(*main);
     const TGridContext list = GridContextOf(data);
-    for (bool ok = main->first(); ok && main->hasCurrentRow() && !main->eof(); ok = main->next()) {
-        if (stoppedHere(cancelled, error)) return false;
-        // Past what a sheet holds: the saving says so; the rest need not be read.
-        if (book.Overflowed()) break;
+    return walkQueryListRows(data, records, result.Lista2Q.get(), columns, cancelled, error,
+                             [&](int record, const QVariantList *line, bool first) {
+        // Past what a sheet holds: the saving says so; the rest need not be written.
+        if (book.Overflowed()) return false;
         TGridContext context = list;
-        context.rowCurrency = main->value(QStringLiteral("DEVIZANEM")).toString();
-        int col = 0;
+        context.rowCurrency = records.value(record, QStringLiteral("DEVIZANEM")).toString();
+        int at = 0;
+        for (int c = 0; c < columns.size(); ++c) {
+            const QueryWorkbookColumn &column = columns[c];
+            if (column.line) {
+                if (line) writeQueryCell(book, row, c, column, line->at(at), context);
+                ++at;
+            } else if (first && column.field >= 0) {
+                writeQueryCell(book, row, c, column, records.rows[record].value(column.field), context);
+            }
+        }
+        ++row;
+        return true;
+    });
+}
+
+bool QueryListHasLines(int kind)
+{
+    return !queryWorkbookFields(kind).lines.isEmpty();
+}
+
+bool ExportQueryListText(const TListaData &data, const TGridRows &records, mvdata::Query *lines, const TExportOptions &o,
+                         const QString &file, QString *error, const std::function<bool()> &cancelled)
+{
+    const int kind = data.ListKind;
+    const bool plain = o.Kind == ekXML;
+    const QList<QueryWorkbookColumn> columns = queryListColumns(
+        kind, [&records](const QString &name) { return records.fieldIndex(name); },
+        [lines](const QString &name) { return lines ? lines->fieldIndex(name) : -1; }, lines != nullptr, true);
+    TTableExport exporter;
+    setUp(exporter, o, file);
+    for (const QueryWorkbookColumn &c : columns) exporter.FieldNames << (plain ? c.grid.field : c.grid.caption);
+    // The rows are gathered first, as the workbook walks them, but every row carries its
+    // record's values before its line's.
+    QList<QVariantList> rows;
+    const TGridContext list = GridContextOf(data);
+    QString failure;
+    const bool walked = walkQueryListRows(data, records, lines, columns, cancelled, &failure,
+                                          [&](int record, const QVariantList *line, bool) {
+        const TGridContext context = GridRowContext(list, records, record);
+        QVariantList row;
+        int at = 0;
         for (const QueryWorkbookColumn &c : columns) {
-            if (!c.line && c.field >= 0) writeQueryCell(book, row, col, c, main->value(c.field), context);
-            ++col;
+            if (c.line) {
+                row << (line ? GridExportValue(c.grid, line->at(at), context, plain) : QVariant());
+                ++at;
+            } else {
+                row << (c.field >= 0 ? GridExportValue(c.grid, records.rows[record].value(c.field), context, plain) : QVariant());
+            }
         }
-        // The record's lines to the right of its fields, one sheet row each; the record's
-        // values stand on the first of them only.
-        const QList<QVariantList> own = withLines ? lines.value(keyOf(*main)) : QList<QVariantList>();
-        for (const QVariantList &values : own) {
-            int at = 0;
-            for (int c = 0; c < columns.size(); ++c)
-                if (columns[c].line) writeQueryCell(book, row, c, columns[c], values[at++], context);
-            ++row;
-        }
-        if (own.isEmpty()) ++row;
+        rows << row;
+        return true;
+    });
+    if (!walked) {
+        if (error) *error = failure;
+        return false;
     }
-    return true;
+    return exportGatheredRows(exporter, rows, cancelled, error);
+}
+
+bool ExportGridList(const TListaData &data, const TGridRows &rows, const QList<TGridColumn> &columns,
+                    mvdata::CompanyDatabase &db, const TExportOptions &o, const QString &file, QString *error,
+                    const std::function<bool()> &cancelled)
+{
+    if (!QueryListHasLines(data.ListKind))
+        return ExportGridRows(rows, columns, GridContextOf(data), o, file, error, cancelled);
+    // The grid holds the records; their lines are read now, from the kind's own lines query.
+    std::unique_ptr<mvdata::Query> lines;
+    if (queryListShowsLines(data)) {
+        const TSqlText sql = BuildListQueries(data).Lista2;
+        lines = std::make_unique<mvdata::Query>(&db);
+        lines->setSql(sql.sql, sql.binds);
+        if (cancelled) lines->setStopCheck(cancelled);
+        if (!lines->open()) {
+            if (error) *error = lines->stopped() ? ExportStoppedText() : lines->errorText();
+            return false;
+        }
+    }
+    return ExportQueryListText(data, rows, lines.get(), o, file, error, cancelled);
 }
 
 bool WriteVoucherRegisterWorkbook(TXlsxWorkbook &book, TTolvarMemoryDataTable &table, const TListaFormatum &format,
@@ -1244,8 +1386,10 @@ bool ExportList(TListaData &data, mvdata::CompanyDatabase &db, const TExportOpti
                 return WriteQueryListWorkbook(book, data, result, o, cancelled, error);
             });
         }
-        // The columns and cells as the list's grid shows them (amounts as numbers).
+        // The columns and cells as the list's grid shows them (amounts as numbers); each
+        // record of the events, vouchers and bank statements once per line, with the line.
         const TGridRows rows = ReadGridRows(*result.ListaQ);
+        if (QueryListHasLines(kind)) return ExportQueryListText(data, rows, result.Lista2Q.get(), o, file, error, cancelled);
         return ExportGridRows(rows, GridColumnsFor(kind, rows.fields), GridContextOf(data), o, file, error, cancelled);
     }
     if (o.Kind != ekExcel) return ExportResultTable(*table, o, file, error, cancelled);

@@ -66,6 +66,22 @@ bool ExportGridRows(const TGridRows &rows, const QList<TGridColumn> &columns, co
                     const TExportOptions &options, const QString &file, QString *error,
                     const std::function<bool()> &cancelled = {});
 
+// Whether a kind's records have lines in their lists (the events, vouchers, bank statements).
+bool QueryListHasLines(int kind);
+// The text files (CSV, XML, HTML) of such a list: per record one row for each of its lines,
+// the record's values followed by the line's (a record without lines, or every record of the
+// bank list without its item lines, one row with the line cells empty). The record and line
+// fields are those of the workbook, titled by their captions (XML: their fields); the line's
+// currency amount only where the company keeps foreign trade. `records` are the rows of the
+// list's main query; `lines` its lines query (null: no line values).
+bool ExportQueryListText(const TListaData &data, const TGridRows &records, mvdata::Query *lines, const TExportOptions &options,
+                         const QString &file, QString *error, const std::function<bool()> &cancelled = {});
+// The export of a result grid's rows: the events, vouchers and bank statements with their
+// lines (read from the kind's lines query here), any other kind as ExportGridRows writes it.
+bool ExportGridList(const TListaData &data, const TGridRows &rows, const QList<TGridColumn> &columns,
+                    mvdata::CompanyDatabase &db, const TExportOptions &options, const QString &file, QString *error,
+                    const std::function<bool()> &cancelled = {});
+
 // The pieces, for the kinds' own callers and the tests.
 // A collected table as text rows: the visible fields of the table and of its nested tables,
 // one row per innermost row (the outer values repeated), as an odometer walks them.

@@ -125,7 +125,7 @@ bool TMailPreviewForm::PrintLetters()
         TDocumentPages pages;
         pages.SetDocumentName(QStringLiteral("Mirovan - Levelek..."));
         AppendLetterPages(pages, {m_letters[n - 1]});
-        const TPrintOutcome outcome = PrintDocument(pages);
+        const TPrintOutcome outcome = PrintJob ? PrintJob(pages) : PrintDocument(pages);
         if (outcome == TPrintOutcome::Cancelled) break;
         if (outcome == TPrintOutcome::Failed) {
             allPrinted = false;

@@ -4,8 +4,11 @@
 // Printing sends each letter as a print job of its own (a failed one is said and the others
 // go on); "PDF mentés" writes one PDF per partner into a chosen folder.
 #include "reports/letters.h"
+#include "printing/documentprinter.h"
 
 #include <QDialog>
+
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -37,6 +40,8 @@ public:
     bool PrintLetters();
     // One PDF per letter in `folder`; the failures are said.
     QStringList SaveLetterPdfs(const QString &folder);
+    // Sends one letter's print job: PrintDocument unless the caller prints elsewhere.
+    std::function<TPrintOutcome(TDocumentPages &)> PrintJob;
 
     QTextEdit *REditText;
     QLabel *EditMails;

@@ -313,14 +313,16 @@ void TListaFM::Print()
 void TListaFM::Export()
 {
     // Through the export dialog, as every list: the user's settings (type, separator, case,
-    // XML names) and the file chosen there. The text types write the rows the grid holds; the
-    // cash lists' workbook is laid out as the list.
+    // XML names) and the file chosen there. The text types write the rows the grid holds (the
+    // lines of its events, vouchers or bank statements read with them); the cash lists'
+    // workbook is laid out as the list.
     if (!FillWhole()) return;
     if (GridMayExport(m_data.ListKind, m_rows)) {
         RunListExport(m_data, this, nullptr,
                       [this](const TExportOptions &options, const QString &file, QString *error,
                              const std::function<bool()> &cancelled) {
-                          return ExportGridRows(m_rows, m_columns, GridContextOf(m_data), options, file, error, cancelled);
+                          return ExportGridList(m_data, m_rows, m_columns, appContext().dgear->database(), options, file,
+                                                error, cancelled);
                       });
     }
     ListaGrid->setFocus();

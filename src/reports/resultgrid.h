@@ -66,7 +66,8 @@ public:
     // F2: unless the result counts as empty, asks preview or printer and prints the list.
     void Print();
     // F11: unless the voucher register is empty, asks for a file and writes the visible columns
-    // as shown (CSV, XML or HTML by the file's extension).
+    // as shown (CSV, XML or HTML by the file's extension); the events, vouchers and bank
+    // statements with their lines, one row per line, as ExportList writes them.
     void Export();
 
     // Prints the list: the preview when `preview`, else the printer. The run driver's print

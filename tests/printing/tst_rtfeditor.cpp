@@ -3,11 +3,15 @@
 // document takes no paste and asks nothing; a missing note comes from the template folder; a
 // note name cannot leave its folder; the printed note's text is on its pages.
 #include "printing/rtfeditor.h"
+#include "printing/previewform.h"
 #include "printing/pagedocument.h"
 #include "printing/richtextpages.h"
 #include "printing/rtfdocument.h"
 #include "platform/scriptedinteraction.h"
 #include "shell/appcontext.h"
+#include "shell/settings.h"
+#include "modaldialog.h"
+#include "pdftext.h"
 #include "testdataroot.h"
 
 #include <QApplication>
@@ -200,6 +204,54 @@ private slots:
         TDocumentPages more;
         QVERIFY(AppendRichTextPages(more, longNote) >= 2);
         QVERIFY(more.Page(1).join(u'\n').contains(QStringLiteral(";LEFT;sor 119")));
+    }
+
+    // Ctrl+P prints the note through the preview, saved there as PDF: a note of one page and
+    // one of three, every line in order and the closing line on the last page. 12-point lines
+    // of Liberation Sans are 1.117 em high, 13.4 pt or 4.73 mm; with margins of 20 mm the page
+    // holds 257 mm, 54 lines: 140 lines and the closing one fill two pages and 33 lines of a
+    // third (still three pages with lines a tenth taller or shorter).
+    void printedNoteKeepsAllItsPages_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("one page") << 10 << 1;
+        QTest::newRow("three pages") << 140 << 3;
+    }
+    void printedNoteKeepsAllItsPages()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, pages);
+        if (!pdfToolsPresent()) QSKIP("poppler-utils are not installed");
+        QByteArray rtf("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 ");
+        for (int n = 1; n <= lines; ++n) rtf += QStringLiteral("\\pard Sor %1 a jegyzetben\\par ").arg(n, 3, 10, QLatin1Char('0')).toLatin1();
+        rtf += QStringLiteral("\\pard Z\\'e1r\\'f3 sor: %1 sor}").arg(lines).toLatin1();
+        writeFile(note(), rtf);
+        SetupData().LeftMargin = SetupData().RightMargin = SetupData().TopMargin = SetupData().BottomMargin = 20;
+
+        TEditorForm form;
+        QVERIFY(form.OpenFile(note(), true, false));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("jegyzet.pdf"));
+        {
+            ModalAnswer answer = answerModal<TPreviewForm>([&](TPreviewForm *preview) {
+                QVERIFY(preview->SavePdf(pdf));
+                preview->reject();
+            });
+            QTest::keyClick(form.Editor, Qt::Key_P, Qt::ControlModifier);
+        }
+        QCOMPARE(pdfPageCount(pdf), pages);
+        const QString text = pdfText(pdf);
+        int at = 0;
+        for (int n = 1; n <= lines; ++n) {
+            const QString expected = QStringLiteral("Sor %1 a jegyzetben").arg(n, 3, 10, QLatin1Char('0'));
+            const int found = int(text.indexOf(expected, at));
+            QVERIFY2(found >= 0, qPrintable(expected));
+            at = found + 1;
+        }
+        QVERIFY(pdfText(pdf, pages, pages).endsWith(QStringLiteral("Záró sor: %1 sor").arg(lines)));
     }
 };
 

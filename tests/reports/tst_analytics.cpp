@@ -642,7 +642,7 @@ private slots:
         for (const TLetterLine &l : interest.lines) lines << l.cells.join(u'|');
         QCOMPARE(lines.mid(1), QStringList({"1|127.000,00|2004.01.25. - 2004.01.31.|7 nap|5%|121,78|",
                                             "|127.000,00|2004.02.01. - 2004.02.04.|4 nap|7%|97,42|",
-                                            "|127.000,00|2004.02.05. - 2004.02.09.|5 nap|7.5%|130,48|", "",
+                                            "|127.000,00|2004.02.05. - 2004.02.09.|5 nap|7,5%|130,48|", "",
                                             "||||Összesen:|349,69"}));
         QCOMPARE(interest.totalInterest, Money::fromUnits(3496850));
     }
@@ -817,6 +817,43 @@ private slots:
         QCOMPARE(money(t.get(), "HUFE"), QStringLiteral("1251000.00"));
         QCOMPARE(money(t.get(), "DEVE"), QStringLiteral("900.00"));
         QVERIFY(!text(t.get(), "S_DEVE").contains(QStringLiteral("EUR")));
+
+        // Exported in the currency layout, E1's currency cells are empty as in print, not
+        // zeros; E2's carry 1 000 invoiced, 100 paid and 900 open.
+        TListDesign design;
+        design.LoadDefinition(AnalyticsColumnDefinition(KindPartnerAnalytics, 2));
+        QVERIFY(SwapCurrencyColumns(design, KindPartnerAnalytics, 2, true));
+        data.ListFormat = design.ListFormat();
+        QTemporaryDir dir;
+        for (const int format : {int(ekCSV), int(ekHTML)}) {
+            const QString file = dir.filePath(format == ekCSV ? QStringLiteral("a.csv") : QStringLiteral("a.htm"));
+            TExportOptions o;
+            o.Kind = format;
+            QString error;
+            QVERIFY2(ExportList(data, g.db(), o, file, &error), qPrintable(error));
+            QFile in(file);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            const QString body = QString::fromUtf8(in.readAll());
+            QList<QStringList> rows;
+            if (format == ekCSV) {
+                for (const QString &l : body.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) rows << l.split(u';');
+            } else {
+                static const QRegularExpression row(QStringLiteral("<TR>(.*?)</TR>"), QRegularExpression::DotMatchesEverythingOption);
+                static const QRegularExpression cell(QStringLiteral("<TD>(.*?)</TD>"), QRegularExpression::DotMatchesEverythingOption);
+                for (auto r = row.globalMatch(body); r.hasNext();) {
+                    QStringList cells;
+                    for (auto c = cell.globalMatch(r.next().captured(1)); c.hasNext();) cells << c.next().captured(1);
+                    rows << cells;
+                }
+            }
+            QCOMPARE(rows.size(), 3);
+            for (const QString &title : rows[0].mid(rows[0].size() - 3))
+                QVERIFY2(title.endsWith(QStringLiteral("dev.össz.")), qPrintable(rows[0].join(u'|')));
+            QVERIFY2(rows[1].contains(QStringLiteral("E1")), qPrintable(rows[1].join(u'|')));
+            QCOMPARE(rows[1].mid(rows[1].size() - 3), QStringList({"", "", ""}));
+            QVERIFY2(rows[2].contains(QStringLiteral("E2")), qPrintable(rows[2].join(u'|')));
+            QCOMPARE(rows[2].mid(rows[2].size() - 3), QStringList({"1000.00", "100.00", "900.00"}));
+        }
     }
 
     // Only the open items: the settled invoice is hidden and the partner totals leave it out.

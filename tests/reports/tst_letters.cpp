@@ -11,14 +11,13 @@
 #include "printing/documentprinter.h"
 #include "printing/memtable.h"
 #include "companyfixture.h"
+#include "pdftext.h"
 #include "reportfixture.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QComboBox>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
@@ -62,15 +61,6 @@ bool store(VoucherFixture &f, const QString &journal, const QString &number, con
     return v.Save(TPeriodLocks::Override);
 }
 
-// The text of a PDF, its blanks made single; empty without the tool.
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
-
 // The lines of a letter, paragraph by paragraph.
 QStringList lines(const QTextDocument &doc)
 {
@@ -93,6 +83,8 @@ class TestLetters : public QObject {
     std::unique_ptr<VoucherFixture> m_f;
     std::unique_ptr<TTolvarMemoryDataTable> m_table;
     TLetterSource m_source;
+    // The analytics with two more partners: Éta Kft with 3 items, Zéta Kft with 180.
+    std::unique_ptr<TTolvarMemoryDataTable> m_long;
 
     // The table row of partner `name`.
     int rowOf(const QString &name)
@@ -108,6 +100,25 @@ class TestLetters : public QObject {
         QVector<int> rows;
         for (const QString &n : names) rows << rowOf(n);
         return rows;
+    }
+    // The customer analytics of account 311 over the year, one line per voucher.
+    std::unique_ptr<TTolvarMemoryDataTable> collect()
+    {
+        TListaData data;
+        data.ListKind = KindPartnerAnalytics;
+        TVSZAnalitikaParameter &p = data.VSZAnalitika;
+        p.EV = 2025;
+        p.SZAMLASZAM_A = 311;
+        p.TDATUM1 = d("2025-01-01");
+        p.TDATUM2 = d("2025-12-31");
+        p.NYITONAPLO = p.ZARONAPLO = true;
+        p.HONAP1 = 0;
+        p.HONAP2 = 13;
+        p.TIPUS = 2;
+        p.MORATORIUMDATUM = d("2025-12-31");
+        TListQueryResult result;
+        if (!RunListQuery(data, m_f->db(), result)) return nullptr;
+        return CollectCustomerSupplierAnalytics(data, result, m_f->db());
     }
     QString balanceTemplate() const
     {
@@ -137,21 +148,7 @@ private slots:
         QVERIFY(store(*m_f, "B", "1", d("2025-02-15"), {}, {}, {line("384", "311", 40000, "ALFA", "V", "1")}));
         QVERIFY(store(*m_f, "B", "2", d("2025-06-01"), {}, {}, {line("384", "311", 12345, "GAMMA", "V", "4")}));
 
-        TListaData data;
-        data.ListKind = KindPartnerAnalytics;
-        TVSZAnalitikaParameter &p = data.VSZAnalitika;
-        p.EV = 2025;
-        p.SZAMLASZAM_A = 311;
-        p.TDATUM1 = d("2025-01-01");
-        p.TDATUM2 = d("2025-12-31");
-        p.NYITONAPLO = p.ZARONAPLO = true;
-        p.HONAP1 = 0;
-        p.HONAP2 = 13;
-        p.TIPUS = 2;
-        p.MORATORIUMDATUM = d("2025-12-31");
-        TListQueryResult result;
-        QVERIFY2(RunListQuery(data, db, result), qPrintable(result.error));
-        m_table = CollectCustomerSupplierAnalytics(data, result, db);
+        m_table = collect();
         QVERIFY(m_table);
         m_source.table = m_table.get();
         m_source.kind = LetterBalance;
@@ -195,7 +192,7 @@ private slots:
         // No mark is left behind.
         for (const TLetter &l : letters) QVERIFY(!l.document->toPlainText().contains(u'#'));
 
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) QSKIP("pdftotext is not installed");
+        if (!pdfToolsPresent()) QSKIP("poppler-utils are not installed");
         TDocumentPages pages;
         AppendLetterPages(pages, letters);
         QCOMPARE(pages.PageCount(), 3);
@@ -210,6 +207,104 @@ private slots:
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
         QVERIFY(text.indexOf(QStringLiteral("Alfa Kft")) < text.indexOf(QStringLiteral("Béta Bt")));
         QVERIFY(text.indexOf(QStringLiteral("Béta Bt")) < text.indexOf(QStringLiteral("Gamma Zrt")));
+    }
+
+    // A letter of one page and one of three, as the preview's "PDF mentés" saves it and as
+    // its printing sends it: every item in order, the totals on the last page.
+    // Éta Kft's items Y001-Y003 are 2 001, 2 002 and 2 003 Ft: 6 006 in all. Zéta Kft's Z001-Z180
+    // are 1 000 + n Ft: 180 000 + 180 x 181 / 2 = 196 290 in all. The pages (A4, 2 cm margins
+    // top and bottom): 257 mm of body. The template's head is about ten 11-point lines of
+    // 4.3 mm (43 mm), its data block 8-point lines of 3.1 mm: about 67 items on page 1 and 82
+    // on page 2, so the last 31 items, the totals and the closing lines (about 50 mm) fall on
+    // page 3, with room to spare either way for lines a tenth taller or shorter.
+    void letterKeepsAllItsPages_data()
+    {
+        QTest::addColumn<QString>("partner");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("base");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<bool>("printed");
+        for (const bool printed : {false, true}) {
+            const char *how = printed ? "print" : "PDF";
+            QTest::addRow("one page, %s", how) << "Éta Kft" << "Y" << 3 << 2000 << "6.006,00" << 1 << printed;
+            QTest::addRow("three pages, %s", how) << "Zéta Kft" << "Z" << 180 << 1000 << "196.290,00" << 3 << printed;
+        }
+    }
+    void letterKeepsAllItsPages()
+    {
+        QFETCH(QString, partner);
+        QFETCH(QString, prefix);
+        QFETCH(int, items);
+        QFETCH(int, base);
+        QFETCH(QString, total);
+        QFETCH(int, pages);
+        QFETCH(bool, printed);
+        if (!pdfToolsPresent()) QSKIP("poppler-utils are not installed");
+        if (!m_long) {
+            QVERIFY(addRow(m_f->db(), QStringLiteral("PartnerTorzs"),
+                           {{"PARTNER", "ETA"}, {"NEV", "Éta Kft"}, {"SZEKIRSZ", "7621"}, {"SZEKVAROS", "Pécs"}, {"SZEKCIM", "Király u. 2."}}));
+            QVERIFY(addRow(m_f->db(), QStringLiteral("PartnerTorzs"),
+                           {{"PARTNER", "ZETA"}, {"NEV", "Zéta Kft"}, {"SZEKIRSZ", "4025"}, {"SZEKVAROS", "Debrecen"}, {"SZEKCIM", "Piac u. 9."}}));
+            for (int n = 1; n <= 3; ++n)
+                QVERIFY(store(*m_f, "V", QStringLiteral("Y%1").arg(n, 3, 10, QLatin1Char('0')), d("2025-02-01"), d("2025-03-03"), "ETA",
+                              {line("311", "911", 2000 + n)}));
+            for (int n = 1; n <= 180; ++n)
+                QVERIFY(store(*m_f, "V", QStringLiteral("Z%1").arg(n, 3, 10, QLatin1Char('0')), d("2025-02-01"), d("2025-03-03"), "ZETA",
+                              {line("311", "911", 1000 + n)}));
+            m_long = collect();
+            QVERIFY(m_long);
+        }
+        TLetterSource source = m_source;
+        source.table = m_long.get();
+        m_long->SetRowSelection(true);
+        int row = -1;
+        for (int r = 0; r < m_long->RowCount(); ++r) {
+            m_long->SetRecNo(r);
+            const bool chosen = m_long->FieldDataByName(QStringLiteral("PARTNERNEV"))->GetAsString() == partner;
+            m_long->SetRowSelected(r, chosen);
+            if (chosen) row = r;
+        }
+        QVERIFY(row >= 0);
+
+        QTemporaryDir dir;
+        TMailPreviewForm preview;
+        QVERIFY(preview.Setup(source, balanceTemplate()));
+        QCOMPARE(preview.LetterCount(), 1);
+        QString pdf;
+        if (printed) {
+            // The print job as the printer gets it, drawn into a PDF.
+            int jobs = 0;
+            preview.PrintJob = [&](TDocumentPages &job) {
+                ++jobs;
+                pdf = dir.filePath(QStringLiteral("nyomtatas.pdf"));
+                return WriteDocumentPdf(job, pdf);
+            };
+            QVERIFY(preview.PrintLetters());
+            QCOMPARE(jobs, 1);
+        } else {
+            const QStringList written = preview.SaveLetterPdfs(dir.path());
+            QCOMPARE(written.size(), 1);
+            pdf = written[0];
+        }
+        QCOMPARE(pdfPageCount(pdf), pages);
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.startsWith(partner), qPrintable(text.left(200)));
+        int at = 0;
+        for (int n = 1; n <= items; ++n) {
+            // Four-digit forints: a dot after the thousands, ",00" for the fillér.
+            const int forint = base + n;
+            const QString amount = QStringLiteral("%1.%2,00").arg(forint / 1000).arg(forint % 1000, 3, 10, QLatin1Char('0'));
+            const QString expected = QStringLiteral("2025 V %1%2 25. 02. 01. 25. 03. 03. %3 0,00 %3")
+                                         .arg(prefix).arg(n, 3, 10, QLatin1Char('0')).arg(amount);
+            const int found = int(text.indexOf(expected, at));
+            QVERIFY2(found >= 0, qPrintable(expected));
+            at = found + 1;
+        }
+        const QString last = pdfText(pdf, pages, pages);
+        QVERIFY2(last.contains(QStringLiteral("Összesen: %1 0,00 %1").arg(total)), qPrintable(last.right(600)));
+        QVERIFY(last.contains(QStringLiteral("cégszerű aláírás")));
     }
 
     // Late-interest letters go only to partners with a late item; Gamma paid its 12 345 on
@@ -238,6 +333,103 @@ private slots:
         QCOMPARE(text.mid(title + 1, 3), QStringList({"\t4\t12.345,00\t2025.05.20. - 2025.05.31.\t12 nap\t10%\t40,59\t", "",
                                                       "\t\t\t\t\tÖsszesen:\t40,59"}));
         QCOMPARE(LetterDataBlock(source, rowOf(QStringLiteral("Gamma Zrt"))).totalInterest, Money::fromUnits(405863));
+    }
+
+    // A rate with decimals is written the Hungarian way. Gamma's 12 345 from its due date, 20
+    // May, to the day before its payment, 31 May: 10% to 24 May, 6,5% from 25 May.
+    // 12 345 x 5 x 10% / 365 = 16,9110; 12 345 x 7 x 6,5% / 365 = 15,3890; 32,30 in all.
+    void lateInterestRateWithDecimals()
+    {
+        TLetterSource source = m_source;
+        source.kind = LetterLateInterest;
+        source.rates.Add(d("2025-01-01"), Money::fromInt(10));
+        Money rate;
+        QVERIFY(Money::parse(QStringLiteral("6.5"), &rate));
+        source.rates.Add(d("2025-05-25"), rate);
+        source.settings.minDaysLate = 5;
+        source.settings.letterDate = d("2026-01-15");
+        QTextDocument templ;
+        templ.setPlainText(QStringLiteral("#adatok#"));
+        const TLetter letter = BuildLetter(source, templ, rowOf(QStringLiteral("Gamma Zrt")));
+        QVERIFY(letter.document);
+        const QStringList text = lines(*letter.document);
+        QCOMPARE(text.mid(1, 4), QStringList({"\t4\t12.345,00\t2025.05.20. - 2025.05.24.\t5 nap\t10%\t16,91\t",
+                                              "\t\t12.345,00\t2025.05.25. - 2025.05.31.\t7 nap\t6,5%\t15,39\t", "",
+                                              "\t\t\t\t\tÖsszesen:\t32,30"}));
+    }
+
+    // A layout whose first column is an amount: "Összesen:" stands before the first total in
+    // its column, the line is one line on the page (label and total one text at one height),
+    // and no line of "Összesen:" alone comes before it. Alfa: 125 000 invoiced, 85 000 open.
+    void totalsLineWhenTheFirstColumnIsAnAmount()
+    {
+        TLetterSource source = m_source;
+        source.format = TListaFormatum();
+        const std::tuple<const char *, const char *, int> columns[] = {
+            {"S_SUMHUFT", "Tartozik", TListaOszlop::AlignRight}, {"BIZONYSZAM", "Bizonylat", TListaOszlop::AlignLeft},
+            {"S_SUMHUFE", "Egyenleg", TListaOszlop::AlignRight}};
+        for (const auto &[field, caption, align] : columns) {
+            TListaOszlop c;
+            c.FieldName = QString::fromLatin1(field);
+            c.Caption = QString::fromUtf8(caption);
+            c.Width = 30;
+            c.Align = align;
+            source.format.Columns << c;
+        }
+        QTextDocument templ;
+        QVERIFY(LoadLetterTemplate(balanceTemplate(), templ, nullptr));
+        const TLetter letter = BuildLetter(source, templ, rowOf(QStringLiteral("Alfa Kft")));
+        QVERIFY(letter.document);
+        const QStringList text = lines(*letter.document);
+        QVERIFY2(text.contains(QStringLiteral("\tÖsszesen: 125.000,00\t\t85.000,00")), qPrintable(text.join(u'\n')));
+        QVERIFY(!text.contains(QStringLiteral("\tÖsszesen:")));
+
+        TDocumentPages pages;
+        AppendLetterPages(pages, {letter});
+        QCOMPARE(pages.PageCount(), 1);
+        QString label, total;
+        for (const QString &item : pages.Page(0)) {
+            if (item.endsWith(QStringLiteral(";LEFT;Összesen: 125.000,00"))) label = item;
+            if (item.endsWith(QStringLiteral(";LEFT;85.000,00"))) total = item;
+        }
+        QVERIFY2(!label.isEmpty() && !total.isEmpty(), qPrintable(pages.Page(0).join(u'\n')));
+        QCOMPARE(label.section(u';', 1, 1), total.section(u';', 1, 1));
+    }
+
+    // The partners that get no letter are named: by name, by code when the row has no name,
+    // and the items booked without a partner as such; never a line starting with ":".
+    void partnersWithoutLetterNamed()
+    {
+        TTolvarMemoryDataTable table;
+        for (const char *name : {"PARTNERKOD", "PARTNERNEV", "SZEKIRSZ", "SZEKVAROS", "SZEKCIM", "S_HUFE"})
+            table.AddField(QLatin1String(name), QString(), MemoryFieldType::String);
+        table.AddField(QStringLiteral("MEGJELENITHETO"), QString(), MemoryFieldType::Boolean);
+        table.Prepare();
+        struct R { const char *code, *name, *city; };
+        for (const R &r : {R{"", "", ""}, R{"K9", "", ""}, R{"K7", "Hét Kft", ""}, R{"K8", "", "Eger"}}) {
+            table.Append();
+            table.FieldDataByName(QStringLiteral("PARTNERKOD"))->SetAsString(QString::fromUtf8(r.code));
+            table.FieldDataByName(QStringLiteral("PARTNERNEV"))->SetAsString(QString::fromUtf8(r.name));
+            table.FieldDataByName(QStringLiteral("SZEKVAROS"))->SetAsString(QString::fromUtf8(r.city));
+            table.FieldDataByName(QStringLiteral("SZEKCIM"))->SetAsString(QStringLiteral("Fő u. 1."));
+            table.FieldDataByName(QStringLiteral("S_HUFE"))->SetAsString(QStringLiteral("1.000,00"));
+            table.FieldDataByName(QStringLiteral("MEGJELENITHETO"))->SetAsBoolean(true);
+        }
+        table.SetRowSelection(true);
+        for (int r = 0; r < table.RowCount(); ++r) table.SetRowSelected(r, true);
+        TLetterSource source = m_source;
+        source.table = &table;
+        source.summaryLevel = 3;
+        m_f->seam.clear();
+        TMailPreviewForm preview;
+        QVERIFY(preview.Setup(source, balanceTemplate()));
+        QCOMPARE(preview.LetterCount(), 1);   // K8 has a city and a street
+        QCOMPARE(preview.Letters()[0].partner, QStringLiteral("K8"));
+        QCOMPARE(m_f->seam.messages.size(), 1);
+        const QStringList note = m_f->seam.messages[0].text.split(u'\n');
+        QCOMPARE(note.mid(1), QStringList({"Partner nélküli tételek: a tételeknek nincs partnere, levél nem készült",
+                                           "K9: a partnernek nincs megadva a székhelye címe, levél nem készült",
+                                           "Hét Kft: a partnernek nincs megadva a székhelye címe, levél nem készült"}));
     }
 
     // A summary list type other than per voucher: the data block is the partner's balance.
