@@ -49,9 +49,13 @@ TestDataRoot::TestDataRoot(bool withResources)
 {
     if (withResources && m_dir.isValid()) {
         // The runtime data the build lays out beside the programs, as the program ships it:
-        // nothing another process left there (a database's side files) comes along.
-        QString bin = qEnvironmentVariable("MIROVAN_BIN_DIR", QStringLiteral(MV_BIN_DIR));
-        copyFiltered(bin, m_dir.path(), true);
+        // nothing else standing in the program folder (a company another process made there) and
+        // nothing another process left beside a shipped database (its side files) comes along.
+        const QString bin = qEnvironmentVariable("MIROVAN_BIN_DIR", QStringLiteral(MV_BIN_DIR));
+        for (const QString &name : QStringLiteral(MV_SHIPPED).split(u'/', Qt::SkipEmptyParts)) {
+            const QString from = bin + u'/' + name;
+            if (QFileInfo::exists(from)) copyFiltered(from, m_dir.path() + u'/' + name, true);
+        }
     }
 }
 
