@@ -17,13 +17,26 @@
 //   bare_scan_1m_lines_ms      one pass of the C API over the same columns of the same lines
 //   accumulate_scan_factor     the first over the second (the aim: at most 1.2)
 //   accumulate_year_ms         the accumulator over one year of 330,000 vouchers of 3 lines
-// Arguments: the vouchers to store per round (2000) and the posting lines to collect (1000000;
-// 0 stops after the stores).
+//   settle_<V>v_<L>l_ms        a bank voucher of L lines, each settling another invoice of a year
+//                              of V vouchers, stored through the voucher object (numbered from its
+//                              journal, the settled-voucher rule checked), the middle of 5 stores
+//   bare_settle_<V>v_<L>l_ms   the same with the C API: the header and the lines inserted and the
+//                              same check of the lines' references run, in one transaction
+//   settle_<V>v_<L>l_ratio     the bare time over the layer's (1 = as fast)
+//   year_store_vouchers_per_s  with a third argument N: a trading year of N vouchers (invoices of
+//                              3 lines, every third a payment settling two earlier invoices)
+//                              stored voucher by voucher as an import stores them, 500 to a
+//                              transaction; year_store_s the whole, year_store_last_over_first
+//                              the rate of the last tenth over the first (1 = no slower as the
+//                              year fills)
+// Arguments: the vouchers to store per round (2000), the posting lines to collect (1000000;
+// 0 stops after the stores) and the vouchers of the stored year (0: none; 330000 by hand).
 #include "data/balances.h"
 #include "data/bizonylat.h"
 #include "data/dgear.h"
 #include "data/ledger.h"
 #include "data/storage/database.h"
+#include "data/writeoperation.h"
 #include "shell/appcontext.h"
 #include "shell/settings.h"
 #include "barestatement.h"
@@ -51,6 +64,17 @@ const char *const kAccounts[] = {"311", "3111", "381", "384", "466", "467", "454
                                  "521", "529", "811", "911", "912", "921", "161", "261", "491", "492"};
 constexpr int kAccountCount = int(sizeof kAccounts / sizeof *kAccounts);
 
+// Line i of the benchmark's voucher `serial`: its accounts taken by turns from the list.
+TBizonylatTetelRecord benchLine(int serial, int i)
+{
+    TBizonylatTetelRecord l;
+    TBizonylatTetelek::ClearRecord(l);
+    l.TARTOZIK = QLatin1String(kAccounts[(serial + i) % kAccountCount]);
+    l.KOVETEL = QLatin1String(kAccounts[(serial + 3 * i + 7) % kAccountCount]);
+    l.FORINTOSSZ = Money::fromInt(1000 + (serial * 7 + i) % 977);
+    return l;
+}
+
 void fillVoucher(TBizonylat &v, int serial)
 {
     TBizonylatFejRecord h;
@@ -66,11 +90,7 @@ void fillVoucher(TBizonylat &v, int serial)
     v.SetHeader(h);
     TKontirBuffer items;
     for (int i = 0; i < 10; ++i) {
-        TBizonylatTetelRecord l;
-        TBizonylatTetelek::ClearRecord(l);
-        l.TARTOZIK = QLatin1String(kAccounts[(serial + i) % kAccountCount]);
-        l.KOVETEL = QLatin1String(kAccounts[(serial + 3 * i + 7) % kAccountCount]);
-        l.FORINTOSSZ = Money::fromInt(1000 + (serial * 7 + i) % 977);
+        TBizonylatTetelRecord l = benchLine(serial, i);
         l.SZOVEG = QStringLiteral("Vegyes tétel");
         items.Add(l);
     }
@@ -223,6 +243,178 @@ double measureStores(TDGear &gear, int vouchers, const char *prefix, QTextStream
     return store;
 }
 
+// A bank voucher of `lines` lines settling invoices of journal G of 2004 (G0000001 ..
+// G<invoices>), a different one for each line, spread over the year.
+void fillSettlement(TBizonylat &v, int lines, qint64 invoices, int round)
+{
+    TBizonylatFejRecord h;
+    TBizonylatFejek::ClearRecord(h);
+    h.EV = 2004;
+    h.NAPLOJEL = QStringLiteral("B");
+    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2004, 6, 30);
+    v.SetHeader(h);
+    TKontirBuffer items;
+    for (int i = 0; i < lines; ++i) {
+        TBizonylatTetelRecord l;
+        TBizonylatTetelek::ClearRecord(l);
+        l.TARTOZIK = QStringLiteral("384");
+        l.KOVETEL = QStringLiteral("3111");
+        l.FORINTOSSZ = Money::fromInt(1000 + i);
+        l.KAPCSEV = 2004;
+        l.KAPCSNAPLO = QStringLiteral("G");
+        l.KAPCSBIZSZ = QStringLiteral("G%1").arg(1 + (qint64(i) * 7919 + round * 131) % invoices, 7, 10, QLatin1Char('0'));
+        l.SZOVEG = QStringLiteral("Kiegyenlítés");
+        items.Add(l);
+    }
+    v.SetPostingLines(items);
+}
+
+// The same voucher with the C API: numbered from the journal's counter, its header and lines
+// inserted and the references of its lines checked as the rule checks them (each line's voucher
+// looked up by the key as it compares), in one transaction.
+struct BareSettlementStore {
+    explicit BareSettlementStore(sqlite3 *db)
+        : w(db),
+          line(db, "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, KAPCSEV, KAPCSNAPLO, KAPCSBIZSZ, "
+                   "TARTOZIK, KOVETEL, FORINTOSSZ, DEVIZAOSSZ, SZOVEG) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+          check(db, "SELECT DISTINCT t.KAPCSEV, t.KAPCSNAPLO, t.KAPCSBIZSZ, h.STORNO, h.NAPLOJEL, h.BIZONYSZAM "
+                    "FROM main.BizonylatTetelek t LEFT JOIN main.BizonylatFej h ON h.EV=t.KAPCSEV "
+                    "AND UPPER(h.NAPLOJEL)=UPPER(TRIM(t.KAPCSNAPLO)) AND UPPER(TRIM(h.BIZONYSZAM))=UPPER(TRIM(t.KAPCSBIZSZ)) "
+                    "WHERE t.EV=? AND t.NAPLOJEL=? AND t.BIZONYSZAM=? AND t.KAPCSEV<>0 ORDER BY t.rowid")
+    {
+    }
+    bool store(int lines, qint64 invoices, int round, int serial)
+    {
+        if (!w.begin(2004, "B", serial, lines, 0)) return false;
+        char settled[16];
+        for (int k = 0; k < lines; ++k) {
+            std::snprintf(settled, sizeof settled, "G%07lld", 1 + (qint64(k) * 7919 + round * 131) % invoices);
+            const long long amount = (1000LL + k) * 10000;
+            int i = 0;
+            line.integer(++i, 2004), line.text(++i, "B"), line.text(++i, w.number), line.integer(++i, k + 1);
+            line.integer(++i, 2004), line.text(++i, "G"), line.text(++i, settled);
+            line.text(++i, "384"), line.text(++i, "3111"), line.integer(++i, amount), line.integer(++i, amount);
+            line.text(++i, "Kiegyenlítés");
+            if (!line.run()) return w.rollback();
+        }
+        check.integer(1, 2004), check.text(2, "B"), check.text(3, w.number);
+        int found = 0;
+        while (sqlite3_step(check.get()) == SQLITE_ROW)
+            if (sqlite3_column_type(check.get(), 3) != SQLITE_NULL && sqlite3_column_int(check.get(), 3) == 0) ++found;
+        sqlite3_reset(check.get());
+        if (found != lines) reportWrong("the bare check found %d of %d settled invoices\n", found, lines);
+        return w.commit();
+    }
+    BareVoucherWriter w;
+    BareStatement line, check;
+};
+
+// Stores settlement vouchers of each size through the layer and with the C API in turns in a
+// year of `vouchers` vouchers, and prints their middle times and ratio; false on a failure.
+bool measureSettlements(TDGear &gear, qint64 vouchers, const QList<int> &sizes, QTextStream &out)
+{
+    if (!growVouchers(gear.database(), 2004, QStringLiteral("G"), vouchers, 10)) {
+        std::fprintf(stderr, "cannot grow the year: %s\n", qPrintable(gear.database().lastError().text));
+        return false;
+    }
+    BareSettlementStore bare(gear.database().handle());
+    static int serial = 0;
+    for (int lines : sizes) {
+        QList<double> layerMs, bareMs;
+        for (int round = 0; round < 5; ++round) {
+            for (int side = 0; side < 2; ++side) {
+                const bool layer = (side == 0) == (round % 2 == 0);
+                QElapsedTimer t;
+                t.start();
+                if (layer) {
+                    TBizonylat v(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel);
+                    v.SetQuiet(true);
+                    fillSettlement(v, lines, vouchers, round);
+                    if (!SaveWithNextNumber(v)) {
+                        std::fprintf(stderr, "the settlement voucher was not stored: %s\n", qPrintable(v.LastRefusalText()));
+                        return false;
+                    }
+                } else if (!bare.store(lines, vouchers, round, ++serial)) {
+                    return false;
+                }
+                (layer ? layerMs : bareMs) << t.nsecsElapsed() / 1e6;
+            }
+        }
+        const QString name = QStringLiteral("%1v_%2l").arg(vouchers).arg(lines);
+        const double l = median(layerMs), b = median(bareMs);
+        out << "settle_" << name << "_ms " << QString::number(l, 'f', 1) << " ms\n";
+        out << "bare_settle_" << name << "_ms " << QString::number(b, 'f', 1) << " ms\n";
+        out << "settle_" << name << "_ratio " << QString::number(b / l, 'f', 2) << " ratio\n" << Qt::flush;
+    }
+    return true;
+}
+
+// A trading year stored voucher by voucher as an import stores it: `vouchers` vouchers of 3
+// lines in journal Y of 2025, every third a payment whose two lines settle two earlier
+// invoices (one named in lower case with a trailing space), 500 to a transaction.
+bool measureYearStore(TDGear &gear, int vouchers, QTextStream &out)
+{
+    mvdata::CompanyDatabase &db = gear.database();
+    if (!db.exec(QStringLiteral("INSERT OR IGNORE INTO main.Naplok (EV, NAPLOJEL, NAPLONEV, KEPTIPUS) VALUES (2025, 'Y', 'Év', 4)"))) {
+        std::fprintf(stderr, "cannot add the journal: %s\n", qPrintable(db.lastError().text));
+        return false;
+    }
+    constexpr int kGroup = 500;
+    const int tenth = qMax(1, vouchers / 10);
+    QElapsedTimer all, part;
+    all.start();
+    part.start();
+    double firstTenth = 0, lastTenth = 0;
+    std::unique_ptr<TWriteOperation> op;
+    TBizonylat v(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel);
+    v.SetQuiet(true);
+    for (int i = 0; i < vouchers; ++i) {
+        if (!op) {
+            op = std::make_unique<TWriteOperation>(db, TDataChange::ImportFile);
+            if (!op->isActive()) return false;
+        }
+        TBizonylatFejRecord h;
+        TBizonylatFejek::ClearRecord(h);
+        h.EV = 2025;
+        h.NAPLOJEL = QStringLiteral("Y");
+        h.BIZONYSZAM = QStringLiteral("Y%1").arg(i + 1, 7, 10, QLatin1Char('0'));
+        h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2025, 1 + i % 12, 1 + i % 28);
+        v.SetHeader(h);
+        TKontirBuffer items;
+        const bool payment = i % 3 == 2;
+        for (int k = 0; k < 3; ++k) {
+            TBizonylatTetelRecord l = benchLine(i, k);
+            if (payment && k < 2) {
+                const int invoice = 1 + (i * 7 + k * 13) % (i - 1);   // an earlier voucher
+                l.KAPCSEV = 2025;
+                l.KAPCSNAPLO = k ? QStringLiteral("y ") : QStringLiteral("Y");
+                l.KAPCSBIZSZ = QStringLiteral("Y%1").arg(qMax(1, invoice), 7, 10, QLatin1Char('0'));
+            }
+            items.Add(l);
+        }
+        v.SetPostingLines(items);
+        if (!v.SaveInEnclosingWrite()) {
+            std::fprintf(stderr, "voucher %d was not stored: %s\n", i + 1, qPrintable(v.LastRefusalText()));
+            return false;
+        }
+        if ((i + 1) % kGroup == 0 || i + 1 == vouchers) {
+            if (!op->commit()) return false;
+            op.reset();
+        }
+        if ((i + 1) % tenth == 0) {
+            const double s = part.nsecsElapsed() / 1e9;
+            if (firstTenth == 0) firstTenth = s;
+            lastTenth = s;
+            part.restart();
+        }
+    }
+    const double total = all.nsecsElapsed() / 1e9;
+    out << "year_store_vouchers_per_s " << qRound64(vouchers / total) << " vouchers/s\n";
+    out << "year_store_s " << QString::number(total, 'f', 1) << " s\n";
+    out << "year_store_last_over_first " << QString::number(firstTenth / lastTenth, 'f', 2) << " ratio\n" << Qt::flush;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -251,7 +443,13 @@ int main(int argc, char **argv)
     SetupData().HalozatiAdatok = false;
     if (!company.open()) return 1;
     db = gear.database().handle();
-    if (lines <= 0) return 0;
+
+    // The settled-voucher rule at a year's scale: its work follows the lines, not the year.
+    for (const qint64 year : {qint64(benchSize(20000, 200)), qint64(benchSize(100000, 1000))})
+        if (!measureSettlements(gear, year, {benchSize(300, 30), benchSize(2000, 200)}, out)) return 1;
+    const int yearVouchers = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 0;
+    if (yearVouchers > 0 && !measureYearStore(gear, yearVouchers, out)) return 1;
+    if (lines <= 0) return benchWrong() ? 1 : 0;
 
     if (!growVouchers(gear.database(), 2004, QStringLiteral("G"), (lines + 9) / 10, 10)) {
         std::fprintf(stderr, "cannot add the posting lines: %s\n", qPrintable(gear.database().lastError().text));
@@ -280,5 +478,5 @@ int main(int argc, char **argv)
     double year = 1e18;
     for (int round = 0; round < 3; ++round) year = qMin(year, collectMs(2005));
     out << "accumulate_year_ms " << QString::number(year, 'f', 1) << " ms\n" << Qt::flush;
-    return 0;
+    return benchWrong() ? 1 : 0;
 }

@@ -273,12 +273,15 @@ QString VoucherReferenceConflict(CompanyDatabase &Db, int Year, const QString &J
     q.setForwardOnly(true);
     if (Ends) {
         // Any line of another live voucher referring to this one. A reference names a journal and
-        // a number as typed: another case or trailing spaces still mean this voucher.
+        // a number as typed: another case or trailing spaces still mean this voucher. The lines
+        // come from the index of the references as they compare (a line of year 0 refers to
+        // nothing), so the check reads the lines that name this voucher, not the year's.
         q.prepare(QStringLiteral("SELECT t.EV, t.NAPLOJEL, t.BIZONYSZAM FROM %1 t JOIN %2 h ON h.EV=t.EV "
                                  "AND h.NAPLOJEL=t.NAPLOJEL AND h.BIZONYSZAM=t.BIZONYSZAM WHERE h.STORNO=0 AND t.KAPCSEV=? "
-                                 "AND UPPER(TRIM(t.KAPCSNAPLO))=UPPER(TRIM(?)) AND UPPER(TRIM(t.KAPCSBIZSZ))=UPPER(TRIM(?)) "
-                                 "AND NOT (t.EV=? AND t.NAPLOJEL=? AND t.BIZONYSZAM=?) ORDER BY t.rowid LIMIT 1")
-                      .arg(lines, heads));
+                                 "AND t.KAPCSEV<>0 AND %3=UPPER(TRIM(?)) AND %4=UPPER(TRIM(?)) "
+                                 "AND NOT (t.EV=? AND t.NAPLOJEL=? AND t.BIZONYSZAM=?) ORDER BY +t.rowid LIMIT 1")
+                      .arg(lines, heads, schema::referringJournalKey(QStringLiteral("t.")),
+                           schema::referringNumberKey(QStringLiteral("t."))));
         for (const QVariant &v : {QVariant(Year), QVariant(Journal), QVariant(Number), QVariant(Year), QVariant(Journal),
                                   QVariant(Number)})
             q.addBindValue(v);
@@ -293,15 +296,17 @@ QString VoucherReferenceConflict(CompanyDatabase &Db, int Year, const QString &J
     // Its own lines' references: each must be a live voucher. A voucher missing from a year the
     // company keeps was deleted, even when its journal was removed afterwards (an emptied journal
     // may be); a year the company keeps no journal of (books kept before this company's) is not
-    // judged.
+    // judged. Each line finds the voucher it names through the headers' index of the keys as
+    // they compare: the check costs what the voucher's lines hold, whatever the year holds.
     q.prepare(QStringLiteral("SELECT DISTINCT t.KAPCSEV, t.KAPCSNAPLO, t.KAPCSBIZSZ, h.STORNO, "
                              "(SELECT COUNT(*) FROM %3 j WHERE j.EV=t.KAPCSEV), "
                              "h.NAPLOJEL, h.BIZONYSZAM "
-                             "FROM %1 t LEFT JOIN %2 h ON h.EV=t.KAPCSEV AND UPPER(h.NAPLOJEL)=UPPER(TRIM(t.KAPCSNAPLO)) "
-                             "AND UPPER(TRIM(h.BIZONYSZAM))=UPPER(TRIM(t.KAPCSBIZSZ)) "
+                             "FROM %1 t LEFT JOIN %2 h ON h.EV=t.KAPCSEV AND %4=%6 AND %5=%7 "
                              "WHERE t.EV=? AND t.NAPLOJEL=? AND t.BIZONYSZAM=? AND t.KAPCSEV<>0 "
                              "AND TRIM(t.KAPCSNAPLO)<>'' AND TRIM(t.KAPCSBIZSZ)<>'' ORDER BY t.rowid")
-                  .arg(lines, heads, journals));
+                  .arg(lines, heads, journals, schema::referencedJournalKey(QStringLiteral("h.")),
+                       schema::referencedNumberKey(QStringLiteral("h.")), schema::referringJournalKey(QStringLiteral("t.")),
+                       schema::referringNumberKey(QStringLiteral("t."))));
     q.addBindValue(Year);
     q.addBindValue(Journal);
     q.addBindValue(Number);

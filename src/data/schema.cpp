@@ -143,7 +143,10 @@ QList<Table> buildTables()
          idx("EVBRUTTO", {"EV", "AFABRUTTO", "NAPLOJEL", "BIZONYSZAM"}, true),
          idx("EVNETTO", {"EV", "AFANETTO", "NAPLOJEL", "BIZONYSZAM"}, true),
          idx("EVKELT", {"EV", "BIZONYKELT", "NAPLOJEL", "BIZONYSZAM"}, true),
-         idx("EVTELJES", {"EV", "TELJESKELT", "NAPLOJEL", "BIZONYSZAM"}, true)}});
+         idx("EVTELJES", {"EV", "TELJESKELT", "NAPLOJEL", "BIZONYSZAM"}, true),
+         // The reconciliation list's order by voucher number (its default): a year's vouchers
+         // in that order from the index, the first screen at once.
+         idx("EVBIZONYSZAM", {"EV", "BIZONYSZAM", "NAPLOJEL"}, true)}});
 
     // VAT lines of the vouchers, kept together in key order.
     all.append(Table{QStringLiteral("BizonylatAFAK"), Location::Company,
@@ -361,6 +364,25 @@ QStringList createIndexSql(const Table &table, const QString &schemaName)
                             cols.join(QStringLiteral(", "))));
     }
     return out;
+}
+
+QString referencedJournalKey(const QString &alias) { return QStringLiteral("UPPER(%1NAPLOJEL)").arg(alias); }
+QString referencedNumberKey(const QString &alias) { return QStringLiteral("UPPER(TRIM(%1BIZONYSZAM))").arg(alias); }
+QString referringJournalKey(const QString &alias) { return QStringLiteral("UPPER(TRIM(%1KAPCSNAPLO))").arg(alias); }
+QString referringNumberKey(const QString &alias) { return QStringLiteral("UPPER(TRIM(%1KAPCSBIZSZ))").arg(alias); }
+
+QStringList referenceIndexSql(const QString &schemaName)
+{
+    // Only the lines that refer to a voucher (a year given) are indexed: most lines refer to
+    // none, and storing them costs what it did.
+    // The number leads: a reference names all three, while a query of a year's vouchers or
+    // lines alone never takes these indexes for the key's own.
+    return {QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON BizonylatFej (%3, EV, %2)")
+                .arg(qualified(schemaName, QStringLiteral("BizonylatFej_HIVATKOZOTT")), referencedJournalKey(QString()),
+                     referencedNumberKey(QString())),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON BizonylatTetelek (%3, KAPCSEV, %2) WHERE KAPCSEV<>0")
+                .arg(qualified(schemaName, QStringLiteral("BizonylatTetelek_HIVATKOZAS")), referringJournalKey(QString()),
+                     referringNumberKey(QString()))};
 }
 
 QStringList createTableSql(const Table &table, const QString &schemaName)

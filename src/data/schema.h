@@ -80,5 +80,16 @@ QString indexSqlName(const Table &table, const Index &index);
 QStringList createTableSql(const Table &table, const QString &schemaName = QString());
 // The CREATE INDEX (IF NOT EXISTS) statements alone.
 QStringList createIndexSql(const Table &table, const QString &schemaName = QString());
+// The indexes of the voucher references as the settled-voucher rule compares them (another
+// case or surrounding spaces name the same voucher): the headers by year, upper-cased journal
+// and trimmed upper-cased number, and the lines that refer to a voucher by the year, journal
+// and number they name, compared the same way. SQLite keeps them on every write; a query finds
+// a reference through them when it spells the key exactly as they do (the expressions below).
+QStringList referenceIndexSql(const QString &schemaName);
+// The key expressions those indexes hold, for the queries that use them ("h." or "t." given).
+QString referencedJournalKey(const QString &alias);
+QString referencedNumberKey(const QString &alias);
+QString referringJournalKey(const QString &alias);
+QString referringNumberKey(const QString &alias);
 
 } // namespace schema

@@ -144,6 +144,14 @@ const QList<Migration> &companyMigrations()
              return addMissingColumns(db, sn, QStringLiteral("KeszAFAListak"),
                                       {QStringLiteral("VISSZAIG"), QStringLiteral("ATVBE"), QStringLiteral("ELSZAMOL")});
          }},
+        {11, [](CompanyDatabase &db, const QString &sn) {
+             // The voucher references as the settled-voucher rule compares them: a store, a
+             // reversal or a delete looks up what its lines name, never the whole year. And the
+             // headers by year and number, the reconciliation list's order (the indexes
+             // already there stay).
+             const schema::Table *t = schema::table(QStringLiteral("BizonylatFej"));
+             return t && execAll(db, schema::referenceIndexSql(sn)) && execAll(db, schema::createIndexSql(*t, sn));
+         }},
     };
     return list;
 }

@@ -500,17 +500,25 @@ void cashReport(const TPenztarListaParameter &p, TListQueries &out)
 void voucherRegister(const TEgyeztetBizonylatParameter &p, TListQueries &out)
 {
     TSqlText &q = out.Main;
-    // One row per voucher, with the currency amounts of its VAT lines summed (0 without any).
+    // One row per voucher, with the currency amounts of its VAT lines summed (0 without any)
+    // and the name of its partner (the first row of a partner stored twice). The sums are read
+    // for each voucher as it comes, in the register's order from the index of that order: the
+    // first rows come at once and the year is never grouped whole before the first.
+    const QString vat = T("BizonylatAFAK");
+    auto vatSum = [&](const char *column) {
+        return QStringLiteral("(SELECT COALESCE(SUM(BA.%1), 0) FROM %2 AS BA WHERE BA.EV=B.EV AND BA.NAPLOJEL=B.NAPLOJEL "
+                              "AND BA.BIZONYSZAM=B.BIZONYSZAM) AS %1")
+            .arg(QLatin1String(column), vat);
+    };
     q.t("SELECT B.EV, B.NAPLOJEL, B.BIZONYSZAM, B.SZAMLASZAM, B.BIZONYKELT, B.TELJESKELT, "
         "COALESCE(P.NEV, '') AS NEV, COALESCE(P.PARTNER, '') AS PARTNER, B.PART_TELEP AS TELEPHELY, "
-        "B.DEVIZANEM, B.STORNO, B.AUTOMATA, B.AFABRUTTO, B.AFANETTO, B.AFAOSSZEG, "
-        "COALESCE(SUM(BA.DEVBRUTTO), 0) AS DEVBRUTTO, COALESCE(SUM(BA.DEVNETTO), 0) AS DEVNETTO, "
-        "COALESCE(SUM(BA.DEVAFAOSSZ), 0) AS DEVAFAOSSZ, "
-        "B.FIZETHATAR, B.AFADATUM, B.ROGZITES, B.LASTDATUM, B.MEGJEGYZ1, B.MEGJEGYZ2, B.LEZARAS, B.STATUSZ, "
-        "B.LASTUSER\n");
-    q.t("FROM ").t(T("BizonylatFej")).t(" AS B LEFT JOIN ").t(T("BizonylatAFAK"))
-        .t(" AS BA ON BA.EV=B.EV AND BA.NAPLOJEL=B.NAPLOJEL AND BA.BIZONYSZAM=B.BIZONYSZAM LEFT JOIN ")
-        .t(T("PartnerTorzs")).t(" AS P ON P.PARTNER=B.PARTNER AND P.TELEPHELY=B.PART_TELEP\n");
+        "B.DEVIZANEM, B.STORNO, B.AUTOMATA, B.AFABRUTTO, B.AFANETTO, B.AFAOSSZEG, ")
+        .t(vatSum("DEVBRUTTO") + QStringLiteral(", ") + vatSum("DEVNETTO") + QStringLiteral(", ") + vatSum("DEVAFAOSSZ"))
+        .t(", B.FIZETHATAR, B.AFADATUM, B.ROGZITES, B.LASTDATUM, B.MEGJEGYZ1, B.MEGJEGYZ2, B.LEZARAS, B.STATUSZ, "
+           "B.LASTUSER\n");
+    q.t("FROM ").t(T("BizonylatFej")).t(" AS B LEFT JOIN ").t(T("PartnerTorzs"))
+        .t(" AS P ON P.rowid=(SELECT P1.rowid FROM ").t(T("PartnerTorzs"))
+        .t(" AS P1 WHERE P1.PARTNER=B.PARTNER AND P1.TELEPHELY=B.PART_TELEP ORDER BY P1.rowid LIMIT 1)\n");
     q.t("WHERE 1=1");
     if (p.EV > 0) q.t(" AND B.EV=").v(p.EV);
     addJournalCode(q, "B.NAPLOJEL", p.NAPLOJEL);
@@ -522,18 +530,16 @@ void voucherRegister(const TEgyeztetBizonylatParameter &p, TListQueries &out)
     if (!(p.KEZIBIZONYLAT && p.AUTOBIZONYLAT)) q.t(p.AUTOBIZONYLAT ? " AND B.AUTOMATA<>0" : " AND B.AUTOMATA=0");
     if (p.STORNOK == 0) q.t(" AND B.STORNO=0");
     else if (p.STORNOK == 1) q.t(" AND B.STORNO=1");
-    q.t("\nGROUP BY B.EV, B.NAPLOJEL, B.BIZONYSZAM, B.SZAMLASZAM, B.BIZONYKELT, P.NEV, "
-        "B.TELJESKELT, P.PARTNER, B.PART_TELEP, B.DEVIZANEM, B.STORNO, B.AUTOMATA, B.AFABRUTTO, "
-        "B.AFANETTO, B.AFAOSSZEG, B.FIZETHATAR, B.AFADATUM, B.ROGZITES, B.LASTDATUM, B.MEGJEGYZ1, B.MEGJEGYZ2, "
-        "B.LEZARAS, B.STATUSZ, B.LASTUSER");
+    // Vouchers of one value follow in their key's order (the order the statement grouped them in
+    // before).
     switch (p.SORREND) {
     case 1: q.t("\nORDER BY B.ROGZITES, B.EV, B.NAPLOJEL, B.BIZONYSZAM"); break;
     case 2: q.t("\nORDER BY B.LASTDATUM, B.EV, B.NAPLOJEL, B.BIZONYSZAM"); break;
     case 3: q.t("\nORDER BY B.TELJESKELT, B.EV, B.NAPLOJEL, B.BIZONYSZAM"); break;
     case 4: q.t("\nORDER BY B.BIZONYKELT, B.EV, B.NAPLOJEL, B.BIZONYSZAM"); break;
-    case 6: q.t("\nORDER BY B.BIZONYSZAM"); break;
-    case 7: q.t("\nORDER BY B.SZAMLASZAM"); break;
-    default: break;   // 5: the order the vouchers were recorded in
+    case 6: q.t("\nORDER BY B.BIZONYSZAM, B.EV, B.NAPLOJEL"); break;
+    case 7: q.t("\nORDER BY B.SZAMLASZAM, B.EV, B.NAPLOJEL, B.BIZONYSZAM"); break;
+    default: q.t("\nORDER BY B.EV, B.NAPLOJEL, B.BIZONYSZAM"); break;   // 5: by journal and number
     }
     out.Lista2.t("SELECT NAPLOJEL, NAPLONEV FROM ").t(T("Naplok")).t(" WHERE EV=").v(p.EV).t(" ORDER BY NAPLOJEL");
 }

@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+#include <sqlite3.h>
+
 namespace {
 
 TBizonylatFejRecord header(int year, const QString &journal, const QString &number)
@@ -57,6 +59,26 @@ void addPartner(VoucherFixture &f, const QString &code, const QString &name, con
     w.rec.ADOSZAM = taxNumber;
     QVERIFY(w.Write(false));
 }
+
+// The rows SQLite steps through for what runs on a connection while it lives: its progress
+// callback, asked for at every instruction, is called at each row a statement moves to (a loop
+// of its program), whichever statement runs and however it ends. A count, the same however busy
+// the machine is.
+class StepCounter {
+public:
+    explicit StepCounter(sqlite3 *db) : m_db(db) { sqlite3_progress_handler(m_db, 1, &StepCounter::onProgress, this); }
+    ~StepCounter() { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); }
+    qint64 total() const { return m_steps; }
+
+private:
+    static int onProgress(void *self)
+    {
+        ++static_cast<StepCounter *>(self)->m_steps;
+        return 0;
+    }
+    sqlite3 *m_db;
+    qint64 m_steps = 0;
+};
 
 } // namespace
 
@@ -394,6 +416,84 @@ private slots:
         QCOMPARE(sum, Money::fromInt(400));
         QCOMPARE(currency, QStringLiteral("HUF"));
         QCOMPARE(chart.year(), 2004);
+    }
+
+    // The settled-voucher rule reads what the voucher's own lines name, not the year: storing a
+    // payment whose lines settle invoices (one reference spelled in lower case with trailing
+    // spaces), reversing it and deleting it take as many steps in a year of 2,100 payments that
+    // settle another invoice as in one of 100. The rule itself still holds at both sizes: a
+    // reversal of a paid invoice is refused whichever spelling paid it.
+    void referenceCheckReadsWhatItsLinesName()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        CompanyData().FizikaiTorles = true;
+        for (const char *number : {"A1", "A2", "A3"})
+            QVERIFY(store(f, header(2004, "SZ", number), {postingLine("529", "4541", 300000)}));
+        auto settling = [](const QString &journal, const QString &number, qint64 amount) {
+            TBizonylatTetelRecord l = postingLine("4541", "384", amount);
+            l.KAPCSEV = 2004;
+            l.KAPCSNAPLO = journal;
+            l.KAPCSBIZSZ = number;
+            return l;
+        };
+        QVERIFY(store(f, header(2004, "B", "P"), {settling("SZ", "A1", 1000)}));
+        sqlite3 *handle = f.db().handle();
+        auto positionOn = [&](const char *journal, const QString &number) {
+            f.gear.DB_BizFej.refresh();
+            return f.gear.DB_BizFej.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"), {2004, QString::fromLatin1(journal), number});
+        };
+        // Tries to reverse invoice SZ/A3: refused (2027) naming payment `by`, the invoice live.
+        auto paidInvoiceKept = [&](const QString &by) {
+            TBizonylat invoice(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+            invoice.SetQuiet(true);
+            return positionOn("SZ", QStringLiteral("A3")) && !invoice.ToggleStorno(false) && invoice.LastRefusalMessage() == 2027
+                   && invoice.LastRefusalDetail().contains(QStringLiteral("2004/B/") + by)
+                   && f.count(QStringLiteral("BizonylatFej"), QStringLiteral("NAPLOJEL='SZ' AND BIZONYSZAM='A3' AND STORNO=0")) == 1;
+        };
+        // The steps of storing payment B/<number>, of reversing it and of deleting it.
+        auto work = [&](const QString &number) -> QList<qint64> {
+            QList<qint64> steps;
+            TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+            v.SetQuiet(true);
+            v.SetHeader(header(2004, "B", number));
+            TKontirBuffer lines;
+            lines.Add(settling(QStringLiteral("SZ"), QStringLiteral("A2"), 500));
+            lines.Add(settling(QStringLiteral("sz "), QStringLiteral("a3  "), 700));
+            lines.Add(settling(QStringLiteral("SZ"), QStringLiteral("A1"), 900));
+            v.SetPostingLines(lines);
+            {
+                StepCounter c(handle);
+                if (!v.Save()) return {};
+                steps << c.total();
+            }
+            if (!paidInvoiceKept(number)) return {};
+            TBizonylat payment(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+            payment.SetQuiet(true);
+            if (!positionOn("B", number)) return {};
+            {
+                StepCounter c(handle);
+                if (!payment.ToggleStorno(false)) return {};
+                steps << c.total();
+            }
+            {
+                StepCounter c(handle);
+                if (!payment.Delete(2004, QStringLiteral("B"), number)) return {};
+                steps << c.total();
+            }
+            return steps;
+        };
+        QVERIFY(copyVoucherRows(f.db(), QStringLiteral("P"), 100, QStringLiteral("G")));
+        const QList<qint64> small = work(QStringLiteral("Q"));
+        QCOMPARE(small.size(), 3);
+        QVERIFY(copyVoucherRows(f.db(), QStringLiteral("P"), 2000, QStringLiteral("H")));
+        const QList<qint64> large = work(QStringLiteral("R"));
+        QCOMPARE(large.size(), 3);
+        // Reading the year would take at least one step for each of the 2,000 vouchers added.
+        const QStringList what{QStringLiteral("store"), QStringLiteral("storno"), QStringLiteral("delete")};
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(large[i] < small[i] + 200, qPrintable(QStringLiteral("%1: %2 rows stepped at 100 payments, %3 at 2,100")
+                                                              .arg(what[i]).arg(small[i]).arg(large[i])));
     }
 
     void recordLookups()

@@ -81,6 +81,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_outside;   // archives, the update's temp and machine folders
     QString m_root;                             // the data root, canonical, without a trailing '/'
     QMultiMap<QString, qint64> m_sizes;         // the files backed up, by file name, at backup time
+    qint64 m_companySize = 0;                   // the company's database (Dat001) at backup time
 
     // Notes the size of every file under `folder`.
     void noteSizes(const QString &folder)
@@ -90,6 +91,7 @@ private:
             const QFileInfo fi(it.next());
             m_sizes.insert(fi.fileName(), fi.size());
         }
+        m_companySize = QFileInfo(m_root + QStringLiteral("/Dat001/Mirovan.db")).size();
     }
 
     QString outside(const QString &rel) const { return m_outside->filePath(rel); }
@@ -145,6 +147,7 @@ private slots:
         QVERIFY(writeTestFile(root + QStringLiteral("Dat001/CegAdatok.cfg"), "[AlapAdat]\nNev=Alfa Kft.\n[Szamok]\nAdoSzam=12345678112\n"));
         QVERIFY(writeTestFile(root + QStringLiteral("Dat001/Jegyzetek/allapot.txt"), "mentett"));
         m_sizes.clear();
+        m_companySize = 0;
     }
     void cleanup()
     {
@@ -213,7 +216,9 @@ private slots:
         const auto before = fileTree(m_root);
         // 20,000 bytes: the lock's owner line and the journal fit, the files restored (a
         // company database alone is larger) do not.
-        QVERIFY(m_sizes.value(QStringLiteral("Mirovan.db")) > 20000);
+        // (The company's own database by its path: the root holds databases of the same name in
+        // other folders, and which of them a listing gives last is the file system's order.)
+        QVERIFY2(m_companySize > 20000, qPrintable(QString::number(m_companySize)));
         const ChildRun run = runChild(args, {{QStringLiteral("MV_SHIM_FULL"), m_root}, {QStringLiteral("MV_SHIM_ROOM"), QStringLiteral("20000")}});
         QVERIFY2(run.finished, qPrintable(run.output));
         QVERIFY2(run.result != 0 && run.result != -99, qPrintable(run.output));

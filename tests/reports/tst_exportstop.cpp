@@ -283,6 +283,7 @@ void TestExportStop::stoppedInEachPhase()
             QVERIFY(book.AddSheet(QStringLiteral("Lista")));
             for (row = 0; row < Rows; ++row) book.SetText(row, 0, QStringLiteral("sor %1").arg(row));
             ok = book.Save();
+            if (finishing) finishing->letGo();
             QVERIFY(book.Stopped());
         }
         QVERIFY2(stopped, qPrintable(QStringLiteral("no question in the phase: %1").arg(phase)));

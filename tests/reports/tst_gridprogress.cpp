@@ -66,6 +66,13 @@ void TestGridProgress::listFromTheGridShowsItsWindowAndStopsOnEsc()
     ScreenWatch watch;
     watch.onFirstDrawn = [&](QWidget *window) {
         QVERIFY(window->objectName() == u"ProgressForm");
+        // The user presses Esc at the window in front of him: the key goes where the window
+        // manager has put the focus, and on a busy machine the manager gives it to the progress
+        // window some time after the window is drawn. A key pressed before then reaches the
+        // grid, which the progress window blocks, and is lost as it would be for the user, and
+        // the run would go on to its end (minutes under load, with the screen looked at on every
+        // round of events).
+        QVERIFY2(QTest::qWaitForWindowActive(window, ActivationDeadlineMs), "the progress window never took the focus");
         QVERIFY(pressKeyAsUser(Qt::Key_Escape, "Escape"));
     };
     bool previewShown = false;

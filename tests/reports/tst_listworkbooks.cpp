@@ -519,8 +519,10 @@ void TestListWorkbooks::stoppedWorkbookLeavesNoFile()
         if (at == 0) finishing.emplace();
         asked = 0;
         error.clear();
-        QVERIFY(!exportList(f, d, file, &error, [&] { return at > 0 ? ++asked >= at : finishing->asked(); }));
+        const bool written = exportList(f, d, file, &error, [&] { return at > 0 ? ++asked >= at : finishing->asked(); });
+        if (finishing) finishing->letGo();
         TXlsxWorkbook::WaitForAbandoned();
+        QVERIFY(!written);
         QCOMPARE(error, ExportStoppedText());
         QVERIFY2(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty(), qPrintable(QString::number(at)));
     }

@@ -282,8 +282,9 @@ private slots:
 
     // Esc while a large register is read behind the please-wait window (the user presses it in
     // the window, the one that takes the keyboard then): the reading stops, no grid opens and
-    // nothing is said; the window is gone. The register of 200,000 vouchers is grouped and
-    // sorted by number before its first row comes, so the window stands until the Esc.
+    // nothing is said; the window is gone. The register of 200,000 vouchers by modification
+    // date (the one order no index gives) is sorted whole before its first row comes, so the
+    // window stands until the Esc.
     void escInTheWaitStopsTheLoad()
     {
         VoucherFixture f;
@@ -295,6 +296,7 @@ private slots:
         mv::ProgressViewFactory *previous = mv::setProgressViewFactory(&windows);
         const auto restore = qScopeGuard([previous] { mv::setProgressViewFactory(previous); });
         TListaData data = registerList();
+        data.EgyeztetBizonylat.SORREND = 2;
         // Esc once the wait window has the keyboard, into the widget that has it; the load is
         // under way then (its looks let the timer run).
         bool waitOpen = false;

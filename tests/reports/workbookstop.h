@@ -1,7 +1,9 @@
 #pragma once
 // A stop made as the workbook library begins to put the file together, whatever the machine's
-// speed: while it lives, the writing is held at that moment until the stop is asked (how often
-// the stop is asked before then depends on how fast the rows were written).
+// speed: while it lives, the writing is held at that moment, the stop is answered there, and
+// the writing goes on only once the test lets it go (letGo(), after the save came back), so
+// the save has always taken the stop before the library could finish the file. (How often the
+// stop is asked before then depends on how fast the rows were written.)
 #include "printing/xlsxexport.h"
 
 #include <atomic>
@@ -16,20 +18,28 @@ public:
             m_held.acquire();
         };
     }
-    ~StopAsTheFileIsPutTogether() { TXlsxWorkbook::ClosingBegins() = nullptr; }
+    // Never leaves the writing held (a test that failed before letting it go).
+    ~StopAsTheFileIsPutTogether()
+    {
+        TXlsxWorkbook::ClosingBegins() = nullptr;
+        letGo();
+    }
     StopAsTheFileIsPutTogether(const StopAsTheFileIsPutTogether &) = delete;
     StopAsTheFileIsPutTogether &operator=(const StopAsTheFileIsPutTogether &) = delete;
 
-    // The answer to the stop's question: stop once the file is being put together (and let the
-    // writing go on to see it), not before.
-    bool asked()
+    // The answer to the stop's question: stop once the file is being put together, not before.
+    // The writing stays held: let go at once, a busy machine could let the library finish the
+    // file before the save takes the answer, and the file would be made.
+    bool asked() { return m_closing; }
+    // Lets the held writing go on (to see that it was given up); call it before waiting for the
+    // abandoned writings.
+    void letGo()
     {
-        if (!m_closing) return false;
-        m_held.release();
-        return true;
+        if (m_closing && !m_released.exchange(true)) m_held.release();
     }
 
 private:
     std::atomic<bool> m_closing = false;
+    std::atomic<bool> m_released = false;
     std::binary_semaphore m_held{0};
 };
