@@ -154,6 +154,8 @@ private slots:
     void createTakesOverEveryCategoryWhole();
     void createWithATableMissing_data();
     void createWithATableMissing();
+    void createRefusesAPlantedTemplate_data();
+    void createRefusesAPlantedTemplate();
     void createFailsWhenTemplateMissing();
     void createPassesOverANumberTakenMeanwhile();
     void severalProgramsCreateAtOnce();
@@ -377,6 +379,67 @@ void TestCompanyList::createWithATableMissing()
     for (const auto &[caption, tables] : categoryModel())
         for (const QString &t : tables)
             if (t != table) QCOMPARE(rowsOf(made, t), rowsOf(f.root.filePath(QStringLiteral("Dat001/")), t));
+}
+
+void TestCompanyList::createRefusesAPlantedTemplate_data()
+{
+    QTest::addColumn<QString>("plant");   // what another user of the root put in the template's place
+    QTest::newRow("the database a link to another's") << "database link";
+    QTest::newRow("the company folder a link to another's") << "folder link";
+    QTest::newRow("a pipe as the database's journal") << "journal fifo";
+    QTest::newRow("a link as the database's log") << "log link";
+}
+
+// The template company lies in the shared root: a database reached through a link, or a pipe
+// or link beside it where SQLite looks for its journal and log, is refused by name at once. The
+// new company keeps the empty template's rows, the planted things and what they lead to stay
+// as they were, and nothing waits on a pipe.
+void TestCompanyList::createRefusesAPlantedTemplate()
+{
+    QFETCH(QString, plant);
+    CompanyFixture f;
+    QVERIFY2(f.ready(), qPrintable(f.error));
+    fillTemplateCompany(f);
+    if (QTest::currentTestFailed()) return;
+    QTemporaryDir elsewhere;
+    const QString templateFolder = f.root.filePath(QStringLiteral("Dat001"));
+    const QString database = templateFolder + QStringLiteral("/") + dbfiles::CompanyDatabase;
+    QString planted;   // the entry that names the refusal
+    QStringList fifos;
+    if (plant == u"database link") {
+        QVERIFY(QFile::rename(database, elsewhere.filePath(dbfiles::CompanyDatabase)));
+        QVERIFY(QFile::link(elsewhere.filePath(dbfiles::CompanyDatabase), database));
+        planted = database;
+    } else if (plant == u"folder link") {
+        QVERIFY(QFile::rename(templateFolder, elsewhere.filePath(QStringLiteral("theirs"))));
+        QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("theirs")), templateFolder));
+        planted = templateFolder;
+    } else if (plant == u"journal fifo") {
+        planted = database + QStringLiteral("-journal");
+        QVERIFY_PLANTED(planted, QStringLiteral("fifo"));
+        fifos << planted;
+    } else {
+        planted = database + QStringLiteral("-wal");
+        QVERIFY(writeTestFile(elsewhere.filePath(QStringLiteral("theirs.txt")), "theirs"));
+        QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("theirs.txt")), planted));
+    }
+    const auto outsideBefore = plantedTree(elsewhere.path());
+    QList<int> all;
+    for (const auto &[caption, tables] : categoryModel()) all << int(CategoryNames().indexOf(caption));
+    int made = 0;
+    {
+        FifoWatchdog watchdog(fifos);
+        made = CreateCompany(f.root.path(), 2, 1, all);
+        QVERIFY2(!watchdog.fired(), "the creation waited on the planted pipe");
+    }
+    QCOMPARE(made, 2);
+    QCOMPARE(f.seam.messageNumbers(), QList<int>{8101});
+    const QString text = f.seam.messages.first().text;
+    QVERIFY2(text.contains(QStringLiteral("(A %1 állomány másolásakor.)").arg(dbfiles::CompanyDatabase))
+                 && text.contains(QDir::toNativeSeparators(planted)),
+             qPrintable(text));
+    compareWithModel(f, 2, {});
+    QCOMPARE(plantedTree(elsewhere.path()), outsideBefore);
 }
 
 void TestCompanyList::createFailsWhenTemplateMissing()
