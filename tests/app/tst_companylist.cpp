@@ -156,6 +156,7 @@ private slots:
     void createWithATableMissing();
     void createRefusesAPlantedTemplate_data();
     void createRefusesAPlantedTemplate();
+    void createFromATemplateOpenAtAnotherDesk();
     void createFailsWhenTemplateMissing();
     void createPassesOverANumberTakenMeanwhile();
     void severalProgramsCreateAtOnce();
@@ -440,6 +441,40 @@ void TestCompanyList::createRefusesAPlantedTemplate()
              qPrintable(text));
     compareWithModel(f, 2, {});
     QCOMPARE(plantedTree(elsewhere.path()), outsideBefore);
+}
+
+// The template company open at another desk while the new company is made: what that desk
+// committed and its log still holds is taken over, what it is still writing is not, and its
+// open write holds nothing up.
+void TestCompanyList::createFromATemplateOpenAtAnotherDesk()
+{
+    CompanyFixture f;
+    QVERIFY2(f.ready(), qPrintable(f.error));
+    fillTemplateCompany(f);
+    if (QTest::currentTestFailed()) return;
+    QVERIFY(f.open());
+    QVERIFY(addRow(f.gear.database(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "P0003"}, {"NEV", "Minta Partner Bt"}}));
+    const QString dat001 = f.root.filePath(QStringLiteral("Dat001/"));
+    mvdata::CompanyDatabase other;
+    QVERIFY(other.open(dat001 + dbfiles::CompanyDatabase, QString()));
+    mvdata::Transaction writing(other);
+    QVERIFY(writing.isActive());
+    QVERIFY(other.exec(QStringLiteral("INSERT INTO main.PartnerTorzs (PARTNER, NEV) VALUES (?, ?)"),
+                       {QStringLiteral("P0004"), QStringLiteral("Minta Partner Zrt")}));
+    QList<int> all;
+    QStringList captions;
+    for (const auto &[caption, tables] : categoryModel()) {
+        all << int(CategoryNames().indexOf(caption));
+        captions << caption;
+    }
+    QCOMPARE(CreateCompany(f.root.path(), 2, 1, all), 2);
+    QCOMPARE(f.seam.messageNumbers(), QList<int>{8103});
+    // The model: the template's committed rows, three partners of the prefix "Minta Partner".
+    const QStringList partners = rowsOf(f.root.filePath(QStringLiteral("Dat002/")), QStringLiteral("PartnerTorzs"));
+    QCOMPARE(partners.size(), rowsOf(f.root.filePath(QStringLiteral("Alap/")), QStringLiteral("PartnerTorzs")).size() + 3);
+    QVERIFY(partners.join(u'\n').contains(QStringLiteral("NEV=Minta Partner Bt")));
+    QVERIFY(!partners.join(u'\n').contains(QStringLiteral("Zrt")));
+    compareWithModel(f, 2, captions);
 }
 
 void TestCompanyList::createFailsWhenTemplateMissing()
