@@ -157,6 +157,7 @@ private slots:
     void createRefusesAPlantedTemplate_data();
     void createRefusesAPlantedTemplate();
     void createFromATemplateOpenAtAnotherDesk();
+    void createFromATemplateOfOtherColumns();
     void createFailsWhenTemplateMissing();
     void createPassesOverANumberTakenMeanwhile();
     void severalProgramsCreateAtOnce();
@@ -322,6 +323,9 @@ void TestCompanyList::createTakesOverEveryCategoryWhole()
     QVERIFY2(f.ready(), qPrintable(f.error));
     fillTemplateCompany(f);
     if (QTest::currentTestFailed()) return;
+    // The template company is only read: not a byte of its folder changes (the form's rows have
+    // it open in this session, which writes there of its own).
+    const auto templateBefore = plantedTree(f.root.filePath(QStringLiteral("Dat001")));
     if (byForm) {
         QVERIFY(f.open());
         TFirmFM form;
@@ -338,6 +342,7 @@ void TestCompanyList::createTakesOverEveryCategoryWhole()
     }
     QCOMPARE(f.seam.messageNumbers(), QList<int>{8103});
     compareWithModel(f, 2, checked);
+    if (!byForm) QCOMPARE(plantedTree(f.root.filePath(QStringLiteral("Dat001"))), templateBefore);
 }
 
 void TestCompanyList::createWithATableMissing_data()
@@ -475,6 +480,35 @@ void TestCompanyList::createFromATemplateOpenAtAnotherDesk()
     QVERIFY(partners.join(u'\n').contains(QStringLiteral("NEV=Minta Partner Bt")));
     QVERIFY(!partners.join(u'\n').contains(QStringLiteral("Zrt")));
     compareWithModel(f, 2, captions);
+}
+
+// A template company of another data version: its partner table lacks the country code (made
+// later) and has a column this program does not know. The rows come over by the columns both
+// sides have; the new company's own column takes its default ("HU"), the unknown one stays out.
+void TestCompanyList::createFromATemplateOfOtherColumns()
+{
+    CompanyFixture f;
+    QVERIFY2(f.ready(), qPrintable(f.error));
+    fillTemplateCompany(f);
+    if (QTest::currentTestFailed()) return;
+    const QString dat001 = f.root.filePath(QStringLiteral("Dat001/"));
+    QVERIFY(execIn(dat001, QStringLiteral("UPDATE main.PartnerTorzs SET ORSZAGKOD = 'AT'")));
+    QVERIFY(execIn(dat001, QStringLiteral("ALTER TABLE main.PartnerTorzs DROP COLUMN ORSZAGKOD")));
+    QVERIFY(execIn(dat001, QStringLiteral("ALTER TABLE main.PartnerTorzs ADD COLUMN REGIOSZLOP TEXT NOT NULL DEFAULT 'x'")));
+    const int partners = int(CategoryNames().indexOf(QStringLiteral("Partnerek")));
+    QCOMPARE(CreateCompany(f.root.path(), 2, 1, {partners}), 2);
+    QCOMPARE(f.seam.messageNumbers(), QList<int>{8103});
+    // The model: each template row without the unknown column, with the country code "HU".
+    QStringList expected;
+    for (QString row : rowsOf(dat001, QStringLiteral("PartnerTorzs"))) {
+        QStringList values = row.split(u'|');
+        values.removeAll(QStringLiteral("REGIOSZLOP=x"));
+        values << QStringLiteral("ORSZAGKOD=HU");
+        values.sort();
+        expected << values.join(u'|');
+    }
+    expected.sort();
+    QCOMPARE(rowsOf(f.root.filePath(QStringLiteral("Dat002/")), QStringLiteral("PartnerTorzs")), expected);
 }
 
 void TestCompanyList::createFailsWhenTemplateMissing()
