@@ -154,19 +154,27 @@ QStringList CategoryTables(int category)
 }
 
 bool CopyCompanyTables(const QString &fromFolder, const QString &toFolder, const QStringList &tables,
-                       QString *failedTable, QStringList *notInTemplate)
+                       QString *failedTable, QStringList *notInTemplate, QString *why)
 {
     auto fail = [&](const QString &table) {
         if (failedTable) *failedTable = table;
         return false;
     };
     if (notInTemplate) notInTemplate->clear();
+    if (why) why->clear();
     if (tables.isEmpty()) return true;
     mvdata::CompanyDatabase db;
     if (!db.open(toFolder + dbfiles::CompanyDatabase, QString())) return fail(tables.first());
     const QString sourcePath = fromFolder + dbfiles::CompanyDatabase;
-    // The template's own database only: a link planted in its place is not followed.
-    if (!QFileInfo(sourcePath).isFile() || QFileInfo(sourcePath).isSymLink()) return fail(tables.first());
+    // The template's own database only, in the shared data root: a plain file reached through no
+    // link (not a company folder that is a link to someone else's), with its journal, log and
+    // lock files plain or missing. A pipe planted as its journal would hold SQLite's look for an
+    // unfinished write for ever; a link would lead the reading elsewhere. Refused by name.
+    if (QString problem = mvdata::CompanyDatabase::companionFileProblem(sourcePath); !problem.isEmpty()) {
+        if (why) *why = problem;
+        return fail(dbfiles::CompanyDatabase);
+    }
+    if (!QFileInfo(sourcePath).isFile()) return fail(dbfiles::CompanyDatabase);
     const QString uri = QUrl::fromLocalFile(QFileInfo(sourcePath).absoluteFilePath()).toString(QUrl::FullyEncoded)
                         + QStringLiteral("?mode=ro");
     if (!db.exec(QStringLiteral("ATTACH DATABASE ? AS src"), {uri})) return fail(tables.first());
@@ -263,9 +271,12 @@ int CreateCompany(const QString &root, int firstNumber, int templateNumber, cons
         for (int c : ordered) tables.append(CategoryTables(c));
         QString failed;
         QStringList notInTemplate;
+        QString refusal;
         if (!CopyCompanyTables(root + CompanyFolder(templateNumber), root + CompanyFolder(number), tables, &failed,
-                               &notInTemplate)) {
-            ShowMessageNo(8101, QStringLiteral("(A %1 állomány másolásakor.)").arg(failed));
+                               &notInTemplate, &refusal)) {
+            QString detail = QStringLiteral("(A %1 állomány másolásakor.)").arg(failed);
+            if (!refusal.isEmpty()) detail += u'\n' + refusal;
+            ShowMessageNo(8101, detail);
             return number;
         }
         if (!notInTemplate.isEmpty())

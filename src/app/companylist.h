@@ -62,9 +62,10 @@ int CreateCompany(const QString &root, int firstNumber, int templateNumber, cons
 // fromFolder (full paths ending in "/"), all in one transaction. A work table (built by each
 // session at opening) is passed over; a table the new company lacks is made first; one the
 // template lacks keeps the new company's rows and is named in *notInTemplate. False (nothing
-// changed) when a table cannot be copied; *failedTable names it.
+// changed) when a table cannot be copied; *failedTable names it (the database file when the
+// template's database is refused, *why then saying what stands where).
 bool CopyCompanyTables(const QString &fromFolder, const QString &toFolder, const QStringList &tables,
-                       QString *failedTable = nullptr, QStringList *notInTemplate = nullptr);
+                       QString *failedTable = nullptr, QStringList *notInTemplate = nullptr, QString *why = nullptr);
 
 enum class SwitchResult {
     Switched,      // the chosen company is open

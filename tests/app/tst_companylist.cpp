@@ -154,6 +154,10 @@ private slots:
     void createTakesOverEveryCategoryWhole();
     void createWithATableMissing_data();
     void createWithATableMissing();
+    void createRefusesAPlantedTemplate_data();
+    void createRefusesAPlantedTemplate();
+    void createFromATemplateOpenAtAnotherDesk();
+    void createFromATemplateOfOtherColumns();
     void createFailsWhenTemplateMissing();
     void createPassesOverANumberTakenMeanwhile();
     void severalProgramsCreateAtOnce();
@@ -319,6 +323,9 @@ void TestCompanyList::createTakesOverEveryCategoryWhole()
     QVERIFY2(f.ready(), qPrintable(f.error));
     fillTemplateCompany(f);
     if (QTest::currentTestFailed()) return;
+    // The template company is only read: not a byte of its folder changes (the form's rows have
+    // it open in this session, which writes there of its own).
+    const auto templateBefore = plantedTree(f.root.filePath(QStringLiteral("Dat001")));
     if (byForm) {
         QVERIFY(f.open());
         TFirmFM form;
@@ -335,6 +342,7 @@ void TestCompanyList::createTakesOverEveryCategoryWhole()
     }
     QCOMPARE(f.seam.messageNumbers(), QList<int>{8103});
     compareWithModel(f, 2, checked);
+    if (!byForm) QCOMPARE(plantedTree(f.root.filePath(QStringLiteral("Dat001"))), templateBefore);
 }
 
 void TestCompanyList::createWithATableMissing_data()
@@ -377,6 +385,130 @@ void TestCompanyList::createWithATableMissing()
     for (const auto &[caption, tables] : categoryModel())
         for (const QString &t : tables)
             if (t != table) QCOMPARE(rowsOf(made, t), rowsOf(f.root.filePath(QStringLiteral("Dat001/")), t));
+}
+
+void TestCompanyList::createRefusesAPlantedTemplate_data()
+{
+    QTest::addColumn<QString>("plant");   // what another user of the root put in the template's place
+    QTest::newRow("the database a link to another's") << "database link";
+    QTest::newRow("the company folder a link to another's") << "folder link";
+    QTest::newRow("a pipe as the database's journal") << "journal fifo";
+    QTest::newRow("a link as the database's log") << "log link";
+}
+
+// The template company lies in the shared root: a database reached through a link, or a pipe
+// or link beside it where SQLite looks for its journal and log, is refused by name at once. The
+// new company keeps the empty template's rows, the planted things and what they lead to stay
+// as they were, and nothing waits on a pipe.
+void TestCompanyList::createRefusesAPlantedTemplate()
+{
+    QFETCH(QString, plant);
+    CompanyFixture f;
+    QVERIFY2(f.ready(), qPrintable(f.error));
+    fillTemplateCompany(f);
+    if (QTest::currentTestFailed()) return;
+    QTemporaryDir elsewhere;
+    const QString templateFolder = f.root.filePath(QStringLiteral("Dat001"));
+    const QString database = templateFolder + QStringLiteral("/") + dbfiles::CompanyDatabase;
+    QString planted;   // the entry that names the refusal
+    QStringList fifos;
+    if (plant == u"database link") {
+        QVERIFY(QFile::rename(database, elsewhere.filePath(dbfiles::CompanyDatabase)));
+        QVERIFY(QFile::link(elsewhere.filePath(dbfiles::CompanyDatabase), database));
+        planted = database;
+    } else if (plant == u"folder link") {
+        QVERIFY(QFile::rename(templateFolder, elsewhere.filePath(QStringLiteral("theirs"))));
+        QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("theirs")), templateFolder));
+        planted = templateFolder;
+    } else if (plant == u"journal fifo") {
+        planted = database + QStringLiteral("-journal");
+        QVERIFY_PLANTED(planted, QStringLiteral("fifo"));
+        fifos << planted;
+    } else {
+        planted = database + QStringLiteral("-wal");
+        QVERIFY(writeTestFile(elsewhere.filePath(QStringLiteral("theirs.txt")), "theirs"));
+        QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("theirs.txt")), planted));
+    }
+    const auto outsideBefore = plantedTree(elsewhere.path());
+    QList<int> all;
+    for (const auto &[caption, tables] : categoryModel()) all << int(CategoryNames().indexOf(caption));
+    int made = 0;
+    {
+        FifoWatchdog watchdog(fifos);
+        made = CreateCompany(f.root.path(), 2, 1, all);
+        QVERIFY2(!watchdog.fired(), "the creation waited on the planted pipe");
+    }
+    QCOMPARE(made, 2);
+    QCOMPARE(f.seam.messageNumbers(), QList<int>{8101});
+    const QString text = f.seam.messages.first().text;
+    QVERIFY2(text.contains(QStringLiteral("(A %1 állomány másolásakor.)").arg(dbfiles::CompanyDatabase))
+                 && text.contains(QDir::toNativeSeparators(planted)),
+             qPrintable(text));
+    compareWithModel(f, 2, {});
+    QCOMPARE(plantedTree(elsewhere.path()), outsideBefore);
+}
+
+// The template company open at another desk while the new company is made: what that desk
+// committed and its log still holds is taken over, what it is still writing is not, and its
+// open write holds nothing up.
+void TestCompanyList::createFromATemplateOpenAtAnotherDesk()
+{
+    CompanyFixture f;
+    QVERIFY2(f.ready(), qPrintable(f.error));
+    fillTemplateCompany(f);
+    if (QTest::currentTestFailed()) return;
+    QVERIFY(f.open());
+    QVERIFY(addRow(f.gear.database(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "P0003"}, {"NEV", "Minta Partner Bt"}}));
+    const QString dat001 = f.root.filePath(QStringLiteral("Dat001/"));
+    mvdata::CompanyDatabase other;
+    QVERIFY(other.open(dat001 + dbfiles::CompanyDatabase, QString()));
+    mvdata::Transaction writing(other);
+    QVERIFY(writing.isActive());
+    QVERIFY(other.exec(QStringLiteral("INSERT INTO main.PartnerTorzs (PARTNER, NEV) VALUES (?, ?)"),
+                       {QStringLiteral("P0004"), QStringLiteral("Minta Partner Zrt")}));
+    QList<int> all;
+    QStringList captions;
+    for (const auto &[caption, tables] : categoryModel()) {
+        all << int(CategoryNames().indexOf(caption));
+        captions << caption;
+    }
+    QCOMPARE(CreateCompany(f.root.path(), 2, 1, all), 2);
+    QCOMPARE(f.seam.messageNumbers(), QList<int>{8103});
+    // The model: the template's committed rows, three partners of the prefix "Minta Partner".
+    const QStringList partners = rowsOf(f.root.filePath(QStringLiteral("Dat002/")), QStringLiteral("PartnerTorzs"));
+    QCOMPARE(partners.size(), rowsOf(f.root.filePath(QStringLiteral("Alap/")), QStringLiteral("PartnerTorzs")).size() + 3);
+    QVERIFY(partners.join(u'\n').contains(QStringLiteral("NEV=Minta Partner Bt")));
+    QVERIFY(!partners.join(u'\n').contains(QStringLiteral("Zrt")));
+    compareWithModel(f, 2, captions);
+}
+
+// A template company of another data version: its partner table lacks the country code (made
+// later) and has a column this program does not know. The rows come over by the columns both
+// sides have; the new company's own column takes its default ("HU"), the unknown one stays out.
+void TestCompanyList::createFromATemplateOfOtherColumns()
+{
+    CompanyFixture f;
+    QVERIFY2(f.ready(), qPrintable(f.error));
+    fillTemplateCompany(f);
+    if (QTest::currentTestFailed()) return;
+    const QString dat001 = f.root.filePath(QStringLiteral("Dat001/"));
+    QVERIFY(execIn(dat001, QStringLiteral("UPDATE main.PartnerTorzs SET ORSZAGKOD = 'AT'")));
+    QVERIFY(execIn(dat001, QStringLiteral("ALTER TABLE main.PartnerTorzs DROP COLUMN ORSZAGKOD")));
+    QVERIFY(execIn(dat001, QStringLiteral("ALTER TABLE main.PartnerTorzs ADD COLUMN REGIOSZLOP TEXT NOT NULL DEFAULT 'x'")));
+    const int partners = int(CategoryNames().indexOf(QStringLiteral("Partnerek")));
+    QCOMPARE(CreateCompany(f.root.path(), 2, 1, {partners}), 2);
+    QCOMPARE(f.seam.messageNumbers(), QList<int>{8103});
+    // The model: each template row without the unknown column, with the country code "HU".
+    QStringList expected;
+    for (QString row : rowsOf(dat001, QStringLiteral("PartnerTorzs"))) {
+        QStringList values = row.split(u'|');
+        values.removeAll(QStringLiteral("REGIOSZLOP=x"));
+        values << QStringLiteral("ORSZAGKOD=HU");
+        values.sort();
+        expected << values.join(u'|');
+    }
+    expected.sort();
+    QCOMPARE(rowsOf(f.root.filePath(QStringLiteral("Dat002/")), QStringLiteral("PartnerTorzs")), expected);
 }
 
 void TestCompanyList::createFailsWhenTemplateMissing()

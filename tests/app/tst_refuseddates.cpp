@@ -40,10 +40,10 @@ void typeDate(TDateEdit *field, const QString &digits)
 
 // Enter in a refused field: the error is said once more and the focus comes back to the field
 // (once the focus change has finished).
-void enterIsRefused(TDateEdit *field, mv::ScriptedInteraction &seam)
+void enterIsRefused(TDateEdit *field, mv::ScriptedInteraction &seam, Qt::Key leave = Qt::Key_Return)
 {
     const qsizetype said = seam.messages.size();
-    press(Qt::Key_Return);
+    press(leave);
     QTRY_COMPARE(seam.messages.size(), said + 1);
     QTRY_COMPARE(focused(), static_cast<QWidget *>(field));
 }
@@ -106,6 +106,7 @@ private slots:
     void init() { UserRightsLevel() = 3; }
     void companyDataKeepsItsDate_data();
     void companyDataKeepsItsDate();
+    void companyDataTakesADateMadeRight_data();
     void companyDataTakesADateMadeRight();
     void environmentKeepsItsListDate_data() { refusedDates_data(); }
     void environmentKeepsItsListDate();
@@ -115,10 +116,18 @@ void TestRefusedDates::companyDataKeepsItsDate_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("field");
-    QTest::newRow("2001.02.29 as the founding date") << "20010229" << "CegAlakulasView";
-    QTest::newRow("2200.01.01 as the founding date") << "22000101" << "CegAlakulasView";
-    QTest::newRow("2023.02.31 as the founding date") << "20230231" << "CegAlakulasView";
-    QTest::newRow("2023.02.31 as the closing date") << "20230231" << "CegMegszunesView";
+    QTest::addColumn<Qt::Key>("leave");   // the key that tries to leave the field first
+    QTest::newRow("2001.02.29 as the founding date") << "20010229" << "CegAlakulasView" << Qt::Key_Return;
+    QTest::newRow("2200.01.01 as the founding date") << "22000101" << "CegAlakulasView" << Qt::Key_Return;
+    QTest::newRow("2023.02.31 as the founding date") << "20230231" << "CegAlakulasView" << Qt::Key_Return;
+    QTest::newRow("2023.02.31 as the closing date") << "20230231" << "CegMegszunesView" << Qt::Key_Return;
+    // Every date of the dialog, left by each key that moves on: 2100 is no leap year (divisible
+    // by 100, not by 400), 2023 neither.
+    QTest::newRow("2100.02.29 as the registration date, Tab") << "21000229" << "CegBejegyzesView" << Qt::Key_Tab;
+    QTest::newRow("2023.02.29 as the closing date, Up") << "20230229" << "CegMegszunesView" << Qt::Key_Up;
+    QTest::newRow("2023.13.01 as the EVA start, Down") << "20231301" << "EVAKezdetEdit" << Qt::Key_Down;
+    QTest::newRow("2023.04.31 as the EVA end, Return") << "20230431" << "EVAVegeEdit" << Qt::Key_Return;
+    QTest::newRow("2023.00.10 as the EVA end, Tab") << "20230010" << "EVAVegeEdit" << Qt::Key_Tab;
 }
 
 // A date of the company data: the earlier dates stay in the company's file.
@@ -126,6 +135,7 @@ void TestRefusedDates::companyDataKeepsItsDate()
 {
     QFETCH(QString, typed);
     QFETCH(QString, field);
+    QFETCH(Qt::Key, leave);
     CompanyFixture f;
     QVERIFY2(f.ready(), qPrintable(f.error));
     const QString folder = f.root.filePath(QStringLiteral("Dat001/"));
@@ -139,9 +149,9 @@ void TestRefusedDates::companyDataKeepsItsDate()
         auto *date = dlg->findChild<TDateEdit *>(field);
         QVERIFY(date);
         press(Qt::Key_F7);
-        for (int i = 0; i < 10 && focused() != date; ++i) press(Qt::Key_Down);
+        for (int i = 0; i < 30 && focused() != date; ++i) press(Qt::Key_Down);
         typeDate(date, typed);
-        enterIsRefused(date, f.seam);
+        enterIsRefused(date, f.seam, leave);
         storeIsRefused(dlg, dlg->CegSetupPages, 2, date, typed, f.seam);
         // The focus taken off the field with its refused text (the window system moving it,
         // the page changed under it): PgDn on the other page goes back to the field's page.
@@ -157,9 +167,27 @@ void TestRefusedDates::companyDataKeepsItsDate()
     QCOMPARE(CompanyData().Megszunes, QDate(2199, 12, 31));
 }
 
+void TestRefusedDates::companyDataTakesADateMadeRight_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("mended");
+    QTest::addColumn<QDate>("stored");
+    // The last day of February: the 28th in 2001 and 2100 (divisible by 100, not by 400), the
+    // 29th in 2024 and 2000 (divisible by 400).
+    QTest::newRow("founding 2001.02.28") << "CegAlakulasView" << "20010229" << "20010228" << QDate(2001, 2, 28);
+    QTest::newRow("registration 2024.02.29") << "CegBejegyzesView" << "20240230" << "20240229" << QDate(2024, 2, 29);
+    QTest::newRow("EVA start 2000.02.29") << "EVAKezdetEdit" << "20000230" << "20000229" << QDate(2000, 2, 29);
+    QTest::newRow("EVA end 2100.02.28") << "EVAVegeEdit" << "21000229" << "21000228" << QDate(2100, 2, 28);
+}
+
 // After a refusal the same field takes a date made right, and PgDn stores it.
 void TestRefusedDates::companyDataTakesADateMadeRight()
 {
+    QFETCH(QString, field);
+    QFETCH(QString, refused);
+    QFETCH(QString, mended);
+    QFETCH(QDate, stored);
     CompanyFixture f;
     QVERIFY2(f.ready(), qPrintable(f.error));
     const QString folder = f.root.filePath(QStringLiteral("Dat001/"));
@@ -167,10 +195,13 @@ void TestRefusedDates::companyDataTakesADateMadeRight()
     QVERIFY(f.open());
     ModalAnswer answer = answerModal<TCegAdatDlg>([&](TCegAdatDlg *dlg) {
         QVERIFY(settle(dlg));
+        auto *date = dlg->findChild<TDateEdit *>(field);
+        QVERIFY(date);
         press(Qt::Key_F7);
-        typeDate(dlg->CegAlakulasView, QStringLiteral("20010229"));
-        storeIsRefused(dlg, dlg->CegSetupPages, 2, dlg->CegAlakulasView, QStringLiteral("20010229"), f.seam);
-        typeDate(dlg->CegAlakulasView, QStringLiteral("20010228"));
+        for (int i = 0; i < 30 && focused() != date; ++i) press(Qt::Key_Down);
+        typeDate(date, refused);
+        storeIsRefused(dlg, dlg->CegSetupPages, 2, date, refused, f.seam);
+        typeDate(date, mended);
         press(Qt::Key_PageDown);
         QVERIFY(!dlg->isVisible());
         QCOMPARE(dlg->result(), int(QDialog::Accepted));
@@ -179,7 +210,12 @@ void TestRefusedDates::companyDataTakesADateMadeRight()
     QVERIFY(answer.seen());
     TCegAdatok saved(folder);
     QVERIFY(saved.Load(false));
-    QCOMPARE(saved.Rec.Alakulas, QDate(2001, 2, 28));
+    const QDate values[] = {saved.Rec.Alakulas, saved.Rec.Bejegyzes, saved.Rec.EVAKezdet, saved.Rec.EVAVege};
+    const QStringList fields{QStringLiteral("CegAlakulasView"), QStringLiteral("CegBejegyzesView"),
+                             QStringLiteral("EVAKezdetEdit"), QStringLiteral("EVAVegeEdit")};
+    QCOMPARE(values[fields.indexOf(field)], stored);
+    // The founding date typed nowhere else keeps its earlier value.
+    if (field != fields.first()) QCOMPARE(saved.Rec.Alakulas, QDate(2001, 5, 4));
 }
 
 // The list date of the environment settings keeps its earlier value.

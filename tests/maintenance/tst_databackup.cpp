@@ -995,6 +995,41 @@ private slots:
         }
     }
 
+    void archiveWhoseDataFileIsCutOrPaddedIsRefused_data()
+    {
+        QTest::addColumn<int>("change");   // bytes taken off the data file's end (<0) or added (>0)
+        QTest::newRow("cut by one byte") << -1;
+        QTest::newRow("cut by 4 KiB") << -4096;
+        QTest::newRow("padded by one byte") << 1;
+        QTest::newRow("padded by 4 KiB") << 4096;
+    }
+
+    // The index whole, the data file cut or padded (a copy that ran out of room, bytes appended
+    // by another program): refused by the archive's name before anything is read into the root.
+    void archiveWhoseDataFileIsCutOrPaddedIsRefused()
+    {
+        QFETCH(int, change);
+        makeCompanyThree();
+        TDataBackup b(m_id);
+        backUpOneAndThree(b);
+        QVERIFY(b.ReadBackupInfo(archive()));
+        QCOMPARE(b.RestoreList.size(), 2);
+        const QByteArray data = readTestFile(archive());
+        QVERIFY(data.size() > 4096);
+        QVERIFY(writeTestFile(archive(), change < 0 ? data.left(data.size() + change) : data + QByteArray(change, '\0')));
+        const QMap<QString, QByteArray> before = tree(root());
+        m_f->seam.messages.clear();
+        TDataBackup reader(m_id);
+        QVERIFY(!reader.ReadBackupInfo(archive()));
+        QCOMPARE(m_f->seam.messages.size(), 1);
+        QVERIFY2(m_f->seam.messages[0].text.contains(QDir::toNativeSeparators(archive())), qPrintable(m_f->seam.messages[0].text));
+        m_f->seam.messages.clear();
+        QCOMPARE(b.RestoreData(archive()), -1);
+        QVERIFY2(b.LastError().contains(QDir::toNativeSeparators(archive())), qPrintable(b.LastError()));
+        QVERIFY(b.CreatedCompanies.isEmpty());
+        QCOMPARE(tree(root()), before);
+    }
+
     // The backup folder is a link to another user's folder, which holds an archive of the same
     // name and an older one: the backup is refused naming the folder as a link, and the other
     // user's folder keeps every byte (nothing written there, renamed or removed).

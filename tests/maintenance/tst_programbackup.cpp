@@ -219,6 +219,37 @@ private slots:
         QVERIFY(!QFileInfo::exists(machine() + QStringLiteral("win.ini")));
         QVERIFY(m_f->seam.messages.last().text.startsWith(QStringLiteral("A visszatöltés során hiba történt (")));
     }
+
+    void archiveNotWholeIsRefused_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("the index lost its last record") << "index";
+        QTest::newRow("the data file padded by one byte") << "data";
+        QTest::newRow("the data file cut by one byte") << "cut";
+    }
+
+    // A program backup whose index lost a record, or whose data file was cut or padded, is
+    // refused before anything is restored: every saved file keeps what it holds now.
+    void archiveNotWholeIsRefused()
+    {
+        QFETCH(QString, damage);
+        TProgramBackup p(m_id);
+        QCOMPARE(p.BackupProgram(archive()), 0);
+        QVERIFY(writeTestFile(root() + QStringLiteral("Listak/egy.lst"), "changed"));
+        const QString index = root() + QStringLiteral("PrgMent/prg.mxi");
+        const QByteArray indexBytes = readTestFile(index), data = readTestFile(archive());
+        QVERIFY(indexBytes.size() > 34 + 199 && data.size() > 1);
+        if (damage == u"index") QVERIFY(writeTestFile(index, indexBytes.left(indexBytes.size() - 199)));
+        else if (damage == u"data") QVERIFY(writeTestFile(archive(), data + QByteArray(1, '\0')));
+        else QVERIFY(writeTestFile(archive(), data.left(data.size() - 1)));
+        const QMap<QString, QByteArray> before = plantedTree(root());
+        const QMap<QString, QByteArray> machineBefore = plantedTree(machine());
+        QCOMPARE(p.RestoreProgram(archive()), -1);
+        QVERIFY2(p.LastError().contains(QDir::toNativeSeparators(archive())), qPrintable(p.LastError()));
+        QCOMPARE(plantedTree(root()), before);
+        QCOMPARE(plantedTree(machine()), machineBefore);
+        QCOMPARE(readTestFile(root() + QStringLiteral("Listak/egy.lst")), QByteArray("changed"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProgramBackup)
