@@ -76,7 +76,8 @@ QStringList baselineCompanySql(const QString &schemaName)
         QStringList drop;
         if (t->name == u"PartnerTorzs") drop = {QStringLiteral("ADOAZON"), QStringLiteral("OSTERMELOI")};
         if (t->name == u"KeszAFAListak")
-            drop = {QStringLiteral("AZONOSITO"), QStringLiteral("VISSZAIG"), QStringLiteral("ATVBE"), QStringLiteral("ELSZAMOL")};
+            drop = {QStringLiteral("AZONOSITO"), QStringLiteral("VISSZAIG"), QStringLiteral("ATVBE"), QStringLiteral("ELSZAMOL"),
+                    QStringLiteral("KIFIZETLEN"), QStringLiteral("KIFTAROL")};
         for (const QString &d : drop) old.fields.removeAt(old.fieldIndex(d));
         if (t->name == u"GKodSorok")
             for (schema::Index &ix : old.indexes)
@@ -143,6 +144,12 @@ const QList<Migration> &companyMigrations()
              // The finished VAT lists keep the whole settlement as filed, so a reprint shows it.
              return addMissingColumns(db, sn, QStringLiteral("KeszAFAListak"),
                                       {QStringLiteral("VISSZAIG"), QStringLiteral("ATVBE"), QStringLiteral("ELSZAMOL")});
+         }},
+        {11, [](CompanyDatabase &db, const QString &sn) {
+             // ... and the unpaid supplier invoices it settled with, so a reprint never takes
+             // today's.
+             return addMissingColumns(db, sn, QStringLiteral("KeszAFAListak"),
+                                      {QStringLiteral("KIFIZETLEN"), QStringLiteral("KIFTAROL")});
          }},
     };
     return list;
