@@ -581,6 +581,18 @@ void TestVatReturnChains::filedHistories()
         QVERIFY2(again.error.isEmpty(), qPrintable(again.error));
         QCOMPARE(again.figures, (QList<qint64>{379, 0, 359, 4}));
         QCOMPARE(again.unpaidVat, qint64(4000));
+        // The kept list goes with its return when that is released.
+        const TKeszAFAListaRecord row = *registerRowOf(f, q1.from);
+        const QString kept = FinishedVatListPath(FiledUnpaidFileName(row.FILENEV));
+        QVERIFY(QFile::exists(kept));
+        // A kept list that no longer gives the row's total is refused by name, nothing printed.
+        QVERIFY(SaveUnpaidInvoices(kept, {}, &error));
+        const Reprint damaged = reprintRow(f, row);
+        QVERIFY2(damaged.error.contains(FiledUnpaidFileName(row.FILENEV)), qPrintable(damaged.error));
+        QVERIFY(damaged.figures.isEmpty());
+        QCOMPARE(ReleaseFinishedVatList(f.db(), row, &error), TVatListRelease::Released);
+        QVERIFY(!QFile::exists(kept));
+        QVERIFY(!QFile::exists(FinishedVatListPath(row.FILENEV)));
         return;
     }
     QCOMPARE(run(0, std::nullopt, use, error), (QList<qint64>{0, 16, 0, 363}));
