@@ -8,6 +8,8 @@
 
 #include <QSqlQuery>
 
+#include <utility>
+
 namespace {
 
 QList<TFiledReturn> returnsCovering(const QList<TFiledReturn> &all, const QList<TBizonylatFejRecord> &headers)
@@ -91,7 +93,7 @@ bool TFiledPeriodConsent::decide(const QList<TFiledReturn> &touched)
         m_declinedText = RefusalText(namesOf(refused + open));
         return false;
     }
-    if (open.isEmpty()) return true;
+    if (open.isEmpty()) return goOn();
     if (m_mode == Mode::Unattended || m_askNoMore) {
         m_declined += open;
         m_declinedText = RefusalText(namesOf(open));
@@ -106,10 +108,19 @@ bool TFiledPeriodConsent::decide(const QList<TFiledReturn> &touched)
                      == 6;
     if (yes) {
         m_accepted += open;
-        return true;
+        return goOn();
     }
     m_declined += open;
     m_declinedText = RefusalText(namesOf(open));
+    return false;
+}
+
+bool TFiledPeriodConsent::goOn()
+{
+    if (!OnGoingOn) return true;
+    const QString refused = std::exchange(OnGoingOn, {})();
+    if (refused.isEmpty()) return true;
+    m_declinedText = refused;
     return false;
 }
 

@@ -15,6 +15,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace mvdata { class CompanyDatabase; }
 
 struct TFiledReturn {
@@ -63,12 +65,17 @@ public:
     void AskNoMore() { m_askNoMore = true; }
     // How many questions were asked.
     int QuestionsAsked() const { return m_asked; }
+    // Runs once, the first time a Confirm goes on (the returns answered Yes, or none to ask
+    // about), before the caller writes: a run writes its log lines there, so a run refused at its
+    // question leaves none. A text from it refuses as a No would, Declined() giving that text.
+    std::function<QString()> OnGoingOn;
 
     // The refusal text for a return: "... (2004.04.01. - 2004.06.30., benyújtva: 2004.07.20.) ...".
     static QString RefusalText(const QString &Returns);
 
 private:
     bool decide(const QList<TFiledReturn> &Touched);
+    bool goOn();
 
     Mode m_mode;
     QList<TFiledReturn> m_accepted, m_declined;

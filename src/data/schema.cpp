@@ -198,7 +198,7 @@ QList<Table> buildTables()
          date("SZGY_IG"), byte("BEV"), byte("BEVTIP"), byte("SORREND"), boolean("PARTNNEV"),
          boolean("MEGJEGYZ"), date("BENYUJTDAT"), date("GEPDAT"), str("FELHASZN", 20),
          str("FILENEV", 254), i32("ATVKOV"), i32("BEVOSSZ"), str("AZONOSITO", 10), i32("VISSZAIG"),
-         i32("ATVBE"), boolean("ELSZAMOL")},
+         i32("ATVBE"), boolean("ELSZAMOL"), i32("KIFIZETLEN"), boolean("KIFTAROL")},
         {idx("ISZAK", {"ISZAKTIP", "ISZAK_TOL"})}});
 
     all.append(Table{QStringLiteral("AKodFejek"), Location::Company,

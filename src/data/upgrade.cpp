@@ -76,7 +76,8 @@ QStringList baselineCompanySql(const QString &schemaName)
         QStringList drop;
         if (t->name == u"PartnerTorzs") drop = {QStringLiteral("ADOAZON"), QStringLiteral("OSTERMELOI")};
         if (t->name == u"KeszAFAListak")
-            drop = {QStringLiteral("AZONOSITO"), QStringLiteral("VISSZAIG"), QStringLiteral("ATVBE"), QStringLiteral("ELSZAMOL")};
+            drop = {QStringLiteral("AZONOSITO"), QStringLiteral("VISSZAIG"), QStringLiteral("ATVBE"), QStringLiteral("ELSZAMOL"),
+                    QStringLiteral("KIFIZETLEN"), QStringLiteral("KIFTAROL")};
         for (const QString &d : drop) old.fields.removeAt(old.fieldIndex(d));
         if (t->name == u"GKodSorok")
             for (schema::Index &ix : old.indexes)
@@ -151,6 +152,12 @@ const QList<Migration> &companyMigrations()
              // already there stay).
              const schema::Table *t = schema::table(QStringLiteral("BizonylatFej"));
              return t && execAll(db, schema::referenceIndexSql(sn)) && execAll(db, schema::createIndexSql(*t, sn));
+         }},
+        {12, [](CompanyDatabase &db, const QString &sn) {
+             // The finished VAT lists keep the unpaid supplier invoices a return settled with, so
+             // a reprint never takes today's.
+             return addMissingColumns(db, sn, QStringLiteral("KeszAFAListak"),
+                                      {QStringLiteral("KIFIZETLEN"), QStringLiteral("KIFTAROL")});
          }},
     };
     return list;

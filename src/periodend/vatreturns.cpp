@@ -194,6 +194,53 @@ bool LoadVatListRows(const QString &path, QList<TVatListRow> &rows, QString *err
     return true;
 }
 
+QString FiledUnpaidFileName(const QString &copyName)
+{
+    const QString name = copyName.trimmed();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return (dot > 0 ? name.left(dot) : name) + QStringLiteral("-kif.txt");
+}
+
+bool SaveUnpaidInvoices(const QString &path, const QList<reports::TUnpaidInvoice> &invoices, QString *error)
+{
+    QList<TVatListRow> rows;
+    for (const reports::TUnpaidInvoice &u : invoices) {
+        TVatListRow r;
+        r.EV = u.EV;
+        r.NAPLOJEL = u.NAPLOJEL;
+        r.BIZONYSZAM = u.BIZONYSZAM;
+        r.SZAMLASZAM = u.SZAMLASZAM;
+        r.TELJESKELT = u.TELJESKELT;
+        r.AFADATUM = u.AFADATUM;
+        r.AFA_SZAZ = Money::fromInt(u.AFA_SZAZ);
+        r.NETTO = Money::fromInt(u.NETTO);
+        r.AFAOSSZEG = Money::fromInt(u.AFAOSSZEG);
+        r.BRUTTO = Money::fromInt(u.BRUTTO);
+        rows << r;
+    }
+    return SaveVatListRows(path, rows, error);
+}
+
+bool LoadUnpaidInvoices(const QString &path, QList<reports::TUnpaidInvoice> &invoices, QString *error)
+{
+    invoices.clear();
+    QList<TVatListRow> rows;
+    if (!LoadVatListRows(path, rows, error)) return false;
+    for (const TVatListRow &r : std::as_const(rows)) {
+        // Whole forints each, as they were listed.
+        for (const Money &m : {r.AFA_SZAZ, r.NETTO, r.AFAOSSZEG, r.BRUTTO})
+            if (m.units() % Money::Scale != 0) {
+                invoices.clear();
+                if (error) *error = QStringLiteral("A mentett ÁFA lista sérült: %1").arg(QFileInfo(path).fileName());
+                return false;
+            }
+        invoices << reports::TUnpaidInvoice{r.EV, r.NAPLOJEL, r.BIZONYSZAM, r.SZAMLASZAM, r.TELJESKELT, r.AFADATUM,
+                                            r.AFA_SZAZ.units() / Money::Scale, r.NETTO.units() / Money::Scale,
+                                            r.AFAOSSZEG.units() / Money::Scale, r.BRUTTO.units() / Money::Scale};
+    }
+    return true;
+}
+
 TKeszAFAListaRecord FinishedVatListRecord(const TAFAListaParameter &p, qint64 carriedForward, qint64 carriedOver)
 {
     TKeszAFAListaRecord r;
@@ -219,17 +266,43 @@ TKeszAFAListaRecord FinishedVatListRecord(const TAFAListaParameter &p, qint64 ca
     return r;
 }
 
-void TakeFiledSettlement(reports::TVatListRun &run, const TKeszAFAListaRecord &row)
+bool TakeFiledSettlement(reports::TVatListRun &run, const TKeszAFAListaRecord &row, QString *error)
 {
     if (row.ELSZAMOL) {
-        // Every figure as filed: a deduction of 0 is a deduction of 0.
+        // Every figure as filed: a deduction of 0 is a deduction of 0. A deduction above the
+        // claim kept as carried in was filed against the claim it stated (a row written while
+        // a carried 0 was read as no claim): it is reprinted as filed.
         run.FiledCarriedOver = row.BEVOSSZ;
         run.FiledRefund = row.VISSZAIG;
-        run.FiledCarriedIn = row.ATVBE;
+        run.FiledCarriedIn = std::max(row.ATVBE, row.BEVOSSZ);
     } else if (row.BEVOSSZ != 0) {
         run.FiledCarriedOver = row.BEVOSSZ;
+    } else {
+        // The older register wrote 0 here whatever was deducted.
+        run.FiledDeductionUnknown = true;
     }
     run.FiledCarriedForward = row.ATVKOV;
+    run.FiledUnpaid.reset();
+    if (row.KIFTAROL && row.SZGYUJT) {
+        const QString path = FinishedVatListPath(FiledUnpaidFileName(row.FILENEV));
+        QList<reports::TUnpaidInvoice> kept;
+        QString why;
+        if (path.isEmpty() || !LoadUnpaidInvoices(path, kept, &why)) {
+            if (error)
+                *error = why.isEmpty() ? QStringLiteral("Hiányzik a mentett állomány! [%1]").arg(FiledUnpaidFileName(row.FILENEV))
+                                       : why;
+            return false;
+        }
+        qint64 vat = 0;
+        for (const reports::TUnpaidInvoice &u : std::as_const(kept)) vat += u.AFAOSSZEG;
+        // The list must be the one the row's total was settled with.
+        if (UnpaidThousands(vat) != row.KIFIZETLEN) {
+            if (error) *error = QStringLiteral("A mentett ÁFA lista sérült: %1").arg(FiledUnpaidFileName(row.FILENEV));
+            return false;
+        }
+        run.FiledUnpaid = kept;
+    }
+    return true;
 }
 
 TAFAListaParameter ParametersOfFinishedList(const TKeszAFAListaRecord &row)
@@ -296,7 +369,9 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
     TVatSettlement settlement;
     settlement.Amounts = run.State.Settlement;
     settlement.CarriedIn = run.State.CarriedIn;
-    if (const TVatSettlementRefusal refused = settlement.Refusal(); !refused.ok()) {
+    const qint64 unpaid = p.SZGYUJT ? UnpaidThousands(run.State.UnpaidVat) : 0;
+    settlement.UnpaidSupplierInvoices = unpaid;
+    if (const TVatSettlementRefusal refused = settlement.FilingRefusal(); !refused.ok()) {
         if (error) *error = refused.Message;
         return TVatListFinish::Failed;
     }
@@ -386,8 +461,10 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
     TKeszAFAListak record(&table);
     record.rec = FinishedVatListRecord(p, run.State.Settlement[7], run.State.Settlement[0]);
     record.rec.VISSZAIG = int32_t(run.State.Settlement[6]);
-    record.rec.ATVBE = int32_t(run.State.CarriedIn);
+    record.rec.ATVBE = int32_t(settlement.ClaimIn());
     record.rec.ELSZAMOL = true;
+    record.rec.KIFIZETLEN = int32_t(unpaid);
+    record.rec.KIFTAROL = true;
     if (ok && same.hasCurrentRow() && !same.eof())
         ok = table.locate(QStringLiteral("ISZAK_TOL;ISZAK_IG;FILENEV;AZONOSITO"),
                           {same.value(0), same.value(1), same.value(2), same.value(3)})
@@ -398,8 +475,14 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
         if (error) *error = table.lastError().text.isEmpty() ? db.lastError().text : table.lastError().text;
         return TVatListFinish::Failed;
     }
-    // The copy only once the closing stands: a failed closing never leaves a copy behind.
+    // The copy only once the closing stands: a failed closing never leaves a copy behind. The
+    // unpaid supplier invoices the settlement took go beside it, so a reprint lists them as
+    // filed.
     QString why;
+    if (p.SZGYUJT && !SaveUnpaidInvoices(FinishedVatListPath(FiledUnpaidFileName(record.rec.FILENEV)), run.State.Unpaid, &why)) {
+        if (error) *error = QStringLiteral("Az ÁFA lista másolata nem írható: %1").arg(why);
+        return TVatListFinish::Failed;
+    }
     if (!SaveVatListRows(path, run.Rows, &why)) {
         if (error) *error = QStringLiteral("Az ÁFA lista másolata nem írható: %1").arg(why);
         return TVatListFinish::Failed;
@@ -570,6 +653,10 @@ TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszA
     const QString path = FinishedVatListPath(row.FILENEV);
     const QString aside = path.isEmpty() ? QString() : path + QStringLiteral(".feloldott");
     bool setAside = false;
+    // The unpaid supplier invoices kept beside it go with it.
+    const QString unpaid = row.FILENEV.trimmed().isEmpty() ? QString() : FinishedVatListPath(FiledUnpaidFileName(row.FILENEV));
+    const QString unpaidAside = unpaid.isEmpty() ? QString() : unpaid + QStringLiteral(".feloldott");
+    bool unpaidSetAside = false;
     // The vouchers the row closed and the row itself go in one transaction, refused whole while
     // a voucher is in edit; the copy only once its row is gone. An informative row closed
     // nothing, so it re-opens nothing.
@@ -622,14 +709,29 @@ TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszA
             }
             setAside = true;
         }
+        if (!unpaidAside.isEmpty() && mv::entryKind(unpaid) != mv::EntryKind::Missing) {
+            QString why;
+            if (!mv::removePath(unpaidAside, &why) || !mv::renamePath(unpaid, unpaidAside, &why, false)) {
+                if (setAside) mv::renamePath(aside, path, nullptr, false);
+                if (error)
+                    *error = QStringLiteral("A mentett állomány nem törölhető: %1 (%2)").arg(FiledUnpaidFileName(row.FILENEV), why);
+                return TVatListRelease::Failed;
+            }
+            unpaidSetAside = true;
+        }
         if (!op.commit()) {
             if (setAside) mv::renamePath(aside, path, nullptr, false);
+            if (unpaidSetAside) mv::renamePath(unpaidAside, unpaid, nullptr, false);
             if (error) *error = db.lastError().text;
             return TVatListRelease::Failed;
         }
     }
     if (TDGear *gear = DGear(); gear && gear->isOpen() && gear->DB_KeszAFAListak.isActive())
         gear->DB_KeszAFAListak.refresh();
+    if (QString why; unpaidSetAside && !mv::removePath(unpaidAside, &why)) {
+        if (error) *error = QStringLiteral("A mentett állomány nem törölhető: %1 (%2)").arg(FiledUnpaidFileName(row.FILENEV), why);
+        return TVatListRelease::Failed;
+    }
     if (QString why; setAside && !mv::removePath(aside, &why)) {
         if (error) *error = QStringLiteral("A mentett állomány nem törölhető: %1 (%2)").arg(row.FILENEV, why);
         return TVatListRelease::Failed;

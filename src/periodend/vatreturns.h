@@ -29,15 +29,24 @@ QString FinishedVatListPath(const QString &fileName);
 bool SaveVatListRows(const QString &path, const QList<reports::TVatListRow> &rows, QString *error);
 bool LoadVatListRows(const QString &path, QList<reports::TVatListRow> &rows, QString *error);
 
+// The file beside a copy that keeps the unpaid supplier invoices a filed return listed
+// ("250101-250331-kif.txt" beside "250101-250331.txt"), in the copy's format.
+QString FiledUnpaidFileName(const QString &copyName);
+bool SaveUnpaidInvoices(const QString &path, const QList<reports::TUnpaidInvoice> &invoices, QString *error);
+bool LoadUnpaidInvoices(const QString &path, QList<reports::TUnpaidInvoice> &invoices, QString *error);
+
 // The register row of a list: its parameters, the submission date, today, the user, the
 // copy's name, the amount carried forward and (in BEVOSSZ) the claim taken over from the
 // previous return, as settled, so that a reprint shows what was filed.
 TKeszAFAListaRecord FinishedVatListRecord(const TAFAListaParameter &p, qint64 carriedForward, qint64 carriedOver = 0);
 // A reprint of a register row starts from its filed amounts: the deduction (BEVOSSZ), the
-// refund (VISSZAIG), the claim carried in (ATVBE) and carried forward (ATVKOV). A row written
-// before the register kept the whole settlement (ELSZAMOL false) gives only the deduction, when
-// not 0 (else the latest earlier return's claim is taken), and the claim carried forward.
-void TakeFiledSettlement(reports::TVatListRun &run, const TKeszAFAListaRecord &row);
+// refund (VISSZAIG), the claim carried in (ATVBE; never below the deduction filed) and carried
+// forward (ATVKOV), and the unpaid supplier invoices it listed (KIFTAROL: their total and the
+// file beside the copy, which must agree). A row written before the register kept the whole
+// settlement (ELSZAMOL false) gives the deduction when not 0; a 0 there was not kept, and the
+// deduction is worked out from the row's own carried claim (SettleOlderRegisterRow). False
+// (error naming the file) when the kept unpaid invoices cannot be read.
+bool TakeFiledSettlement(reports::TVatListRun &run, const TKeszAFAListaRecord &row, QString *error = nullptr);
 // The parameters a finished list is printed again with (no submission folder).
 TAFAListaParameter ParametersOfFinishedList(const TKeszAFAListaRecord &row);
 

@@ -113,7 +113,10 @@ void PrintSavedVatList(const TKeszAFAListaRecord &row, QWidget *parent)
         return;
     }
     run.UseSavedRows = true;
-    TakeFiledSettlement(run, row);
+    if (!TakeFiledSettlement(run, row, &error)) {
+        ShowError(error, QStringLiteral("Hiba"));
+        return;
+    }
     if (!runWithSettlement(run, data, parent)) return;
     if (!run.Rows.isEmpty() && run.State.SettlementAccepted) preview(run, parent);
 }

@@ -73,12 +73,13 @@ void TAFAElszamolForm::SetSettlement(const reports::TVatSettlementAmounts &amoun
 
 void TAFAElszamolForm::ShowNegativeTaxWarning(bool suppliersCollected)
 {
+    m_suppliersCollected = suppliersCollected;
     WarningLabel->setVisible(NegativeTaxWarning(m_settlement.Amounts, suppliersCollected));
 }
 
 void TAFAElszamolForm::SetUnpaidSupplierInvoices(qint64 thousands) { m_settlement.UnpaidSupplierInvoices = thousands; }
 
-void TAFAElszamolForm::SetCarriedIn(qint64 thousands) { m_settlement.CarriedIn = thousands; }
+void TAFAElszamolForm::SetCarriedIn(std::optional<qint64> thousands) { m_settlement.CarriedIn = thousands; }
 
 void TAFAElszamolForm::ShowValues()
 {
@@ -88,6 +89,9 @@ void TAFAElszamolForm::ShowValues()
     Edits[4]->setEnabled(open);
     Edits[6]->setEnabled(open);
     Edits[7]->setEnabled(open);
+    // The warning speaks of the figures shown: a deduction typed since may have made the tax
+    // to settle positive (or negative).
+    if (m_suppliersCollected) WarningLabel->setVisible(NegativeTaxWarning(m_settlement.Amounts, *m_suppliersCollected));
 }
 
 void TAFAElszamolForm::ReadValues()
@@ -107,7 +111,7 @@ bool TAFAElszamolForm::Recompute()
 }
 
 bool ShowVatSettlement(reports::TVatSettlementAmounts &amounts, bool suppliersCollected, qint64 unpaidVatForints,
-                       qint64 carriedIn, QWidget *parent)
+                       std::optional<qint64> carriedIn, QWidget *parent)
 {
     TAFAElszamolForm form(parent);
     form.SetSettlement(amounts);

@@ -20,10 +20,12 @@ public:
     explicit TAFAElszamolForm(QWidget *parent = nullptr);
 
     void SetSettlement(const reports::TVatSettlementAmounts &amounts);
+    // The warning that the tax to settle is negative while the unpaid supplier invoices were not
+    // collected; it follows the figures at every recompute from then on.
     void ShowNegativeTaxWarning(bool suppliersCollected);
     void SetUnpaidSupplierInvoices(qint64 thousands);
-    // The claim carried in from the previous return (thousands).
-    void SetCarriedIn(qint64 thousands);
+    // The claim carried in from the previous return (thousands); none without an earlier return.
+    void SetCarriedIn(std::optional<qint64> thousands);
     // The amounts into the edits; the unpaid invoices, the refund and the carried claim are
     // editable while nothing is to pay.
     void ShowValues();
@@ -42,11 +44,12 @@ public:
 
 private:
     TVatSettlement m_settlement;
+    std::optional<bool> m_suppliersCollected;
 };
 
 // Shows the dialog on the amounts of a VAT list; the amounts are read back whatever the
 // answer. True when confirmed.
 bool ShowVatSettlement(reports::TVatSettlementAmounts &amounts, bool suppliersCollected, qint64 unpaidVatForints,
-                       qint64 carriedIn, QWidget *parent);
+                       std::optional<qint64> carriedIn, QWidget *parent);
 
 } // namespace periodend

@@ -221,7 +221,9 @@ bool TVatListBody::Pass(const QList<TVatListRow> &rows, bool countOnly)
         in.Tadomert = m_state.TadomertAmount;
         ComputeVatCarryOver(m_state.Settlement, in);
         if (m_state.FiledRefund) m_state.Settlement[6] = *m_state.FiledRefund;
-        if (m_state.FiledCarriedForward) {
+        if (m_state.FiledCarriedForward && m_state.FiledDeductionUnknown) {
+            SettleOlderRegisterRow(m_state.Settlement, m_state.CarriedIn, *m_state.FiledCarriedForward);
+        } else if (m_state.FiledCarriedForward) {
             auto &a = m_state.Settlement;
             a[7] = *m_state.FiledCarriedForward;
             // A register row written before the refund was kept: its settlement split the claim

@@ -35,7 +35,9 @@ struct TVatListState {
     QList<TUnpaidInvoice> Unpaid;        // collected before the counting pass (SZGYUJT)
     qint64 UnpaidNet = 0, UnpaidVat = 0, UnpaidGross = 0;
     qint64 LastCarried = 0;              // thousands, the deduction the settlement starts from
-    qint64 CarriedIn = 0;                // thousands, the claim carried in by the previous list
+    // Thousands, the claim carried in by the previous list; none when no earlier list is
+    // registered (only then may a typed deduction state the claim).
+    std::optional<qint64> CarriedIn;
     TVatSettlementAmounts Settlement{};
     bool SettlementAccepted = false;
     QList<TAFASor> ReturnRows;           // the summary rows of the printing pass, in thousands
@@ -44,6 +46,9 @@ struct TVatListState {
     std::optional<qint64> FiledCarriedForward;
     // ... and the refund it claimed, as filed (thousands).
     std::optional<qint64> FiledRefund;
+    // A register row written before the register kept the deduction: the deduction and the
+    // refund are worked out from the claim carried in and the row's own carried claim.
+    bool FiledDeductionUnknown = false;
 };
 
 class TVatListBody {

@@ -363,13 +363,35 @@ void ComputeVatCarryOver(TVatSettlementAmounts &a, const TVatCarryOverInput &in)
     }
 }
 
-qint64 LastCarriedVat(mvdata::CompanyDatabase &db, const QDate &periodFrom)
+std::optional<qint64> LastCarriedVat(mvdata::CompanyDatabase &db, const QDate &periodFrom)
 {
     const QVariant v = db.scalar(QStringLiteral("SELECT ATVKOV FROM %1 WHERE ISZAK_IG<? AND TRIM(AZONOSITO) IN ('', '0465') "
                                                 "ORDER BY ISZAK_IG DESC LIMIT 1")
                                      .arg(Table("KeszAFAListak")),
                                  {mv::dateToDbText(periodFrom)});
-    return v.isValid() ? v.toLongLong() : 0;
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    return v.toLongLong();
+}
+
+void SettleOlderRegisterRow(TVatSettlementAmounts &a, std::optional<qint64> claimIn, qint64 carriedForward)
+{
+    const qint64 tax = a[1];
+    qint64 deduction = 0;
+    if (claimIn) {
+        // What of the claim carried in is gone: deducted from the tax or refunded.
+        const qint64 used = *claimIn - carriedForward;
+        deduction = tax > 0 && used < tax ? std::max<qint64>(used, 0) : *claimIn;
+    } else if (tax > 0 && carriedForward > 0) {
+        // No earlier return: a claim carried forward above a tax to pay was stated by the
+        // deduction, which then covered the tax and the claim.
+        deduction = tax + carriedForward;
+    }
+    a[0] = deduction;
+    a[2] = tax - deduction;
+    a[3] = a[2] > 0 ? a[2] : 0;
+    a[7] = carriedForward;
+    a[6] = a[2] < 0 ? std::max<qint64>(-a[2] - carriedForward, 0) : 0;
+    if (a[2] >= 0) a[4] = 0;
 }
 
 bool CollectUnpaidSupplierInvoices(const TAFAListaParameter &p, mvdata::CompanyDatabase &db, QList<TUnpaidInvoice> &out,

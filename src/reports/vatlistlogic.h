@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace mvdata { class CompanyDatabase; class Query; }
 
@@ -162,8 +163,17 @@ struct TVatCarryOverInput {
 void ComputeVatCarryOver(TVatSettlementAmounts &amounts, const TVatCarryOverInput &in);
 
 // The amount carried forward by the latest finished VAT list (or 0465 return) that ends before
-// `periodFrom`; 0 without one.
-qint64 LastCarriedVat(mvdata::CompanyDatabase &db, const QDate &periodFrom);
+// `periodFrom`; none without one (an earlier return that carried 0 carried 0: its claim is known).
+std::optional<qint64> LastCarriedVat(mvdata::CompanyDatabase &db, const QDate &periodFrom);
+
+// The settlement of a register row written before the register kept the deduction (it holds 0
+// there), from what it does keep: the claim carried in (the earlier return's, none without one),
+// the tax of the period (amount 1, from the row's copy) and the claim it carried forward. The
+// deduction is the whole claim carried in unless the row's own carried claim shows that less of
+// it was used against a tax to pay (then what was used); the refund is what the claim lost
+// beyond the deduction and what was carried forward. Fills amounts 0, 2, 3, 6 and 7 (amount 4,
+// the unpaid invoices, stays as given).
+void SettleOlderRegisterRow(TVatSettlementAmounts &amounts, std::optional<qint64> claimIn, qint64 carriedForward);
 
 // An unpaid supplier invoice's VAT line.
 struct TUnpaidInvoice {

@@ -66,21 +66,28 @@ TListRunOutcome TVatListRun::Run()
 
     // A run over years after the accession always reads the EU rows of the return.
     Definition = LoadVatReturnDefinition(p.EV, p.EU2004 || p.EV > 2004);
-    State.LastCarried = FiledCarriedOver ? *FiledCarriedOver : LastCarriedVat(m_db, p.ISZAK_TOL);
-    State.CarriedIn = FiledCarriedIn ? *FiledCarriedIn : FiledCarriedOver ? State.LastCarried : LastCarriedVat(m_db, p.ISZAK_TOL);
+    // No earlier return leaves the claim carried in unknown (a typed deduction states it); an
+    // earlier one that carried 0 carried 0.
+    const std::optional<qint64> earlier =
+        FiledCarriedIn || FiledCarriedOver ? std::nullopt : LastCarriedVat(m_db, p.ISZAK_TOL);
+    State.LastCarried = FiledCarriedOver ? *FiledCarriedOver : earlier.value_or(0);
+    State.CarriedIn = FiledCarriedIn ? FiledCarriedIn : FiledCarriedOver ? std::optional(State.LastCarried) : earlier;
     State.FiledCarriedForward = FiledCarriedForward;
     State.FiledRefund = FiledRefund;
-    if (p.SZGYUJT) {
+    State.FiledDeductionUnknown = FiledDeductionUnknown;
+    if (p.SZGYUJT && FiledUnpaid) {
+        State.Unpaid = *FiledUnpaid;
+    } else if (p.SZGYUJT) {
         QString error;
         if (!CollectUnpaidSupplierInvoices(p, m_db, State.Unpaid, &error)) {
             ErrorText = error;
             return TListRunOutcome::Failed;
         }
-        for (const TUnpaidInvoice &u : std::as_const(State.Unpaid)) {
-            State.UnpaidNet += u.NETTO;
-            State.UnpaidVat += u.AFAOSSZEG;
-            State.UnpaidGross += u.BRUTTO;
-        }
+    }
+    for (const TUnpaidInvoice &u : std::as_const(State.Unpaid)) {
+        State.UnpaidNet += u.NETTO;
+        State.UnpaidVat += u.AFAOSSZEG;
+        State.UnpaidGross += u.BRUTTO;
     }
 
     const QStringList headerValues = Printer.HeaderValues;

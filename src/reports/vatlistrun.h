@@ -38,6 +38,10 @@ public:
     // forward (thousands each); a register row that keeps the whole settlement also gives the
     // refund claimed and the claim carried in.
     std::optional<qint64> FiledCarriedOver, FiledCarriedForward, FiledRefund, FiledCarriedIn;
+    // A register row written before the register kept the deduction (see TVatListState).
+    bool FiledDeductionUnknown = false;
+    // The unpaid supplier invoices the filed return listed, in place of today's.
+    std::optional<QList<TUnpaidInvoice>> FiledUnpaid;
 
     TListRunOutcome Run();
 

@@ -461,6 +461,21 @@ QString TServiceChecks::repairRefusalText() const
     return refusal.refused() ? u' ' + refusal.text() : QString();
 }
 
+namespace {
+
+// The start line of a data-module repair, written once the repair goes on past its filed-period
+// question (before it writes, so a repair that ends the program midway is on record); a run
+// refused at the question writes none. A line that cannot be written stops the repair.
+std::function<QString()> startLine(TLogger &log, const QString &line, bool &started)
+{
+    return [&log, line, &started]() -> QString {
+        started = log.Log(line);
+        return started ? QString() : QStringLiteral("A szervizlog nem írható: %1").arg(log.LastError());
+    };
+}
+
+} // namespace
+
 bool TServiceChecks::FixVatReturnRowCodes(TCheckReport &Report)
 {
     // The data module commits these repairs itself: their line goes into the service log
@@ -468,16 +483,18 @@ bool TServiceChecks::FixVatReturnRowCodes(TCheckReport &Report)
     // (A company open read-only is refused by the data module, with nothing written here.)
     const bool writes = !RefuseReadOnlyCompany(m_gear.database(), true);
     TLogger &log = serviceLog();
-    if (writes && !log.Log(QStringLiteral("ÁFA bevallás sorok ellenőrzése, javítása indul"))) {
+    if (writes && !log.CanWrite()) {
         reportFailureLine(Report, QStringLiteral("A szervizlog nem írható: %1").arg(log.LastError()));
         return false;
     }
     QStringList lines;
     TFiledPeriodConsent filed;
+    bool started = false;
+    if (writes) filed.OnGoingOn = startLine(log, QStringLiteral("ÁFA bevallás sorok ellenőrzése, javítása indul"), started);
     const bool ok = m_gear.FixVatReturnRowCodes(&lines, &filed);
     for (const QString &l : lines) Report.addLine(l);
     if (!ok) reportFailureLine(Report, QStringLiteral("(ÁFA bevallás sorok)") + repairRefusalText());
-    if (writes)
+    if (started)
         log.Log(ok ? QStringLiteral("ÁFA bevallás sorok ellenőrzése lefutott") : QStringLiteral("ÁFA bevallás sorok javítása nem sikerült, semmi sem változott"));
     return ok;
 }
@@ -487,16 +504,20 @@ bool TServiceChecks::CheckForeignCurrencyVouchers(TCheckReport &Report)
     const bool repair = m_options.repairForeignCurrency;
     const bool writes = repair && !RefuseReadOnlyCompany(m_gear.database(), true);
     TLogger &log = serviceLog();
-    if (writes && !log.Log(QStringLiteral("Devizás bizonylatok javítása indul"))) {
+    if (writes && !log.CanWrite()) {
         reportFailureLine(Report, QStringLiteral("A szervizlog nem írható: %1").arg(log.LastError()));
         return false;
     }
     QStringList lines;
     TFiledPeriodConsent filed;
+    bool started = false;
+    if (writes) filed.OnGoingOn = startLine(log, QStringLiteral("Devizás bizonylatok javítása indul"), started);
     const bool ok = m_gear.CheckForeignCurrencyVouchers(&lines, repair, &filed);
     for (const QString &l : lines) Report.addLine(l);
     if (!ok) reportFailureLine(Report, QStringLiteral("(Devizás bizonylatok)") + repairRefusalText());
-    if (writes)
+    // A check that found nothing to repair asked nothing: its run is recorded whole.
+    if (writes && ok && !started) started = log.Log(QStringLiteral("Devizás bizonylatok javítása indul"));
+    if (started)
         log.Log(ok ? QStringLiteral("Devizás bizonylatok javítása lefutott")
                    : QStringLiteral("Devizás bizonylatok javítása nem történt meg, semmi sem változott"));
     return ok;

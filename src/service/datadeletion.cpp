@@ -4,6 +4,7 @@
 #include "platform/userfile.h"
 
 #include "data/dgear.h"
+#include "data/filedreturns.h"
 #include "data/unfinishedbackups.h"
 #include "data/writeoperation.h"
 #include "service/checksinternal.h"
@@ -228,6 +229,21 @@ TDeletionResult RunDataDeletion(TDGear &Gear, const TDeletionRequest &Request)
     }
     if (companyTables.isEmpty() && commonTables.isEmpty() && !companyData) return result;
 
+    // The vouchers and the register of filed returns deleted: every filed final VAT return's
+    // books change. Asked as every writer of a filed period asks (the returns by period and
+    // submission date, No the default) before anything is written, the backups included; No
+    // changes nothing.
+    const bool changesFiled = companyTables.contains(QStringLiteral("BizonylatFej")) || companyTables.contains(QStringLiteral("KeszAFAListak"));
+    QList<TFiledReturn> filedAsked;
+    if (changesFiled) {
+        TFiledPeriodConsent filed;
+        if (!ReadFiledReturns(Gear.database(), filedAsked)
+            || !filed.ConfirmSpan(Gear.database(), QDate(1, 1, 1), QDate(9999, 12, 31))) {
+            if (filed.QuestionsAsked() == 0) result.failure = filed.Declined();
+            return result;
+        }
+    }
+
     const QString root = DataRootPath();
     const QString templateDb = root + QStringLiteral("Alap/") + dbfiles::CompanyDatabase;
     const QString templateCommon = root + QStringLiteral("Alap/") + dbfiles::CommonDatabase;
@@ -331,6 +347,20 @@ TDeletionResult RunDataDeletion(TDGear &Gear, const TDeletionRequest &Request)
                                          "mentés nem tartalmazná a változásokat: a törlés nem történt meg. Indítsa újra a "
                                          "törlést.")
                               .arg(changed.join(QStringLiteral(", ")));
+            }
+        }
+        // A return filed on another desk since the question was not asked about: nothing deleted.
+        if (ok && changesFiled) {
+            QList<TFiledReturn> now;
+            QStringList unasked;
+            if (!ReadFiledReturns(db, now)) unasked << QStringLiteral("az áfa-bevallások nyilvántartása nem olvasható");
+            for (const TFiledReturn &r : std::as_const(now))
+                if (!filedAsked.contains(r)) unasked << r.Text();
+            if (!unasked.isEmpty()) {
+                ok = false;
+                failure = QStringLiteral("A törlés olyan végleges áfa-bevallást is érintene, amelyről nem volt kérdés (%1); "
+                                         "semmi sem változott. Indítsa újra a törlést.")
+                              .arg(unasked.join(QStringLiteral("; ")));
             }
         }
         if (ok) ok = restoreTables(db, QStringLiteral("main"), companyTables, !permanent, &failure);

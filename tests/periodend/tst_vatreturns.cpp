@@ -663,7 +663,7 @@ QList<qint64> reprintedFigures(VoucherFixture &f, const TKeszAFAListaRecord &row
 } // namespace
 
 // A typed deduction is a value, 0 included: the quarter's tax is 16 thousand (the fixture's),
-// the previous quarter carried `carriedIn` forward. What is carried forward is what was carried
+// the previous quarter carried `carriedIn` forward (-1: no earlier return). What is carried forward is what was carried
 // in (or the typed deduction, when larger) and arose, less what was deducted from the tax and
 // refunded: e.g. 670 in, 5 deducted from 16 of tax: 11 to pay, 670 - 5 = 665 carried forward.
 // The return rows (40 deduction, 80 to pay, 81 refund, 82 carried forward), the submission
@@ -683,11 +683,13 @@ void TestVatReturns::typedDeductionSettles_data()
     QTest::newRow("670 in, all deducted, 100 refunded") << qint64(670) << qint64(670) << qint64(100)
                                                         << QList<qint64>{670, 0, 100, 554};
     // Nothing carried in: a typed deduction above the tax states the claim (30 - 16 = 14).
-    QTest::newRow("none in, 0 deducted") << qint64(0) << qint64(0) << qint64(0) << QList<qint64>{0, 16, 0, 0};
-    QTest::newRow("none in, 5 deducted") << qint64(0) << qint64(5) << qint64(0) << QList<qint64>{5, 11, 0, 0};
-    QTest::newRow("none in, the tax deducted") << qint64(0) << qint64(16) << qint64(0) << QList<qint64>{16, 0, 0, 0};
-    QTest::newRow("none in, 30 deducted") << qint64(0) << qint64(30) << qint64(0) << QList<qint64>{30, 0, 0, 14};
-    QTest::newRow("none in, 30 deducted, 10 refunded") << qint64(0) << qint64(30) << qint64(10) << QList<qint64>{30, 0, 10, 4};
+    QTest::newRow("none in, 0 deducted") << qint64(-1) << qint64(0) << qint64(0) << QList<qint64>{0, 16, 0, 0};
+    QTest::newRow("none in, 5 deducted") << qint64(-1) << qint64(5) << qint64(0) << QList<qint64>{5, 11, 0, 0};
+    QTest::newRow("none in, the tax deducted") << qint64(-1) << qint64(16) << qint64(0) << QList<qint64>{16, 0, 0, 0};
+    QTest::newRow("none in, 30 deducted") << qint64(-1) << qint64(30) << qint64(0) << QList<qint64>{30, 0, 0, 14};
+    QTest::newRow("none in, 30 deducted, 10 refunded") << qint64(-1) << qint64(30) << qint64(10) << QList<qint64>{30, 0, 10, 4};
+    // The previous quarter paid its tax and carried 0: nothing to deduct, 16 to pay.
+    QTest::newRow("0 in, 0 deducted") << qint64(0) << qint64(0) << qint64(0) << QList<qint64>{0, 16, 0, 0};
 }
 
 void TestVatReturns::typedDeductionSettles()
@@ -699,7 +701,7 @@ void TestVatReturns::typedDeductionSettles()
     VoucherFixture f;
     QVERIFY(f.opened);
     QVERIFY(vatfixture::store(f));
-    if (carriedIn) QVERIFY(registerPreviousQuarter(f, carriedIn));
+    if (carriedIn >= 0) QVERIFY(registerPreviousQuarter(f, carriedIn));
 
     Quarter q;
     q.data.ListKind = KindVatList;
@@ -722,8 +724,10 @@ void TestVatReturns::typedDeductionSettles()
     QCOMPARE(FinishVatList(q.data.AFALista, *q.run, f.db(), &q.error), TVatListFinish::Registered);
 
     const TKeszAFAListaRecord row = FinishedVatLists(f.db(), 1).constLast();
+    // The claim carried in is kept as settled: with no earlier return, the one the deduction
+    // stated.
     QCOMPARE((QList<qint64>{row.BEVOSSZ, row.VISSZAIG, row.ATVKOV, row.ATVBE}),
-             (QList<qint64>{expected[0], expected[2], expected[3], carriedIn}));
+             (QList<qint64>{expected[0], expected[2], expected[3], carriedIn >= 0 ? carriedIn : deduction}));
 
     // The reprint: the dialog shows the filed figures and PgDn keeps them.
     QCOMPARE(reprintedFigures(f, row), expected);
@@ -737,10 +741,20 @@ void TestVatReturns::refusedSettlementRegistersNothing_data()
     QTest::addColumn<int>("amount");     // which of the eight amounts is typed
     QTest::addColumn<qint64>("typed");
     QTest::addColumn<QString>("field");
-    QTest::newRow("negative deduction") << qint64(0) << 0 << qint64(-1) << QStringLiteral("Előző időszakról beszámítható");
-    QTest::newRow("negative refund") << qint64(0) << 6 << qint64(-5) << QStringLiteral("Visszaigényelhető adó");
+    QTest::newRow("negative deduction") << qint64(-1) << 0 << qint64(-1) << QStringLiteral("Előző időszakról beszámítható");
+    QTest::newRow("negative refund") << qint64(-1) << 6 << qint64(-5) << QStringLiteral("Visszaigényelhető adó");
     // 670 carried in: 671 would deduct a thousand never claimed.
-    QTest::newRow("deduction above the claim") << qint64(670) << 0 << qint64(671) << QStringLiteral("legfeljebb 670");
+    QTest::newRow("deduction above the claim") << qint64(670) << 0 << qint64(671)
+                                               << QStringLiteral("Előző időszakról beszámítható csökkentő tétel: legfeljebb 670 lehet");
+    // The previous return carried 0 (it paid its tax): any deduction is a claim from nothing.
+    QTest::newRow("deduction after a return that carried 0")
+        << qint64(0) << 0 << qint64(50) << QStringLiteral("Előző időszakról beszámítható csökkentő tétel: legfeljebb 0 lehet");
+    // 16 of tax to pay and no deduction: nothing to refund.
+    QTest::newRow("refund with a tax to pay") << qint64(-1) << 6 << qint64(5)
+                                              << QStringLiteral("Visszaigényelhető adó: legfeljebb 0 lehet");
+    // 670 in and deducted: 670 - 16 = 654 to settle back, the most a refund may be.
+    QTest::newRow("refund above the claim") << qint64(670) << 6 << qint64(655)
+                                            << QStringLiteral("Visszaigényelhető adó: legfeljebb 654 lehet");
 }
 
 void TestVatReturns::refusedSettlementRegistersNothing()
@@ -752,9 +766,10 @@ void TestVatReturns::refusedSettlementRegistersNothing()
     VoucherFixture f;
     QVERIFY(f.opened);
     QVERIFY(vatfixture::store(f));
-    if (carriedIn) QVERIFY(registerPreviousQuarter(f, carriedIn));
+    if (carriedIn >= 0) QVERIFY(registerPreviousQuarter(f, carriedIn));
     const int rowsBefore = FinishedVatLists(f.db(), 1).size();
     const QMap<QString, QString> closedBefore = closings(f);
+    const QStringList filesBefore = QDir(FinishedVatListFolder()).entryList(QDir::Files);
     const Quarter q = runQuarter(f, 1, Submitted, [&](TVatSettlementAmounts &a) {
         a[size_t(amount)] = typed;
         return true;
@@ -764,6 +779,7 @@ void TestVatReturns::refusedSettlementRegistersNothing()
     QVERIFY2(q.error.contains(field), qPrintable(q.error));
     QCOMPARE(FinishedVatLists(f.db(), 1).size(), rowsBefore);
     QCOMPARE(closings(f), closedBefore);
+    QCOMPARE(QDir(FinishedVatListFolder()).entryList(QDir::Files), filesBefore);
 }
 
 // Two returns in a row and the reprint of a row the register wrote before it kept the refund.
@@ -802,7 +818,7 @@ void TestVatReturns::refundChainAndOldRowReprint()
     const Quarter q1 = run(vatfixture::QuarterFrom, vatfixture::QuarterTo, 100);
     QCOMPARE(q1.finish, TVatListFinish::Registered);
     QCOMPARE(returnFigures(q1.run->State), (QList<qint64>{379, 0, 100, 263}));
-    QCOMPARE(LastCarriedVat(f.db(), QDate(2025, 4, 1)), qint64(263));
+    QCOMPARE(LastCarriedVat(f.db(), QDate(2025, 4, 1)).value_or(-1), qint64(263));
 
     const Quarter q2 = run(QDate(2025, 4, 1), QDate(2025, 6, 30), std::nullopt);
     QCOMPARE(q2.finish, TVatListFinish::Registered);
@@ -880,14 +896,18 @@ void TestVatReturns::carriedAmountOfThePreviousList()
     VoucherFixture f;
     QVERIFY(f.opened);
     QVERIFY(vatfixture::store(f));
-    QCOMPARE(LastCarriedVat(f.db(), vatfixture::QuarterFrom), qint64(0));
+    // No earlier list: no claim known (not a claim of 0).
+    QVERIFY(!LastCarriedVat(f.db(), vatfixture::QuarterFrom));
     const Quarter q = runQuarter(f, 0, Submitted, [](TVatSettlementAmounts &a) {
         a[7] = 12;
         return true;
     });
     QCOMPARE(q.finish, TVatListFinish::Registered);
-    QCOMPARE(LastCarriedVat(f.db(), QDate(2025, 4, 1)), qint64(12));
-    QCOMPARE(LastCarriedVat(f.db(), vatfixture::QuarterFrom), qint64(0));
+    QCOMPARE(LastCarriedVat(f.db(), QDate(2025, 4, 1)).value_or(-1), qint64(12));
+    QVERIFY(!LastCarriedVat(f.db(), vatfixture::QuarterFrom));
+    // A list that carried 0 forward carried 0: a claim of 0 is known.
+    QVERIFY(f.db().exec(QStringLiteral("UPDATE main.KeszAFAListak SET ATVKOV=0")));
+    QCOMPARE(LastCarriedVat(f.db(), QDate(2025, 4, 1)).value_or(-1), qint64(0));
 }
 
 // Something put at the copy's names by another user: a link for the copies' folder (to their

@@ -93,15 +93,16 @@ inline QList<Partner> partners()
             {"EUSZALL", 0, "Münchner Lieferant AG", "DE123456789", "DE"}};
 }
 
-// Vouchers written into the open company of the fixture (its partners already there).
-inline bool storeVouchers(VoucherFixture &f, const QList<Voucher> &list)
+// Vouchers written into the open company of the fixture (its partners already there), each in
+// the year of its date; `replacing` writes them over the stored vouchers of their keys.
+inline bool storeVouchers(VoucherFixture &f, const QList<Voucher> &list, bool replacing = false)
 {
     for (const Voucher &in : list) {
         const bool sale = in.journal == QLatin1String("V");
         TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
         TBizonylatFejRecord h;
         TBizonylatFejek::ClearRecord(h);
-        h.EV = int16_t(Year);
+        h.EV = int16_t(in.date.year());
         h.NAPLOJEL = in.journal;
         h.BIZONYSZAM = in.number;
         h.SZAMLASZAM = in.invoice;
@@ -135,7 +136,8 @@ inline bool storeVouchers(VoucherFixture &f, const QList<Voucher> &list)
         v.SetHeader(h);
         v.SetPostingLines(items);
         v.SetVatLines(vat);
-        if (!v.Save(TPeriodLocks::Override)) return false;
+        if (!(replacing ? v.SaveReplacing(h.EV, in.journal, in.number, TPeriodLocks::Override) : v.Save(TPeriodLocks::Override)))
+            return false;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // reported with its text, repaired when asked, and clean on the second run.
 #include "companyfixture.h"
 #include "data/cegadatok.h"
+#include "filedreturn.h"
 #include "plantedentries.h"
 #include "service/checks.h"
 #include "service/servicelog.h"
@@ -220,6 +221,54 @@ private slots:
     {
         m_checks.reset();
         m_env.reset();
+    }
+
+    // The row-code repair (check 7) and the second-currency repair (check 14) of a voucher of a
+    // filed quarter (Q1 2004, submitted 20 April): answered No at the filed-period question,
+    // nothing is repaired and the service log holds no line of the run, neither its start nor a
+    // failure; answered Yes, the run's start and end are there.
+    void repairRefusedAtItsQuestionLeavesNoLogLines_data()
+    {
+        QTest::addColumn<int>("check");
+        QTest::addColumn<int>("answer");
+        for (const int check : {7, 14}) {
+            QTest::addRow("check %d, No", check) << check << int(mv::mrNo);
+            QTest::addRow("check %d, Yes", check) << check << int(mv::mrYes);
+        }
+    }
+    void repairRefusedAtItsQuestionLeavesNoLogLines()
+    {
+        QFETCH(int, check);
+        QFETCH(int, answer);
+        sql({"DELETE FROM main.Naplok WHERE EV=2004 AND NAPLOJEL='V01'",
+             "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, BIZONYKELT, TELJESKELT, AFADATUM, DEVIZANEM) "
+             "VALUES (2004, 'V01', 'B1', '2004-03-15', '2004-03-15', '2004-03-15', 'EUR')",
+             "INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, AFABEVSOR1) VALUES (2004, 'V01', 'B1', 1, '5')",
+             "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, DEVIZANEM, DEVIZAOSSZ, "
+             "DEVIZANEM2, DEVIZAOSZ2) VALUES (2004, 'V01', 'B1', 1, '311', '911', 'EUR', 1000000, 'HUF', 2500000000)",
+             "INSERT INTO main.Naplok (EV, NAPLOJEL, KEPTIPUS, AFA_SOR1) VALUES (2004, 'V01', 0, '3')"});
+        QVERIFY(FileFinalVatReturn(db(), QDate(2004, 1, 1), QDate(2004, 3, 31), QDate(2004, 4, 20)));
+        const QString logBefore = serviceLog();
+        m_env->seam.messageAnswers << answer;
+        TCheckOptions options;
+        options.repairForeignCurrency = true;
+        run(check, options);
+        QCOMPARE(FiledPeriodQuestions(m_env->seam).size(), qsizetype(1));
+        const bool yes = answer == int(mv::mrYes);
+        QCOMPARE(check == 7 ? text("SELECT AFABEVSOR1 FROM main.BizonylatAFAK WHERE BIZONYSZAM='B1'")
+                            : text("SELECT DEVIZANEM2 FROM main.BizonylatTetelek WHERE BIZONYSZAM='B1'"),
+                 check == 7 ? QString::fromLatin1(yes ? "05" : "5") : QString::fromLatin1(yes ? "EUR" : "HUF"));
+        const QString added = serviceLog().mid(logBefore.size());
+        if (!yes) {
+            QCOMPARE(serviceLog(), logBefore);
+            return;
+        }
+        QVERIFY2(added.contains(check == 7 ? QStringLiteral("ÁFA bevallás sorok ellenőrzése, javítása indul")
+                                           : QStringLiteral("Devizás bizonylatok javítása indul")),
+                 qPrintable(added));
+        QVERIFY2(added.contains(check == 7 ? QStringLiteral("ÁFA bevallás sorok ellenőrzése lefutott")
+                                           : QStringLiteral("Devizás bizonylatok javítása lefutott")),
+                 qPrintable(added));
     }
 
     void cleanCompanyReportsNothing_data()

@@ -1,5 +1,6 @@
 // Data deletion and restoration of the initial state: rights, backup first, one transaction.
 #include "servicecompany.h"
+#include "filedreturn.h"
 #include "periodend/euconvert.h"
 #include "service/datadeletion.h"
 #include "service/datadeletiondialog.h"
@@ -60,6 +61,44 @@ private slots:
         QCOMPARE(m_env->seam.messageNumbers(), QList<int>{9993});
         QVERIFY(backups().isEmpty());
         QCOMPARE(number("SELECT count(*) FROM main.BizonylatFej"), 1);
+    }
+
+    // The books deleted (their group, or everything) over two filed quarters of 2030 (Q1
+    // submitted 20 April, Q2 20 July): after 9993 the filed-period question names both returns,
+    // No the default. No leaves the whole data root as it was, byte for byte (no backup either);
+    // Yes deletes the vouchers and the register. A group that keeps the books asks nothing.
+    void filedReturnsAskedBeforeTheBooksGo_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("the books group, No") << int(TDeletionMode::Custom) << int(mv::mrNo);
+        QTest::newRow("full deletion, No") << int(TDeletionMode::Full) << int(mv::mrNo);
+        QTest::newRow("the books group, Yes") << int(TDeletionMode::Custom) << int(mv::mrYes);
+        QTest::newRow("full deletion, Yes") << int(TDeletionMode::Full) << int(mv::mrYes);
+    }
+    void filedReturnsAskedBeforeTheBooksGo()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, answer);
+        QVERIFY(FileFinalVatReturn(db(), QDate(2030, 1, 1), QDate(2030, 3, 31), QDate(2030, 4, 20)));
+        QVERIFY(FileFinalVatReturn(db(), QDate(2030, 4, 1), QDate(2030, 6, 30), QDate(2030, 7, 20), true));
+        const QMap<QString, QByteArray> before = CompanyFolderHashes(m_env->root.path());
+        m_env->seam.messageAnswers << 6 << answer;
+        const TDeletionResult r = RunDataDeletion(m_env->gear, {TDeletionMode(mode), {8}, {}, false});
+        const QList<mv::MessageRequest> asked = FiledPeriodQuestions(m_env->seam);
+        QCOMPARE(asked.size(), qsizetype(1));
+        QCOMPARE(asked[0].defaultResult, int(mv::mrNo));
+        for (const char *filed : {"2030.01.01. - 2030.03.31., benyújtva: 2030.04.20.", "2030.04.01. - 2030.06.30., benyújtva: 2030.07.20."})
+            QVERIFY2(asked[0].text.contains(QString::fromUtf8(filed)), qPrintable(asked[0].text));
+        if (answer == int(mv::mrNo)) {
+            QVERIFY(!r.done);
+            QVERIFY(r.failure.isEmpty());
+            QCOMPARE(CompanyFolderHashes(m_env->root.path()), before);
+            return;
+        }
+        QVERIFY2(r.done, qPrintable(r.failure));
+        QCOMPARE(number("SELECT count(*) FROM main.BizonylatFej"), 0);
+        QCOMPARE(number("SELECT count(*) FROM main.KeszAFAListak"), 0);
     }
 
     void customRestoreTakesTheTemplateAfterABackup()

@@ -360,6 +360,10 @@ struct TKeszAFAListaRecord {
     int32_t ATVBE = 0;        // claim carried in from the previous return, thousands
     bool ELSZAMOL = false;    // the row keeps the whole settlement as filed (deduction, refund,
                               // carried in and forward); rows written before hold false
+    int32_t KIFIZETLEN = 0;   // VAT of the unpaid supplier invoices as filed, thousands
+    bool KIFTAROL = false;    // the row keeps its unpaid supplier invoices as filed (the total
+                              // above, the list in a file beside the copy); rows written before
+                              // hold false
 };
 
 class TKeszAFAListak : public TRecordClass<TKeszAFAListak, TKeszAFAListaRecord> {
