@@ -415,6 +415,61 @@ bool measureYearStore(TDGear &gear, int vouchers, QTextStream &out)
     return true;
 }
 
+// Deletes `count` vouchers of the year's journal G (from number `first`) the way a user's delete
+// goes (the voucher read as it stands when asked, then deleted only while it stands so) and as
+// many after them with the C API (its three tables by key, one transaction each), in turns;
+// prints both rates and their ratio. False on a failure.
+bool measureDeletes(TDGear &gear, int year, int first, int count, QTextStream &out)
+{
+    sqlite3 *db = gear.database().handle();
+    TBizonylat v(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel);
+    v.SetQuiet(true);
+    BareStatement heads(db, "DELETE FROM main.BizonylatFej WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?");
+    BareStatement vats(db, "DELETE FROM main.BizonylatAFAK WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?");
+    BareStatement lines(db, "DELETE FROM main.BizonylatTetelek WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?");
+    double layerWall = 0, bareWall = 0;
+    constexpr int kTurn = 25;
+    int layerCount = 0, bareCount = 0;
+    for (int from = 0; from < count; from += kTurn) {
+        for (int side = 0; side < 2; ++side) {
+            const bool layer = (side == 0) == ((from / kTurn) % 2 == 0);
+            QElapsedTimer t;
+            t.start();
+            for (int i = from; i < qMin(count, from + kTurn); ++i) {
+                // Each side its own vouchers: the layer the first half of the range, the C API the second.
+                char number[16];
+                std::snprintf(number, sizeof number, "G%07d", first + (layer ? i : count + i));
+                if (layer) {
+                    const QString key = QString::fromLatin1(number);
+                    const QList<mvdata::RowState> seen = v.StoredState(year, QStringLiteral("G"), key);
+                    if (seen.isEmpty() || !v.Delete(year, QStringLiteral("G"), key, seen)) {
+                        std::fprintf(stderr, "delete failed at %s\n", number);
+                        return false;
+                    }
+                    ++layerCount;
+                } else {
+                    if (!bareExec(db, "BEGIN IMMEDIATE")) return false;
+                    for (BareStatement *st : {&heads, &vats, &lines}) {
+                        st->integer(1, year), st->text(2, "G"), st->text(3, number);
+                        if (!st->run()) {
+                            bareExec(db, "ROLLBACK");
+                            return false;
+                        }
+                    }
+                    if (!bareExec(db, "COMMIT")) return false;
+                    ++bareCount;
+                }
+            }
+            (layer ? layerWall : bareWall) += t.nsecsElapsed() / 1e9;
+        }
+    }
+    const double layerRate = layerCount / layerWall, bareRate = bareCount / bareWall;
+    out << "delete_as_seen_vouchers_per_s " << qRound64(layerRate) << " vouchers/s\n";
+    out << "bare_delete_vouchers_per_s " << qRound64(bareRate) << " vouchers/s\n";
+    out << "delete_ratio " << QString::number(layerRate / bareRate, 'f', 2) << " ratio\n" << Qt::flush;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -478,5 +533,8 @@ int main(int argc, char **argv)
     double year = 1e18;
     for (int round = 0; round < 3; ++round) year = qMin(year, collectMs(2005));
     out << "accumulate_year_ms " << QString::number(year, 'f', 1) << " ms\n" << Qt::flush;
+
+    // A user's deletes among the year's vouchers (over 100,000 of them in the full run).
+    if (!measureDeletes(gear, 2005, 1, benchSize(400, 20), out)) return 1;
     return benchWrong() ? 1 : 0;
 }

@@ -667,17 +667,38 @@ bool TBizonylat::SaveReplacing(int OldYear, const QString &OldJournal, const QSt
 
 bool TBizonylat::Delete(int Year, const QString &Journal, const QString &Number, TPeriodLocks Locks)
 {
-    return remove(TDataChange::DeleteVoucher, std::nullopt, Year, Journal, Number, Locks);
+    return remove(TDataChange::DeleteVoucher, std::nullopt, nullptr, Year, Journal, Number, Locks);
+}
+
+bool TBizonylat::Delete(int Year, const QString &Journal, const QString &Number, const QList<RowState> &Seen, TPeriodLocks Locks)
+{
+    return remove(TDataChange::DeleteVoucher, std::nullopt, &Seen, Year, Journal, Number, Locks);
+}
+
+QList<RowState> TBizonylat::StoredState(int Year, const QString &Journal, const QString &Number)
+{
+    QList<RowState> state;
+    if (!tablesGiven()) return state;
+    const Filter key = keyFilter(Year, Journal, Number);
+    for (Table *t : {m_headerTable, m_vatTable, m_itemTable}) {
+        QList<RowState> rows;
+        // Unreadable: a state no stored voucher has, never taken for what was seen.
+        if (!t->statesWhere(key, rows)) return {RowState{-1, {}}};
+        // The header alone says whether the voucher is there at all.
+        if (t == m_headerTable && rows.isEmpty()) return {};
+        state += rows;
+    }
+    return state;
 }
 
 bool TBizonylat::DeleteRunVoucher(TDataChange RunChange, int Kind, int Year, const QString &Journal, const QString &Number,
                                   TPeriodLocks Locks)
 {
-    return remove(RunChange, Kind, Year, Journal, Number, Locks);
+    return remove(RunChange, Kind, nullptr, Year, Journal, Number, Locks);
 }
 
-bool TBizonylat::remove(TDataChange change, std::optional<int> runKind, int Year, const QString &Journal,
-                        const QString &Number, TPeriodLocks Locks)
+bool TBizonylat::remove(TDataChange change, std::optional<int> runKind, const QList<RowState> *seen, int Year,
+                        const QString &Journal, const QString &Number, TPeriodLocks Locks)
 {
     const bool honour = Locks == TPeriodLocks::Honour;
     if (tablesGiven()) {
@@ -687,6 +708,15 @@ bool TBizonylat::remove(TDataChange change, std::optional<int> runKind, int Year
         if (readStored(unread, Year, Journal, Number, before, found) && found && !confirmFiled({before})) return false;
     }
     return runWrite(VoucherKeyText(Year, Journal, Number), change, [&](TWriteOperation &op, TWriteResult &r) {
+        // The voucher goes only as the user was asked about it, read again under the write lock.
+        if (seen) {
+            if (const QList<RowState> now = StoredState(Year, Journal, Number); now != *seen) {
+                r.failure = TWriteFailure::Changed;
+                m_refusalMessage = 9005;
+                m_refusalDetail = ChangedSinceQuestionDetail(QStringLiteral("Bizonylat"), VoucherKeyText(Year, Journal, Number), now.isEmpty());
+                return false;
+            }
+        }
         if (honour && !storedVoucherMayChange(r, Year, Journal, Number, true)) return false;
         TBizonylatFejRecord before;
         bool found = false;

@@ -27,6 +27,7 @@
 #include "data/filedreturns.h"
 #include "data/records/masterrecords.h"
 #include "data/records/voucherrecords.h"
+#include "data/storage/dataset.h"
 #include "data/writeoperation.h"
 
 #include <QString>
@@ -152,6 +153,15 @@ public:
     // The performed-transfer record that produced the voucher (the transfers table given with
     // SetTransferTable) goes in the same transaction.
     bool Delete(int Year, const QString &Journal, const QString &Number, TPeriodLocks Locks = TPeriodLocks::Honour);
+    // The voucher of the key as stored now: its header, VAT-line and posting-line rows (empty
+    // when no header has the key); what a user's delete of it is asked on.
+    QList<mvdata::RowState> StoredState(int Year, const QString &Journal, const QString &Number);
+    // The user's delete of the voucher he was asked about: made only while the voucher stands as
+    // `Seen` (StoredState when asked), compared inside the write. A voucher deleted, changed or
+    // stored anew under its key meanwhile on another desk is left (Changed; message 9005 names
+    // the voucher and what the other desk did).
+    bool Delete(int Year, const QString &Journal, const QString &Number, const QList<mvdata::RowState> &Seen,
+                TPeriodLocks Locks = TPeriodLocks::Honour);
     // The same delete made by a run that replaces a voucher it made itself (its automatic kind
     // Kind in AUTOMATA), as a part of the run's change RunChange: asked at the run's level. A
     // voucher of another kind under the key is a delete of the user's and asks the delete's
@@ -255,7 +265,8 @@ private:
     bool save(TPeriodLocks Locks, TWriteOperation::Nesting nesting);
     // Delete and DeleteRunVoucher: `change` is the change the write carries; with runKind, a
     // stored voucher of another kind asks the delete's level too.
-    bool remove(TDataChange change, std::optional<int> runKind, int Year, const QString &Journal, const QString &Number,
+    bool remove(TDataChange change, std::optional<int> runKind, const QList<mvdata::RowState> *seen, int Year,
+                const QString &Journal, const QString &Number,
                 TPeriodLocks Locks);
     QString storedKeyText() const;
     void afterStore();

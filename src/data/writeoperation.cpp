@@ -133,6 +133,8 @@ TWriteFailure WriteFailureOf(const DataError &error)
     case DataErrorKind::Busy: return TWriteFailure::Busy;
     case DataErrorKind::Io: return TWriteFailure::Io;
     case DataErrorKind::NoLocks: return TWriteFailure::NoLocks;
+    case DataErrorKind::RowGone:
+    case DataErrorKind::RowChanged: return TWriteFailure::Changed;
     default: return TWriteFailure::Database;
     }
 }
@@ -142,6 +144,17 @@ void TWriteResult::fail(const DataError &e, bool keyWrite)
     error = e;
     failure = WriteFailureOf(e);
     if (failure == TWriteFailure::None || (failure == TWriteFailure::KeyTaken && !keyWrite)) failure = TWriteFailure::Database;
+}
+
+QString ChangedSinceQuestionDetail(const QString &what, const QString &key, bool gone)
+{
+    return QStringLiteral("(%1: %2 - a kérdés óta egy másik munkahelyen %3; nem változott semmi.)")
+        .arg(what, key, gone ? QStringLiteral("törölték") : QStringLiteral("módosították"));
+}
+
+QString ChangedSinceQuestionDetail(const QString &what, const QString &key, const TWriteResult &result)
+{
+    return ChangedSinceQuestionDetail(what, key, result.error.kind != mvdata::DataErrorKind::RowChanged);
 }
 
 namespace {

@@ -148,6 +148,13 @@ int WriteFailureMessageNo(TWriteFailure failure, int keyTakenMessage = 2025);
 // Shows the message of a failure (WriteFailureMessageNo) with `detail`.
 void ShowWriteFailure(TWriteFailure failure, const QString &detail = QString(), int keyTakenMessage = 2025);
 
+// The detail of message 9005 for a write refused because what it was asked on is no longer so
+// (Changed): "(<what>: <key> - a kérdés óta egy másik munkahelyen törölték|módosították; nem
+// változott semmi.)", the record named as the user was asked about it.
+QString ChangedSinceQuestionDetail(const QString &what, const QString &key, bool gone);
+// The same for a refused row write: gone unless the row was found changed (RowChanged).
+QString ChangedSinceQuestionDetail(const QString &what, const QString &key, const TWriteResult &result);
+
 // How a failed write is told: its message number and detail. A failure of the database itself
 // (a failed disk, whose reason names the company folder, or any other refusal) carries the
 // database's reason in brackets; a refusal the user can put right carries `refusalDetail`

@@ -199,7 +199,7 @@ void TAFATipusFM::DeleteRecord()
 {
     if (!standOnCurrent()) return;
     TAFATipusok record(&table());
-    reg::TDeleteRun del;
+    reg::TDeleteRun del = shownRowDelete();
     del.confirmMessage = 1804;
     del.inUse = [&record] {
         const QString use = usage::VatTypeUse(record.rec.EV, record.rec.AFATIPUS);

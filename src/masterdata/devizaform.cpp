@@ -174,8 +174,10 @@ void TDevizaFM::DeleteCurrency()
 {
     const QString code = currentCode();
     if (code.isEmpty() || RefuseRegisterChange(TRegister::Currencies, TRegisterChange::DeleteRecord)) return;
+    // The currency's rates as they stand when the question is asked: the delete compares them.
+    const QList<mvdata::RowState> seen = currencies::CurrencyState(code);
     if (ShowMessageNo(1309) != mv::mrYes) return;
-    showResult(currencies::DeleteCurrency(code));
+    showResult(currencies::DeleteCurrency(code, seen));
     FillGrid();
     DevizaGrid->setFocus();
 }
@@ -269,9 +271,17 @@ void TDevizaDetailFM::EditRecord()
 void TDevizaDetailFM::DeleteRecord()
 {
     if (RefuseRegisterChange(TRegister::Currencies, TRegisterChange::DeleteRecord) || !standOnCurrent()) return;
+    // The rate as the list shows it: another rate under its row id, or the rate changed since
+    // the list was read, is told before the question.
+    const mvdata::RowState seen = shownRowDelete().seen;
+    if (const TCurrencyResult changed = RateStandsAsSeen(table(), seen); !changed.ok()) {
+        ShowMessageNo(changed.message, changed.detail);
+        refresh();
+        return;
+    }
     if (ShowMessageNo(1309) != mv::mrYes) return;
     bool gone = false;
-    const TCurrencyResult r = DeleteRate(table(), &gone);
+    const TCurrencyResult r = DeleteRate(table(), seen, &gone);
     if (!r.ok()) {
         if (r.message) ShowMessageNo(r.message, r.detail);
         else ShowWarning(r.text, QStringLiteral("Figyelmeztetés"));

@@ -30,6 +30,8 @@ TCurrencyResult writeFailure(const TWriteResult &write, const QString &code)
         const TWriteFailureMessage m = WriteFailureMessage(write);
         return {m.number, m.detail, QString()};
     }
+    if (write.failure == TWriteFailure::Changed)
+        return {9005, ChangedSinceQuestionDetail(QStringLiteral("Deviza"), code, write), QString()};
     TCurrencyResult r;
     r.message = write.failure == TWriteFailure::Locked ? 9001 : 9005;
     r.detail = write.failure == TWriteFailure::Locked ? QStringLiteral("(%1)").arg(code)
@@ -196,7 +198,17 @@ TCurrencyResult StoreEditedRate(mvdata::Table &table, const TDevizaRecord &befor
     });
 }
 
-TCurrencyResult DeleteCurrency(const QString &code)
+QList<mvdata::RowState> CurrencyState(const QString &code)
+{
+    QList<mvdata::RowState> rows;
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!db) return rows;
+    mvdata::Table table(db, QStringLiteral("Devizak"));
+    if (table.open()) table.statesWhere(mvdata::Filter::eq(QStringLiteral("DEVIZANEM"), code), rows);
+    return rows;
+}
+
+TCurrencyResult DeleteCurrency(const QString &code, const QList<mvdata::RowState> &seen)
 {
     if (TCurrencyResult refused = rightsRefusal(TRegisterChange::DeleteRecord); !refused.ok()) return refused;
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
@@ -204,33 +216,58 @@ TCurrencyResult DeleteCurrency(const QString &code)
     mvdata::Table table(db, QStringLiteral("Devizak"));
     if (!table.open()) return {9005, QStringLiteral("(%1)").arg(table.errorText()), QString()};
     return run(*db, TRegisterChange::DeleteRecord, &table, code, [&](TWriteResult &result, TCurrencyResult &refusal) {
-        // Under the write lock: a voucher stored meanwhile by another user is seen.
+        // Under the write lock: a voucher stored meanwhile by another user is seen, and the
+        // currency's rows must stand as they did when the user was asked.
         refusal = inUse(code);
         if (!refusal.ok()) return false;
-        if (table.deleteWhere(mvdata::Filter::eq(QStringLiteral("DEVIZANEM"), code)) >= 0) return true;
+        if (table.deleteWhere(mvdata::Filter::eq(QStringLiteral("DEVIZANEM"), code), seen) >= 0) return true;
         result.fail(table.lastError());
         return false;
     });
 }
 
-TCurrencyResult DeleteRate(mvdata::Table &table, bool *currencyGone)
+namespace {
+// The rate as seen (the row id may hold another rate by now): its currency code and how the
+// messages name it ("EUR 2025.03.10."); false when `seen` is no rate row of the table.
+bool seenRate(const mvdata::Table &table, const mvdata::RowState &seen, QString &code, QString &named)
+{
+    const int codeAt = table.fieldIndex(QStringLiteral("DEVIZANEM")), dateAt = table.fieldIndex(QStringLiteral("DATUM"));
+    if (seen.isNull() || codeAt < 0 || dateAt < 0 || codeAt >= seen.values.size() || dateAt >= seen.values.size()) return false;
+    code = seen.values[codeAt].toText();
+    named = QStringLiteral("%1 %2").arg(code.trimmed(), QDate::fromString(seen.values[dateAt].toText(), Qt::ISODate)
+                                                            .toString(QStringLiteral("yyyy.MM.dd.")));
+    return true;
+}
+} // namespace
+
+TCurrencyResult RateStandsAsSeen(mvdata::Table &table, const mvdata::RowState &seen)
+{
+    QString code, named;
+    if (!seenRate(table, seen, code, named)) return {9005, QString(), QString()};
+    if (table.standsAs(seen) == mvdata::DataErrorKind::None) return {};
+    TWriteResult now;
+    now.fail(table.lastError());
+    return writeFailure(now, named);
+}
+
+TCurrencyResult DeleteRate(mvdata::Table &table, const mvdata::RowState &seen, bool *currencyGone)
 {
     if (currencyGone) *currencyGone = false;
     if (TCurrencyResult refused = rightsRefusal(TRegisterChange::DeleteRecord); !refused.ok()) return refused;
-    TDevizak row(&table);
-    if (!row.Read()) return {9005, QString(), QString()};
+    QString code, named;
+    if (!seenRate(table, seen, code, named)) return {9005, QString(), QString()};
     mvdata::CompanyDatabase *db = table.database();
-    const QString code = row.rec.DEVIZANEM;
-    const QDate date = row.rec.DATUM;
-    TCurrencyResult r = run(*db, TRegisterChange::DeleteRecord, &table, code, [&](TWriteResult &result, TCurrencyResult &refusal) {
+    TCurrencyResult r = run(*db, TRegisterChange::DeleteRecord, &table, named, [&](TWriteResult &result, TCurrencyResult &refusal) {
+        if (!table.remove(seen)) {
+            result.fail(table.lastError());
+            return false;
+        }
         // The last rate takes the currency with it: its uses are tested under the write lock.
-        if (!hasRow(*db, QStringLiteral("DEVIZANEM=? AND DATUM<>?"), {code, date})) {
+        if (!hasRow(*db, QStringLiteral("DEVIZANEM=?"), {code})) {
             refusal = inUse(code);
             if (!refusal.ok()) return false;
         }
-        if (table.remove()) return true;
-        result.fail(table.lastError());
-        return false;
+        return true;
     });
     if (r.ok() && currencyGone) *currencyGone = !hasRow(*db, QStringLiteral("DEVIZANEM=?"), {code});
     return r;

@@ -3,6 +3,7 @@
 // its newest rate), where the list opens, the rate a new rate row starts from, and the stores
 // and deletes of currencies and rate rows, each one transaction. A currency is one code with
 // as many rows as it has rate dates; its name and quantity are the same on every row.
+#include "data/storage/dataset.h"
 #include "shell/devizarecord.h"
 
 #include <QDate>
@@ -50,11 +51,21 @@ TCurrencyResult StoreNewRate(const TDevizaRecord &rec);
 // date moved onto another row's date; a changed name or quantity goes onto every row of the
 // currency in the same transaction (9001, nothing written, while another user edits one).
 TCurrencyResult StoreEditedRate(mvdata::Table &table, const TDevizaRecord &before, const TDevizaRecord &rec);
-// Deletes every row of the currency; refused while vouchers, partners or journals use it.
-TCurrencyResult DeleteCurrency(const QString &code);
-// Deletes the rate row `table` stands on. The last row of a currency takes the currency with
-// it, so it is refused like the currency's delete while the currency is used. *currencyGone
-// tells whether the currency has no row left.
-TCurrencyResult DeleteRate(mvdata::Table &table, bool *currencyGone = nullptr);
+// The currency's rows as stored now: what its delete is asked on.
+QList<mvdata::RowState> CurrencyState(const QString &code);
+// Deletes every row of the currency; refused while vouchers, partners or journals use it. The
+// rows go only while they stand as `seen` (CurrencyState when the user was asked): a rate
+// added, changed or deleted meanwhile on another desk leaves them all (9005 naming the currency
+// and what the other desk did).
+TCurrencyResult DeleteCurrency(const QString &code, const QList<mvdata::RowState> &seen);
+// Deletes the rate row `seen` (the row as the user was asked about it; `table` stands on its
+// row id), only while it stands as seen: a rate deleted, changed or replaced under its row id
+// meanwhile is left (9005 naming the currency and date seen). The last row of a currency takes
+// the currency with it, so it is refused like the currency's delete while the currency is
+// used. *currencyGone tells whether the currency has no row left.
+TCurrencyResult DeleteRate(mvdata::Table &table, const mvdata::RowState &seen, bool *currencyGone = nullptr);
+// Whether the rate `seen` stands as seen now, read before the question: nothing, or 9005 naming
+// the rate and what another desk did to it.
+TCurrencyResult RateStandsAsSeen(mvdata::Table &table, const mvdata::RowState &seen);
 
 } // namespace currencies

@@ -249,11 +249,21 @@ void TGazdEsemenyFM::CloneRecord()
 void TGazdEsemenyFM::DeleteRecord()
 {
     if (RefuseRegisterChange(TRegister::EconomicEvents, TRegisterChange::DeleteRecord) || !standOnCurrent()) return;
+    // The template as the list shows it: another template under its row id, or the template
+    // changed since the list was read, is told before the question.
+    const reg::TDeleteRun shown = shownRowDelete();
+    if (shown.seen.isNull()) return;
+    if (reg::ShownRowChanged(table(), shown.seen, QStringLiteral("Gazdasági esemény"), shown.shown)) {
+        refresh();
+        return;
+    }
     TGKodFejek head(&table());
     if (!head.Read()) return;
+    // The template with its lines as they stand when the question is asked.
+    const QList<mvdata::RowState> seen = EventState(head.rec.GKOD);
     if (ShowMessageNo(2701) != mv::mrYes) return;
     TGKodBuffer buffer(&table(), &DGear()->DB_GKodSor);
-    showEventResult(DeleteEvent(buffer, head.rec.GKOD));
+    showEventResult(DeleteEvent(buffer, head.rec.GKOD, seen));
     refresh();
 }
 

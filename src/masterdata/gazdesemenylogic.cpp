@@ -133,10 +133,33 @@ TEventResult StoreEditedEvent(TGKodBuffer &buffer)
     });
 }
 
-TEventResult DeleteEvent(TGKodBuffer &buffer, const QString &code)
+QList<mvdata::RowState> EventState(const QString &code)
+{
+    QList<mvdata::RowState> state;
+    mvdata::CompanyDatabase *db = DGear() ? DGear()->DB_GKodFej.database() : nullptr;
+    if (!db) return state;
+    const mvdata::Filter ofCode = mvdata::Filter::eq(QStringLiteral("GKOD"), code);
+    for (const QString &name : {QStringLiteral("GKodFejek"), QStringLiteral("GKodSorok")}) {
+        mvdata::Table table(db, name);
+        QList<mvdata::RowState> rows;
+        // Unreadable: a state no stored template has, never taken for what was seen.
+        if (!table.open() || !table.statesWhere(ofCode, rows)) return {mvdata::RowState{-1, {}}};
+        // The header alone says whether the template is there at all.
+        if (name == u"GKodFejek" && rows.isEmpty()) return {};
+        state += rows;
+    }
+    return state;
+}
+
+TEventResult DeleteEvent(TGKodBuffer &buffer, const QString &code, const QList<mvdata::RowState> &seen)
 {
     if (TEventResult refused = rightsRefusal(TRegisterChange::DeleteRecord); !refused.ok()) return refused;
     return runWrite(buffer, code, TRegisterChange::DeleteRecord, [&](TWriteOperation &op, TEventResult &refusal) {
+        // Read again under the write lock: the template goes only as the user was asked about it.
+        if (const QList<mvdata::RowState> now = EventState(code); now != seen) {
+            refusal = {9005, ChangedSinceQuestionDetail(QStringLiteral("Gazdasági esemény"), code, now.isEmpty()), QString()};
+            return false;
+        }
         // Under the write lock, so an event stored meanwhile below this one is seen.
         const QString use = usage::EconomicEventUse(code);
         if (!use.isEmpty()) {

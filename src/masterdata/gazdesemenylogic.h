@@ -1,4 +1,5 @@
 #pragma once
+#include "data/storage/dataset.h"
 // What decides in the economic-event register, without widgets: the dialog's checks, the
 // template lines made of the line grid's rows, the code typed into the list to find an event,
 // and the stores and delete of templates with their change notes ("GAZDES NEW {code} <user>"),
@@ -57,7 +58,13 @@ struct TEventResult {
 TEventResult StoreNewEvent(TGKodBuffer &buffer, const QString &verb = QStringLiteral("NEW"));
 // Stores the edited template over the stored one of its code, with EREDETI cleared.
 TEventResult StoreEditedEvent(TGKodBuffer &buffer);
-// Deletes the template of the code with its lines; refused while events below it use it.
-TEventResult DeleteEvent(TGKodBuffer &buffer, const QString &code);
+// The template of the code as stored now (its header row, then its line rows); empty when no
+// template has the code. What its delete is asked on.
+QList<mvdata::RowState> EventState(const QString &code);
+// Deletes the template of the code with its lines; refused while events below it use it. It
+// goes only while it stands as `seen` (EventState when the user was asked), compared under the
+// write lock: a template deleted, changed or made anew meanwhile on another desk is left (9005
+// naming the code and what the other desk did).
+TEventResult DeleteEvent(TGKodBuffer &buffer, const QString &code, const QList<mvdata::RowState> &seen);
 
 } // namespace events

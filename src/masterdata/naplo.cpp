@@ -554,7 +554,7 @@ void TNaplokFM::DeleteRecord()
     run.protect = [&db, &record] {
         return JournalHasVouchers(db, record.rec.EV, record.rec.NAPLOJEL) ? reg::TRefusal{1208, {}} : reg::TRefusal{};
     };
-    reg::TDeleteRun del;
+    reg::TDeleteRun del = shownRowDelete();
     del.confirmMessage = 1202;
     // Asked again under the write lock: a voucher stored meanwhile into the journal is seen.
     del.inUse = run.protect;

@@ -608,19 +608,25 @@ void TPartnerFM::DeleteRecord()
 {
     if (!BTN_Delete->isEnabled() || RefuseRegisterChange(TRegister::Partners, TRegisterChange::DeleteRecord) || !standOnCurrent())
         return;
-    TPartner row(&table());
-    if (!row.Read()) return;
-    const QString use = PartnerVoucherUse(row.rec.PARTNER, row.rec.TELEPHELY);
+    // The partner as the list shows it: the question is asked on it, and the delete compares it
+    // with the row stored then.
+    const mvdata::RowState seen = shownRowDelete().seen;
+    const int codeAt = table().fieldIndex(QStringLiteral("PARTNER")), siteAt = table().fieldIndex(QStringLiteral("TELEPHELY"));
+    if (seen.isNull() || codeAt < 0 || siteAt < 0) return;
+    // Named as seen: the row id may hold another partner now.
+    const QString code = seen.values[codeAt].toText();
+    const int site = int(seen.values[siteAt].toInteger());
+    if (reg::ShownRowChanged(table(), seen, QStringLiteral("Partner"), PartnerNamed(code, site))) {
+        refresh();
+        return;
+    }
+    const QString use = PartnerVoucherUse(code, site);
     if (!use.isEmpty()) {
         ShowMessageNo(1405, QStringLiteral("( %1 )").arg(use));
         return;
     }
     if (ShowMessageNo(1404) != mv::mrYes) return;
-    const TStoreResult r = DeleteCurrentPartner(table());
-    if (r.status == partners::TStoreStatus::InUse)
-        ShowMessageNo(1405, QStringLiteral("( %1 )").arg(r.use));
-    else if (!r.ok())
-        ShowWriteFailure(r.write.failure, QStringLiteral("(%1)").arg(r.write.error.text));
+    ShowPartnerDeleteFailure(DeleteCurrentPartner(table(), seen), code, site);
     refresh();
 }
 

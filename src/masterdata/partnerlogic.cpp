@@ -186,24 +186,39 @@ TStoreResult StoreEditedPartner(mvdata::Table &table, const TPartnerRecord &rec)
     });
 }
 
-TStoreResult DeleteCurrentPartner(mvdata::Table &table)
+TStoreResult DeleteCurrentPartner(mvdata::Table &table, const mvdata::RowState &seen)
 {
     if (TStoreResult refused; refusedRights(TRegisterChange::DeleteRecord, refused)) return refused;
     TPartner row(&table);
     if (!row.Read()) return {};
     QString use;
     TStoreResult out = runStore(table, TRegisterChange::DeleteRecord, [&](TWriteOperation &op, TWriteResult &result) {
-        use = PartnerVoucherUse(row.rec.PARTNER, row.rec.TELEPHELY);
-        if (!use.isEmpty()) return TStoreStatus::InUse;
-        if (!table.remove()) {
+        // The row goes only while it is the partner asked about, as it was seen; its use is
+        // looked for under the same lock, by the code and site it had, and rolls the delete back.
+        if (!table.remove(seen)) {
             result.fail(table.lastError());
             return TStoreStatus::Failed;
         }
+        use = PartnerVoucherUse(row.rec.PARTNER, row.rec.TELEPHELY);
+        if (!use.isEmpty()) return TStoreStatus::InUse;
         op.note(ChangeNote(QStringLiteral("DEL"), row.rec.PARTNER, row.rec.TELEPHELY));
         return TStoreStatus::Stored;
     });
     out.use = use;
     return out;
+}
+
+QString PartnerNamed(const QString &code, int site) { return QStringLiteral("%1  TH:%2").arg(code.trimmed()).arg(site); }
+
+void ShowPartnerDeleteFailure(const TStoreResult &result, const QString &code, int site)
+{
+    if (result.status == TStoreStatus::InUse)
+        ShowMessageNo(1405, QStringLiteral("( %1 )").arg(result.use));
+    else if (result.write.failure == TWriteFailure::Changed)
+        ShowMessageNo(9005, ChangedSinceQuestionDetail(QStringLiteral("Partner"),
+                                                       PartnerNamed(code, site), result.write));
+    else if (!result.ok() && result.status != TStoreStatus::NoRights)
+        ShowWriteFailure(result.write.failure, QStringLiteral("(%1)").arg(result.write.error.text));
 }
 
 QString PartnerVoucherUse(const QString &code, int site)

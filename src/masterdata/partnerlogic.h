@@ -66,10 +66,16 @@ int NextSiteNumber(const QString &code);
 TStoreResult StoreNewSite(mvdata::Table &table, TPartnerRecord &rec);
 // Overwrites the row `table` holds in edit state with rec and sends "PARTNER EDIT".
 TStoreResult StoreEditedPartner(mvdata::Table &table, const TPartnerRecord &rec);
-// Deletes the current row of `table` and sends "PARTNER DEL". A voucher that names the site
-// refuses it (InUse), looked for under the write lock so one stored meanwhile by another user
-// is seen.
-TStoreResult DeleteCurrentPartner(mvdata::Table &table);
+// Deletes the partner row `seen` (the row as the user was asked about it; `table` stands on its
+// row id) and sends "PARTNER DEL", only while it stands as seen: a partner deleted, changed or
+// replaced under its row id by another desk meanwhile is left (Failed with the write's Changed;
+// ShowPartnerDeleteFailure names it). A voucher that names the site refuses it (InUse), looked
+// for under the write lock so one stored meanwhile by another user is seen.
+TStoreResult DeleteCurrentPartner(mvdata::Table &table, const mvdata::RowState &seen);
+// How the messages name a partner site: "code  TH:site".
+QString PartnerNamed(const QString &code, int site);
+// Tells why a delete of the partner `seen` (code and site as seen) was not made.
+void ShowPartnerDeleteFailure(const TStoreResult &result, const QString &code, int site);
 
 // The first voucher that names the partner site, as "year | journal | number": a voucher
 // header first, then a posting line; empty when none does.

@@ -272,6 +272,23 @@ bool TRegisterListForm::standOnCurrent(const QString &goneDetail)
     return false;
 }
 
+reg::TDeleteRun TRegisterListForm::shownRowDelete() const
+{
+    reg::TDeleteRun del;
+    const int row = currentRow();
+    if (row < 0) return del;
+    del.seen = m_model->stateAt(row);
+    // The list's caption without its frame ("  [  Naplók  ]").
+    const QString caption = windowTitle().remove(u'[').remove(u']').simplified();
+    if (!caption.isEmpty()) del.what = caption;
+    // The row's first two columns as the list shows them (a key and its name, or a two-part key).
+    QStringList shown;
+    for (int column = 0; column < qMin(2, m_model->columnCount()); ++column)
+        if (const QString text = m_model->text(row, column).trimmed(); !text.isEmpty()) shown << text;
+    del.shown = shown.join(QStringLiteral(" | "));
+    return del;
+}
+
 void TRegisterListForm::setStartNearest(int column, const QString &key)
 {
     m_nearestColumn = column;

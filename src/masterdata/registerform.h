@@ -99,6 +99,10 @@ public:
     // positionTable() before an action on the current row: false on an empty list, and, when
     // the row is gone, message 9002 (with goneDetail) and the list read again.
     bool standOnCurrent(const QString &goneDetail = QString());
+    // The delete particulars of the grid's current row: the row as the list showed it (what a
+    // delete compares with the row stored when it is asked and when it writes), the list's
+    // caption and the row's first column naming it.
+    reg::TDeleteRun shownRowDelete() const;
     // Reads the rows again, standing on the row the data module's table stands on (after a
     // store, the stored row), else on the same line as before; the grid takes the focus.
     void refresh();
@@ -205,7 +209,7 @@ protected:
     {
         if (!standOnCurrent()) return;
         R record(&table());
-        reg::TDeleteRun del;
+        reg::TDeleteRun del = shownRowDelete();
         del.confirmMessage = confirmMessage;
         if (inUse) del.inUse = [&] { return inUse(record); };
         reg::RunDelete(storeRun(record), del);

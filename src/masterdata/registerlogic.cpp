@@ -137,6 +137,7 @@ void TRegisterModel::setColumns(const QList<TColumn> &columns)
     beginResetModel();
     m_columns = columns;
     m_marks.clear();
+    m_states.clear();
     m_texts.clear();
     endResetModel();
 }
@@ -145,6 +146,7 @@ void TRegisterModel::clear()
 {
     beginResetModel();
     m_marks.clear();
+    m_states.clear();
     m_texts.clear();
     endResetModel();
 }
@@ -153,6 +155,7 @@ bool TRegisterModel::load(mvdata::DataSet &data)
 {
     beginResetModel();
     m_marks.clear();
+    m_states.clear();
     m_texts.clear();
     bool ok = data.isActive();
     if (ok) {
@@ -168,6 +171,7 @@ bool TRegisterModel::load(mvdata::DataSet &data)
                 texts.append(m_columns[i].format ? m_columns[i].format(v) : v.toString());
             }
             m_marks.append(data.bookmark());
+            m_states.append(data.rowState());
             m_texts.append(std::move(texts));
             if (!data.next()) break;
         }
@@ -204,6 +208,11 @@ QString TRegisterModel::text(int row, int column) const
 mvdata::Bookmark TRegisterModel::bookmarkAt(int row) const
 {
     return row >= 0 && row < m_marks.size() ? m_marks[row] : mvdata::Bookmark{};
+}
+
+mvdata::RowState TRegisterModel::stateAt(int row) const
+{
+    return row >= 0 && row < m_states.size() ? m_states[row] : mvdata::RowState{};
 }
 
 int TRegisterModel::rowOf(const mvdata::Bookmark &bookmark) const
@@ -361,27 +370,52 @@ void RunView(const TStoreRun &run)
     run.dialog(0);
 }
 
+bool ShownRowChanged(mvdata::Table &table, const mvdata::RowState &seen, const QString &what, const QString &named)
+{
+    if (table.standsAs(seen) == mvdata::DataErrorKind::None) return false;
+    TWriteResult now;
+    now.fail(table.lastError());
+    if (now.failure == TWriteFailure::Changed) ShowMessageNo(9005, ChangedSinceQuestionDetail(what, named, now));
+    else ShowWriteFailure(now);
+    return true;
+}
+
 bool RunDelete(const TStoreRun &run, const TDeleteRun &del)
 {
     if (!usable(run) || RefuseRegisterChange(run.rights, TRegisterChange::DeleteRecord))
         return false;
-    if (!run.record->Read() || refuses(run.protect)) return false;
-    if (del.confirmMessage != 0 && ShowMessageNo(del.confirmMessage, del.confirmDetail) != 6) return false;
     mvdata::Table &table = *run.table;
+    const mvdata::RowState seen = del.seen.isNull() ? table.rowState() : del.seen;
+    // The record as the user was asked about it, named by its key fields (read as seen once the
+    // row stands as seen), else as the list showed it.
+    const auto named = [&] {
+        QStringList keys;
+        for (const QString &k : keysOf(run))
+            if (!k.trimmed().isEmpty()) keys << k.trimmed();
+        return keys.isEmpty() ? del.shown.trimmed() : keys.join(QStringLiteral(" | "));
+    };
+    if (seen.isNull() || !run.record->Read()) return false;
+    // The row the cursor reads now must be the one shown: another record under its row id, or
+    // the row changed since the list was read, is told before anything is asked.
+    // Named as the list showed it: the row id may hold another record now.
+    if (ShownRowChanged(table, seen, del.what, del.shown.isEmpty() ? named() : del.shown)) return false;
+    if (refuses(run.protect)) return false;
+    if (del.confirmMessage != 0 && ShowMessageNo(del.confirmMessage, del.confirmDetail) != 6) return false;
     const QStringList keys = keysOf(run);
-    // The use test runs under the write lock, right before the row goes: a voucher or partner
-    // stored meanwhile by another user of the company is seen (the store waits for this write).
-    // Its refusal is shown once the transaction has ended.
+    // The row goes only while it stands as asked about, compared under the write lock; the use
+    // test runs in the same write, right after: a voucher or partner stored meanwhile by another
+    // user of the company is seen (the store waits for this write), and its refusal rolls the
+    // delete back. It is shown once the transaction has ended.
     TRefusal refusal;
     const TWriteResult result = RunWrite(*table.database(), TWriteChange(run.rights, TRegisterChange::DeleteRecord), nullptr,
                                          {&table}, [&](TWriteOperation &op, TWriteResult &res) {
+        if (!table.remove(seen)) {
+            res.fail(table.lastError());
+            return false;
+        }
         if (del.inUse) refusal = del.inUse();
         if (refusal.refused()) {
             res.failure = TWriteFailure::Database;
-            return false;
-        }
-        if (!table.remove()) {
-            res.fail(table.lastError());
             return false;
         }
         if (!run.tag.isEmpty()) op.note(ChangeNote(run.tag, QStringLiteral("DEL"), keys));
@@ -389,6 +423,10 @@ bool RunDelete(const TStoreRun &run, const TDeleteRun &del)
     });
     if (refusal.refused()) {
         ShowRefusal(refusal);
+        return false;
+    }
+    if (result.failure == TWriteFailure::Changed) {
+        ShowMessageNo(9005, ChangedSinceQuestionDetail(del.what, named(), result));
         return false;
     }
     if (!result.ok()) {

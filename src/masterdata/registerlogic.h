@@ -137,12 +137,15 @@ public:
 
     QString text(int row, int column) const;
     mvdata::Bookmark bookmarkAt(int row) const;
+    // The row as it was read for the list (a null state for a row out of range).
+    mvdata::RowState stateAt(int row) const;
     // The row of a bookmark; -1 when it is not listed.
     int rowOf(const mvdata::Bookmark &bookmark) const;
 
 private:
     QList<TColumn> m_columns;
     QVector<mvdata::Bookmark> m_marks;
+    QVector<mvdata::RowState> m_states;
     QVector<QStringList> m_texts;
 };
 
@@ -199,6 +202,13 @@ struct TStoreRun {
 struct TDeleteRun {
     int confirmMessage = 0;
     QString confirmDetail;
+    // The row as the user was shown it (the list's row); null: the table's current row as it
+    // stands when the run reads it.
+    mvdata::RowState seen;
+    // What the messages call the record: the register's name and how the list shows the row
+    // (named so when it no longer stands as shown, and when the register has no key fields).
+    QString what = QStringLiteral("Rekord");
+    QString shown;
     // Asked after the question: the register's refusal message with what uses the row (the
     // usage functions' text as detail), or nothing.
     std::function<TRefusal()> inUse;
@@ -221,8 +231,17 @@ bool RunEdit(const TStoreRun &run, int mode = 1);
 // F10: the current row read and shown in mode 0; nothing is stored.
 void RunView(const TStoreRun &run);
 // F8: the rights of a deleted row, the current row read, `protect`, the question, `inUse`, then
-// the row deleted and DEL sent. True when it was deleted.
+// the row deleted and DEL sent. True when it was deleted. The row is deleted only while it stands
+// as `seen` (compared when read, and again inside the delete's write): a row deleted, changed or
+// replaced under its row id by another desk is left, and message 9005 names it and what the
+// other desk did.
 bool RunDelete(const TStoreRun &run, const TDeleteRun &del);
+
+// Before the question about the row `seen` (the row as a list showed it; `table` stands on its
+// row id): true when it no longer stands as seen (deleted, changed, or its row id taken by
+// another record), and then message 9005 has named it (`what`: `named`) and what another desk
+// did, or the failed read has been told. False when it stands as seen.
+bool ShownRowChanged(mvdata::Table &table, const mvdata::RowState &seen, const QString &what, const QString &named);
 
 // Stores the record of `run`: appended (inPlace false) or over the row read (inPlace true) in
 // one transaction with its note; a failure shows its message (a taken key: keyTakenMessage).

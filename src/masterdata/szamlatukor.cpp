@@ -255,19 +255,28 @@ void TSzamlaTukorFM::DeleteRecord()
 {
     // Refused before the question (DeleteAccount asks the same table again).
     if (!standOnCurrent() || RefuseRegisterChange(TRegister::ChartOfAccounts, TRegisterChange::DeleteRecord)) return;
+    // The account as the list shows it: another account under its row id, or the account
+    // changed since the list was read, is told before the question.
+    const reg::TDeleteRun shown = shownRowDelete();
     TSzamlaTukrok record(&table());
-    if (!record.Read()) return;
+    if (shown.seen.isNull() || !record.Read()) return;
     mvdata::CompanyDatabase &db = *table().database();
     const int year = record.rec.EV;
     const QString number = record.rec.SZAMLASZAM;
+    if (reg::ShownRowChanged(table(), shown.seen, QStringLiteral("Számlatükör"), shown.shown)) {
+        refresh();
+        return;
+    }
     if (HasSubAccount(db, year, number)) {
         ShowMessageNo(1508);
         return;
     }
     if (ShowMessageNo(1507) != 6) return;
-    const ChartWrite w = DeleteAccount(db, year, number);
+    const ChartWrite w = DeleteAccount(db, year, number, shown.seen);
     if (w.refused) return;   // 9905 was shown; nothing changed
-    if (!w.use.isEmpty())
+    if (!w.changed.isEmpty())
+        ShowMessageNo(9005, w.changed);
+    else if (!w.use.isEmpty())
         reg::ShowRefusal({0, QStringLiteral("A kijelölt főkönyvi számla nem törölhető, mert használatban van:\n") + w.use});
     else if (w.lockedRow)
         // The account itself in another user's edit (nothing deleted), or, once it went, a

@@ -188,7 +188,7 @@ ChartWrite StoreNewAccount(CompanyDatabase &db, const TSzamlaTukorRecord &rec)
     return result;
 }
 
-ChartWrite DeleteAccount(CompanyDatabase &db, int year, const QString &number)
+ChartWrite DeleteAccount(CompanyDatabase &db, int year, const QString &number, const mvdata::RowState &seen)
 {
     ChartWrite result;
     if (RefuseRegisterChange(db, TRegister::ChartOfAccounts, TRegisterChange::DeleteRecord)) {
@@ -197,27 +197,26 @@ ChartWrite DeleteAccount(CompanyDatabase &db, int year, const QString &number)
     }
     TWriteOperation op(db, TWriteChange(TRegister::ChartOfAccounts, TRegisterChange::DeleteRecord));
     if (refusedSinceAsked(op, result.refused)) return result;
-    if (!op.isActive()) {
-        result.error = db.lastError().text;
+    Table chart(&db, kChart);
+    if (!op.isActive() || !chart.open()) {
+        result.error = op.isActive() ? chart.errorText() : db.lastError().text;
         return result;
     }
-    bool ok = true;
-    const ChartRow row = findRow(db, year, number, &ok);
-    if (!ok || !row.rowId) {
-        result.error = ok ? QStringLiteral("a(z) %1 | %2 számla időközben megszűnt").arg(year).arg(number) : db.lastError().text;
-        return result;
-    }
-    LeaseRegistry *leases = db.leases(QStringLiteral("main"));
-    if (leases && leases->heldByOther(kChart, row.rowId)) {
-        result.lockedRow = true;
+    // The account of the key goes only while it is the row the user was asked about, as seen
+    // (compared under the write lock); another user's edit of it refuses it.
+    if (chart.deleteWhere(Filter::eq(QStringLiteral("EV"), year) && Filter::eq(QStringLiteral("SZAMLASZAM"), number), {seen}) < 0) {
+        TWriteResult failed;
+        failed.fail(chart.lastError());
+        if (failed.failure == TWriteFailure::Changed)
+            result.changed = ChangedSinceQuestionDetail(QStringLiteral("Számlatükör"), QStringLiteral("%1 | %2").arg(year).arg(number), failed);
+        else if (failed.failure == TWriteFailure::Locked)
+            result.lockedRow = true;
+        else
+            result.error = chart.errorText();
         return result;
     }
     result.use = usage::AccountUse(year, number);
     if (!result.use.isEmpty()) return result;
-    if (!db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(chartSql()), {row.rowId})) {
-        result.error = db.lastError().text;
-        return result;
-    }
     if (number.size() > 1 && !UpdateNodeFlags(db, year, number.chopped(1), &result.lockedRow) && !result.lockedRow) {
         result.error = db.lastError().text;
         return result;

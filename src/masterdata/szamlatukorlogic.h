@@ -1,4 +1,5 @@
 #pragma once
+#include "data/storage/dataset.h"
 // The chart of accounts' rules, without widgets: what the list form, its dialog and the
 // account pickers decide.
 //
@@ -52,6 +53,8 @@ struct ChartWrite {
     QString error;             // why the write was refused (database's reason)
     QString use;               // a delete refused because the account is in use: what uses it
     bool refused = false;      // the user's rights do not reach the change (9905 shown; nothing read)
+    QString changed;           // a delete refused because the account is no longer as seen: the
+                               // detail of message 9005 naming it and what another desk did
 };
 
 // The chart's record object: an appended account takes its node flag from the chart and makes
@@ -78,7 +81,9 @@ ChartWrite StoreNewAccount(mvdata::CompanyDatabase &db, const TSzamlaTukorRecord
 // flags from its parent, in one transaction; note "SZLATUKOR DEL {number} <user>".
 // What uses the account is looked for inside that transaction, under the write lock, so a
 // voucher stored meanwhile by another user refuses the delete (`use` tells what uses it).
-ChartWrite DeleteAccount(mvdata::CompanyDatabase &db, int year, const QString &number);
+// The account goes only while it stands as `seen` (its row as the user was asked about it):
+// one deleted, changed or stored anew meanwhile on another desk is left (`changed`).
+ChartWrite DeleteAccount(mvdata::CompanyDatabase &db, int year, const QString &number, const mvdata::RowState &seen);
 
 // The node-flag walk along the prefix chain of `number` (itself first, then its parents),
 // inside the caller's transaction: the first existing account of the chain loses a node flag

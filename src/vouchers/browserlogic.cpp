@@ -854,8 +854,10 @@ bool BrowserDelete(TVoucherOperations &ops, mvdata::Table &headers, const Browse
     if (!CompanyData().FizikaiTorles) return false;
     if (!MayReverseOrDelete(row, true) || RefuseCompanyChange(TDataChange::DeleteVoucher) || !PositionHeader(headers, row))
         return false;
+    // The voucher as it stands when the question is asked: the delete compares it in its write.
+    const QList<mvdata::RowState> seen = TVoucherOperations::VoucherState(headers);
     if (ShowMessageNo(2013) != 6) return false;
-    return ops.StornoOrDeleteVoucher(headers, false);
+    return ops.StornoOrDeleteVoucher(headers, false, std::nullopt, seen);
 }
 
 } // namespace vouchers

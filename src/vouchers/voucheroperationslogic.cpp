@@ -272,10 +272,20 @@ bool TVoucherOperations::EditVoucher(mvdata::Table &headers)
     return false;
 }
 
-bool TVoucherOperations::StornoOrDeleteVoucher(mvdata::Table &headers, bool storno, std::optional<bool> seenStorno)
+bool TVoucherOperations::StornoOrDeleteVoucher(mvdata::Table &headers, bool storno, std::optional<bool> seenStorno,
+                                               const std::optional<QList<mvdata::RowState>> &seenVoucher)
 {
     if (RefuseCompanyChange(storno ? TDataChange::ReverseVoucher : TDataChange::DeleteVoucher)) return false;
-    return storno ? this->storno(headers, seenStorno) : remove(headers);
+    return storno ? this->storno(headers, seenStorno) : remove(headers, seenVoucher);
+}
+
+QList<mvdata::RowState> TVoucherOperations::VoucherState(mvdata::Table &headers)
+{
+    TDGear *gear = DGear();
+    TBizonylatFejek current(&headers);
+    if (!gear || !headers.isActive() || !current.Read()) return {};
+    TBizonylat voucher(&headers, &gear->DB_BizAFA, &gear->DB_BizTetel);
+    return voucher.StoredState(current.rec.EV, current.rec.NAPLOJEL, current.rec.BIZONYSZAM);
 }
 
 bool TVoucherOperations::storno(mvdata::Table &headers, std::optional<bool> seenStorno)
@@ -303,7 +313,7 @@ bool TVoucherOperations::storno(mvdata::Table &headers, std::optional<bool> seen
     return true;
 }
 
-bool TVoucherOperations::remove(mvdata::Table &headers)
+bool TVoucherOperations::remove(mvdata::Table &headers, const std::optional<QList<mvdata::RowState>> &seen)
 {
     TDGear *gear = DGear();
     if (!gear) return false;
@@ -323,5 +333,6 @@ bool TVoucherOperations::remove(mvdata::Table &headers)
     // The transfer that produced the voucher goes in the same transaction; "BIZ DEL" is sent
     // once, after the commit.
     if (gear->DB_Atvezetesek.isActive()) voucher.SetTransferTable(&gear->DB_Atvezetesek);
-    return voucher.Delete(header.EV, header.NAPLOJEL, header.BIZONYSZAM);
+    return voucher.Delete(header.EV, header.NAPLOJEL, header.BIZONYSZAM,
+                          seen ? *seen : voucher.StoredState(header.EV, header.NAPLOJEL, header.BIZONYSZAM));
 }

@@ -71,7 +71,13 @@ public:
     // STORNO"); without, deletes it ("BIZ DEL" once). True when done. `seenStorno` is the
     // reversal mark the user was asked on (the row's as positioned when not given): a voucher
     // reversed or taken back meanwhile on another desk is left as it is and the user told.
-    bool StornoOrDeleteVoucher(mvdata::Table &headers, bool storno, std::optional<bool> seenStorno = std::nullopt);
+    // `seenVoucher` is the voucher a delete was asked on (VoucherState when the question was
+    // asked; the voucher as stored when the delete starts when not given): a voucher deleted,
+    // changed or stored anew meanwhile on another desk is left and the user told (9005).
+    bool StornoOrDeleteVoucher(mvdata::Table &headers, bool storno, std::optional<bool> seenStorno = std::nullopt,
+                               const std::optional<QList<mvdata::RowState>> &seenVoucher = std::nullopt);
+    // The voucher at the header table's current row as stored now (see TBizonylat::StoredState).
+    static QList<mvdata::RowState> VoucherState(mvdata::Table &headers);
 
     // The year and journal last confirmed in the prompt (the current year and none at first).
     static int LastEntryYear();
@@ -83,7 +89,7 @@ public:
 private:
     bool storeChanged(TBizonylat &voucher, int oldYear, const QString &oldJournal, const QString &oldNumber);
     bool storno(mvdata::Table &headers, std::optional<bool> seenStorno);
-    bool remove(mvdata::Table &headers);
+    bool remove(mvdata::Table &headers, const std::optional<QList<mvdata::RowState>> &seen);
 
     TEntryDialogRunner m_runner;
     TJournalPrompt m_prompt;

@@ -154,6 +154,7 @@ bool followsParameterList(const QString &code, qsizetype brace)
 struct SourceFunction {
     QString name;
     int line = 0;
+    qsizetype at = 0;   // where the body opens in the file's text
     QString parameters;
     QString body;
 };
@@ -188,6 +189,7 @@ QList<SourceFunction> sourceFunctions(const QString &text)
                 SourceFunction f;
                 f.name = open > 0 ? name.match(before.left(open)).captured(1) : QString();
                 f.line = int(text.left(bodyStart).count(u'\n')) + 1;
+                f.at = bodyStart;
                 f.parameters = open >= 0 ? code.mid(open, close - open + 1) : QString();
                 f.body = code.mid(bodyStart, i - bodyStart + 1);
                 out << f;
@@ -201,6 +203,53 @@ QList<SourceFunction> sourceFunctions(const QString &text)
 // What the source check below reads of a source tree: each file's text by its path under
 // src/ ("periodend/periodlock.cpp"), headers beside sources.
 using SourceTree = QMap<QString, QString>;
+
+// Every source file of src/ (its headers and sources) by its path under src/.
+SourceTree programSources()
+{
+    const QString src = QStringLiteral(MV_SOURCE_DIR);
+    SourceTree tree;
+    QDirIterator it(src, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        tree.insert(QDir(src).relativeFilePath(file), QString::fromUtf8(readTestFile(file)));
+    }
+    return tree;
+}
+
+// The deletes that name their row by its row id alone, outside the storage layer's own files
+// (`layers`), as "file:line: function deletes by row id alone" lines: SQL text that deletes
+// "WHERE rowid" (in any case, within one text), or remove() with no state called on a table,
+// dataset or query of the file (one it declares, a data module's DB_ table, table() of a
+// list). A row id alone names nothing: a row deleted on another desk frees its id for the next
+// record stored. Functions named in `exempt` ("file function") are let through.
+QStringList deletesByRowIdAlone(const SourceTree &files, const QStringList &layers, const QStringList &exempt)
+{
+    static const QRegularExpression sqlByRowId(QStringLiteral(R"(\bDELETE\s+FROM\b[^"]*\bWHERE\b[^"]*\browid\b)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression datasetNames(
+        QStringLiteral(R"(\b(?:mvdata::)?(?:Table|DataSet|Query)\b\s*[&*]?\s*(\w+)\s*[\(\{;,=)])"));
+    QStringList out;
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+        const QString &rel = it.key();
+        if (std::any_of(layers.begin(), layers.end(), [&](const QString &l) { return rel.startsWith(l); })) continue;
+        const QString &text = it.value();
+        const QString code = codeOnly(text);
+        QStringList receivers{QStringLiteral(R"(DB_\w+)"), QStringLiteral(R"(table\(\))")};
+        for (auto m = datasetNames.globalMatch(code); m.hasNext();) receivers << QRegularExpression::escape(m.next().captured(1));
+        receivers.removeDuplicates();
+        const QRegularExpression bareRemove(QStringLiteral(R"(\b(?:%1)\s*(?:\.|->)\s*remove\s*\(\s*\))").arg(receivers.join(u'|')));
+        for (const SourceFunction &f : sourceFunctions(text)) {
+            if (exempt.contains(rel + u' ' + f.name)) continue;
+            // The body as written with its texts, its line comments left out.
+            static const QRegularExpression lineComment(QStringLiteral(R"(//[^\n]*)"));
+            const QString raw = text.mid(f.at, f.body.size()).remove(lineComment);
+            if (sqlByRowId.match(raw).hasMatch() || bareRemove.match(f.body).hasMatch())
+                out << QStringLiteral("%1:%2: %3 deletes by row id alone").arg(rel).arg(f.line).arg(f.name);
+        }
+    }
+    return out;
+}
 
 // The writers of a company's data and folder that do not carry their change, as "file:line:
 // function ..." lines. A function writes when it opens a write of the books (a write
@@ -1154,7 +1203,6 @@ private slots:
     // and function.
     void everyWriterAsksItsChange()
     {
-        const QString src = QStringLiteral(MV_SOURCE_DIR);
         // Files whose writes are reached only through a call that asked (each with its reason).
         const QStringList layers{
             QStringLiteral("data/storage/"),            // the storage layer itself
@@ -1168,12 +1216,7 @@ private slots:
             QStringLiteral("partnerlib/"),              // the library's own reads
             QStringLiteral("platform/"),                // the folder handles and files every write goes through
         };
-        SourceTree tree;
-        QDirIterator it(src, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            tree.insert(QDir(src).relativeFilePath(file), QString::fromUtf8(readTestFile(file)));
-        }
+        const SourceTree tree = programSources();
         QVERIFY2(tree.size() > 200, "the sources were not found");
         const QStringList found = writersWithoutTheirChange(tree, layers);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
@@ -1299,6 +1342,60 @@ private slots:
         static const QRegularExpression nameOf(QStringLiteral(R"(^[^:]+:\d+: (\S+) writes)"));
         for (const QString &line : found) names << nameOf.match(line).captured(1);
         QCOMPARE(names, named);
+    }
+
+    // The source check (deletesByRowIdAlone): no function of src/ outside the storage layer
+    // deletes a row by its row id alone; each one let through compares what its user was asked
+    // on inside its write, and a test attacks it from a second desk.
+    void noDeleteByRowIdAlone()
+    {
+        const QStringList exempt{
+            // The release reads its register row again under the write lock and compares it
+            // with the row asked about (the two-desk release rows attack it).
+            QStringLiteral("periodend/vatreturns.cpp ReleaseFinishedVatList"),
+            // The repair compares every row it changes with the row as its run saw it, under
+            // the write lock (the service's two-desk tests attack it).
+            QStringLiteral("service/servicerepair.cpp TRepairWriter::apply"),
+            // The removal of duplicate partners deletes the row ids it listed before its
+            // question: mended with that file's own change.
+            QStringLiteral("data/ledger.cpp RemoveDuplicatePartners"),
+        };
+        const SourceTree tree = programSources();
+        QVERIFY2(tree.size() > 200, "the sources were not found");
+        const QStringList found = deletesByRowIdAlone(tree, {QStringLiteral("data/storage/")}, exempt);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    }
+
+    void deleteCheckCatchesPlantedDeletes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("named");
+        const QString open = QStringLiteral("bool drop(CompanyDatabase &db, mvdata::Table &rates, qint64 id)\n{\n    ");
+        QTest::newRow("SQL by row id") << open + QStringLiteral("return db.exec(\"DELETE FROM %1 WHERE rowid=?\", {id});\n}\n") << true;
+        QTest::newRow("SQL by row id, upper case, among other terms")
+            << open + QStringLiteral("return db.exec(\"delete from T where KOD=? AND ROWID IN (SELECT 1)\", {id});\n}\n") << true;
+        QTest::newRow("SQL by key") << open + QStringLiteral("return db.exec(\"DELETE FROM T WHERE KOD=?\", {id});\n}\n") << false;
+        QTest::newRow("SQL reading by row id") << open + QStringLiteral("return db.exec(\"SELECT 1 FROM T WHERE rowid=?\", {id});\n}\n") << false;
+        QTest::newRow("remove of a table parameter") << open + QStringLiteral("return rates.remove();\n}\n") << true;
+        QTest::newRow("remove of a data module's table") << open + QStringLiteral("return DGear()->DB_Devizak.remove();\n}\n") << true;
+        QTest::newRow("remove of a list's table") << open + QStringLiteral("return table().remove();\n}\n") << true;
+        QTest::newRow("remove of a declared table through a pointer")
+            << open + QStringLiteral("mvdata::Table *t = &rates;\n    return t->remove();\n}\n") << true;
+        QTest::newRow("remove as seen") << open + QStringLiteral("return rates.remove(seen);\n}\n") << false;
+        QTest::newRow("remove of a file") << open + QStringLiteral("QFile mark(path);\n    return mark.remove();\n}\n") << false;
+        QTest::newRow("row id only in a comment") << open + QStringLiteral("// DELETE FROM T WHERE rowid=? was here\n    return rates.remove(seen);\n}\n") << false;
+    }
+    // The check is shown to catch: a delete by row id planted in a file is named with its
+    // function; the same file deleting by key or by the state asked on passes.
+    void deleteCheckCatchesPlantedDeletes()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, named);
+        const QStringList found = deletesByRowIdAlone({{QStringLiteral("x/drop.cpp"), text}}, {}, {});
+        QCOMPARE(found, named ? QStringList{QStringLiteral("x/drop.cpp:2: drop deletes by row id alone")} : QStringList{});
+        // The same in a file of the storage layer, or named as let through, is not judged.
+        QCOMPARE(deletesByRowIdAlone({{QStringLiteral("x/drop.cpp"), text}}, {QStringLiteral("x/")}, {}), QStringList());
+        QCOMPARE(deletesByRowIdAlone({{QStringLiteral("x/drop.cpp"), text}}, {}, {QStringLiteral("x/drop.cpp drop")}), QStringList());
     }
 
     // The splitter the check above judges by: functions found whole, with their names, and

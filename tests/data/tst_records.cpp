@@ -513,7 +513,7 @@ private slots:
         QVERIFY(!a.modified());
         // The highest number deleted: the next run takes it again.
         QVERIFY(cursor.locate(QStringLiteral("KOD"), {3}));
-        QVERIFY(cursor.remove());
+        QVERIFY(cursor.remove(cursor.rowState()));
         a.Clear();
         QVERIFY(a.Write(false));
         QCOMPARE(a.rec.KOD, 3);

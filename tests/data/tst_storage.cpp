@@ -1,7 +1,9 @@
 // The record storage: cursors over the company tables, filters, bookmarks, editing, the
 // unique voucher key and row leases between sessions and processes.
 #include "companyfixture.h"
+#include "data/dgear.h"
 #include "data/storageclass.h"
+#include "data/writeoperation.h"
 #include "data/storage/statementstop.h"
 #include "data/storage/query.h"
 #include "data/storage/sharedfolder.h"
@@ -9,6 +11,7 @@
 #include "platform/userfile.h"
 
 #include <QProcess>
+#include <QSqlQuery>
 #include <QSet>
 #include "plantedentries.h"
 
@@ -196,7 +199,7 @@ private slots:
             QVERIFY(other.post());
         } else if (verb == u"delete") {
             QVERIFY(other.locate(QStringLiteral("KTSGVISELO"), {code}));
-            QVERIFY(other.remove());
+            QVERIFY(other.remove(other.rowState()));
         } else {
             QVERIFY(db.exec(QStringLiteral("UPDATE main.Naplok SET SORSZAM=SORSZAM")));
         }
@@ -544,7 +547,7 @@ private slots:
         Table other(&m_gear->database(), QStringLiteral("Koltsegviselok"));
         QVERIFY(other.open());
         QVERIFY(other.locate(QStringLiteral("KTSGVISELO"), {QStringLiteral("B2")}));
-        QVERIFY(other.remove());
+        QVERIFY(other.remove(other.rowState()));
         t.first();
         rec.RestorePosition();
         QCOMPARE(t.value(QStringLiteral("KTSGVISELO")).toString(), QStringLiteral("A1"));
@@ -590,13 +593,13 @@ private slots:
         Table &t = m_gear->DB_KtsgV;
         QVERIFY(t.setIndexName(QStringLiteral("KTSGVISELO")));
         t.first();
-        QVERIFY(t.remove());
+        QVERIFY(t.remove(t.rowState()));
         QCOMPARE(t.value(QStringLiteral("KTSGVISELO")).toString(), QStringLiteral("B"));
         t.last();
-        QVERIFY(t.remove());
+        QVERIFY(t.remove(t.rowState()));
         QVERIFY(t.eof());
         QCOMPARE(t.value(QStringLiteral("KTSGVISELO")).toString(), QStringLiteral("B"));
-        QVERIFY(t.remove());
+        QVERIFY(t.remove(t.rowState()));
         QVERIFY(t.isEmpty());
     }
 
@@ -626,6 +629,82 @@ private slots:
         QCOMPARE(t.recordCount(), 1);
     }
 
+    // A delete decided on a row as seen, answered after a second session of the company did
+    // something with it: it deletes only the row as seen. Deleted meanwhile, or deleted and
+    // another record stored on the freed row id, it is gone (RowGone); changed, it is changed
+    // (RowChanged); either way nothing is deleted. The same for a delete of the rows of a key.
+    void deleteAsSeen_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("kind");           // DataErrorKind after the delete
+        QTest::addColumn<QStringList>("left");   // KTSGVISELO|SZOVEG of the rows left, in code order
+        QTest::newRow("nothing") << "" << int(DataErrorKind::None) << QStringList{"A|a"};
+        QTest::newRow("deleted") << "delete" << int(DataErrorKind::RowGone) << QStringList{"A|a"};
+        QTest::newRow("deleted, another on its row id") << "remake" << int(DataErrorKind::RowGone) << QStringList{"A|a", "C|c"};
+        QTest::newRow("changed") << "change" << int(DataErrorKind::RowChanged) << QStringList{"A|a", "B|b2"};
+    }
+    void deleteAsSeen()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(int, kind);
+        QFETCH(QStringList, left);
+        addCostBearers({"A", "B"}, {"a", "b"});
+        TDGear second;
+        QVERIFY(second.OpenCompany(QStringLiteral("Dat001/"), false));
+        Table &mine = m_gear->DB_KtsgV;
+        QVERIFY(mine.setIndexName(QStringLiteral("KTSGVISELO")));
+        QVERIFY(mine.locate(QStringLiteral("KTSGVISELO"), {QStringLiteral("B")}));
+        const RowState seen = mine.rowState();
+        QList<RowState> seenRows;
+        QVERIFY(mine.statesWhere(Filter::eq("KTSGVISELO", "B"), seenRows));
+        QVERIFY(seenRows == QList<RowState>{seen});
+        // The other session, between the question and the write.
+        CompanyDatabase &db = second.database();
+        const QString bearers = QStringLiteral("main.Koltsegviselok");
+        if (meanwhile == u"delete" || meanwhile == u"remake")
+            QVERIFY(db.exec(QStringLiteral("DELETE FROM %1 WHERE KTSGVISELO='B'").arg(bearers)));
+        if (meanwhile == u"remake") {
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO %1 (KTSGVISELO, SZOVEG) VALUES ('C', 'c')").arg(bearers)));
+            QCOMPARE(db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE KTSGVISELO='C'").arg(bearers)).toLongLong(), seen.rowId);
+        }
+        if (meanwhile == u"change") QVERIFY(db.exec(QStringLiteral("UPDATE %1 SET SZOVEG='b2' WHERE KTSGVISELO='B'").arg(bearers)));
+        const auto rowsLeft = [&] {
+            QStringList out;
+            QSqlQuery q(m_gear->database().connection());
+            q.exec(QStringLiteral("SELECT KTSGVISELO, SZOVEG FROM %1 ORDER BY KTSGVISELO").arg(bearers));
+            while (q.next()) out << q.value(0).toString().trimmed() + u'|' + q.value(1).toString().trimmed();
+            return out;
+        };
+        QCOMPARE(int(mine.standsAs(seen)), kind);
+        QCOMPARE(mine.remove(seen), kind == int(DataErrorKind::None));
+        QCOMPARE(int(mine.lastError().kind), kind);
+        if (kind == int(DataErrorKind::None)) QCOMPARE(mine.value(QStringLiteral("KTSGVISELO")).toString(), QStringLiteral("A"));
+        QCOMPARE(rowsLeft(), left);
+        QCOMPARE(WriteFailureOf(mine.lastError()), kind == int(DataErrorKind::None) ? TWriteFailure::None : TWriteFailure::Changed);
+        // The delete of the key's rows as seen decides the same.
+        if (kind != int(DataErrorKind::None)) {
+            QCOMPARE(mine.deleteWhere(Filter::eq("KTSGVISELO", "B"), seenRows), -1);
+            QCOMPARE(int(mine.lastError().kind), meanwhile == u"remake" || meanwhile == u"delete" ? int(DataErrorKind::RowGone) : int(DataErrorKind::RowChanged));
+            QCOMPARE(rowsLeft(), left);
+        }
+    }
+    // Rows of a key deleted as seen: a row added to them meanwhile keeps them all.
+    void deleteWhereAsSeen()
+    {
+        addCostBearers({"A", "B"}, {"a", "b"});
+        Table &t = m_gear->DB_KtsgV;
+        QList<RowState> seen;
+        QVERIFY(t.statesWhere(Filter::where("KTSGVISELO", FilterOp::Ge, "A"), seen));
+        QCOMPARE(seen.size(), 2);
+        addCostBearers({"C"}, {"c"});
+        QCOMPARE(t.deleteWhere(Filter::where("KTSGVISELO", FilterOp::Ge, "A"), seen), -1);
+        QCOMPARE(t.lastError().kind, DataErrorKind::RowChanged);
+        QCOMPARE(m_gear->database().scalar(QStringLiteral("SELECT count(*) FROM main.Koltsegviselok")).toInt(), 3);
+        QVERIFY(t.statesWhere(Filter::where("KTSGVISELO", FilterOp::Ge, "A"), seen));
+        QCOMPARE(t.deleteWhere(Filter::where("KTSGVISELO", FilterOp::Ge, "A"), seen), 3);
+        QCOMPARE(m_gear->database().scalar(QStringLiteral("SELECT count(*) FROM main.Koltsegviselok")).toInt(), 0);
+    }
+
     void leaseBetweenSessionsOfOneProcess()
     {
         addCostBearers({"A"}, {"a"});
@@ -637,7 +716,7 @@ private slots:
         QVERIFY(mine.edit());
         QVERIFY(!theirs.edit());
         QCOMPARE(theirs.lastError().kind, DataErrorKind::RowLocked);
-        QVERIFY(!theirs.remove());
+        QVERIFY(!theirs.remove(theirs.rowState()));
         QVERIFY(mine.setValue(QStringLiteral("SZOVEG"), QStringLiteral("mine")));
         QVERIFY(mine.post());
         // Edit reads the row as stored now.

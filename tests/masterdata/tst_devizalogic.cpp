@@ -161,7 +161,7 @@ private slots:
         QVERIFY(addRow(m_fx->gear.database(), QStringLiteral("PartnerTorzs"),
                        {{QStringLiteral("PARTNER"), QStringLiteral("P1")}, {QStringLiteral("NEV"), QStringLiteral("Külföldi")},
                         {QStringLiteral("DEVIZANEM"), QStringLiteral("EUR")}}));
-        const TCurrencyResult r = DeleteCurrency(QStringLiteral("EUR"));
+        const TCurrencyResult r = DeleteCurrency(QStringLiteral("EUR"), CurrencyState(QStringLiteral("EUR")));
         QVERIFY(!r.ok());
         QVERIFY2(r.text.contains(QStringLiteral("P1")), qPrintable(r.text));
         QCOMPARE(rows(QStringLiteral("DEVIZANEM='EUR'")), 3);
@@ -170,12 +170,12 @@ private slots:
             auto t = cursorOn(QStringLiteral("EUR"), d);
             QVERIFY(t);
             bool gone = true;
-            QVERIFY(DeleteRate(*t, &gone).ok());
+            QVERIFY(DeleteRate(*t, t->rowState(), &gone).ok());
             QVERIFY(!gone);
         }
         auto t = cursorOn(QStringLiteral("EUR"), QDate(2024, 2, 1));
         QVERIFY(t);
-        QVERIFY(!DeleteRate(*t).ok());
+        QVERIFY(!DeleteRate(*t, t->rowState()).ok());
         QCOMPARE(rows(QStringLiteral("DEVIZANEM='EUR'")), 1);
     }
 
@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(nextAnswer(other), QStringLiteral("OPEN"));
         other.write("voucher EUR 400\n");
         QCOMPARE(nextAnswer(other), QStringLiteral("WRITING"));
-        const TCurrencyResult r = DeleteCurrency(QStringLiteral("EUR"));
+        const TCurrencyResult r = DeleteCurrency(QStringLiteral("EUR"), CurrencyState(QStringLiteral("EUR")));
         QCOMPARE(nextAnswer(other), QStringLiteral("STORED"));
         QVERIFY(!r.ok());
         QVERIFY2(r.text.contains(QStringLiteral("MASIK-1")), qPrintable(r.text));
@@ -201,12 +201,12 @@ private slots:
 
     void deleteUnused()
     {
-        QVERIFY(DeleteCurrency(QStringLiteral("EUR")).ok());
+        QVERIFY(DeleteCurrency(QStringLiteral("EUR"), CurrencyState(QStringLiteral("EUR"))).ok());
         QCOMPARE(rows(QStringLiteral("DEVIZANEM='EUR'")), 0);
         auto t = cursorOn(QStringLiteral("USD"), QDate(2024, 1, 5));
         QVERIFY(t);
         bool gone = false;
-        QVERIFY(DeleteRate(*t, &gone).ok());
+        QVERIFY(DeleteRate(*t, t->rowState(), &gone).ok());
         QVERIFY(gone);
         QCOMPARE(rows(), 0);
     }

@@ -124,14 +124,14 @@ private slots:
         QVERIFY(StoreNewEvent(*m_buffer).ok());
         fill(QStringLiteral("12"), QStringLiteral("Alatta"), {{"1", "2", "x", ""}});
         QVERIFY(StoreNewEvent(*m_buffer).ok());
-        const TEventResult refused = DeleteEvent(*m_buffer, QStringLiteral("1"));
+        const TEventResult refused = DeleteEvent(*m_buffer, QStringLiteral("1"), EventState(QStringLiteral("1")));
         QVERIFY(!refused.ok());
         QVERIFY2(refused.text.contains(QStringLiteral("12")), qPrintable(refused.text));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM GKodFejek")), 2);
-        QVERIFY(DeleteEvent(*m_buffer, QStringLiteral("12")).ok());
+        QVERIFY(DeleteEvent(*m_buffer, QStringLiteral("12"), EventState(QStringLiteral("12"))).ok());
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM GKodFejek WHERE GKOD='12'")), 0);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM GKodSorok WHERE GKOD='12'")), 0);
-        QVERIFY(DeleteEvent(*m_buffer, QStringLiteral("1")).ok());
+        QVERIFY(DeleteEvent(*m_buffer, QStringLiteral("1"), EventState(QStringLiteral("1"))).ok());
     }
 };
 

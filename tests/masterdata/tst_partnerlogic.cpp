@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(m_fx->gear.database().scalar(QStringLiteral("SELECT NEV FROM PartnerTorzs WHERE PARTNER='ED'")).toString(),
                  QStringLiteral("Új név"));
         QVERIFY(m_table->locate(QStringLiteral("PARTNER;TELEPHELY"), {QStringLiteral("ED"), 0}));
-        QVERIFY(DeleteCurrentPartner(*m_table).ok());
+        QVERIFY(DeleteCurrentPartner(*m_table, m_table->rowState()).ok());
         QCOMPARE(rowsOf(QStringLiteral("ED")), 0);
     }
 

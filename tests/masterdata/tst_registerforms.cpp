@@ -3,6 +3,7 @@
 // until one is cancelled), edit and the row another user holds, delete with its question and
 // its refusal while a posting line uses the code, rights, the F12 walk, the view mode that
 // locks the dialog, and the picker's answers on OK and on cancel.
+#include "data/dgear.h"
 #include "masterdata/ktsgviselo.h"
 #include "shell/appcontext.h"
 #include "shell/settings.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QtTest>
@@ -53,6 +55,8 @@ private slots:
     void editStoresAndLeasedRowIsRefused();
     void deleteAsksAndRefusesWhatIsUsed_data();
     void deleteAsksAndRefusesWhatIsUsed();
+    void deleteDecidesFromTheShownRow_data();
+    void deleteDecidesFromTheShownRow();
     void rightsGuardEveryChange();
     void searchWalksFromHitToHit();
     void viewModeLocksTheDialog();
@@ -180,6 +184,54 @@ void TestRegisterForms::editStoresAndLeasedRowIsRefused()
     QCOMPARE(textOf(QStringLiteral("B")), QStringLiteral("Új B"));
     QCOMPARE(m_world->notes(QStringLiteral("KTSGV")).size(), 1);
     held->cancel();
+}
+
+// The list shows a row; another user's program then deletes it and stores another record that
+// takes its row id, changes it, or deletes it. F8 asks nothing and deletes nothing: the first two
+// are told (9005, the row named as the list showed it and what was done to it), the third as a
+// row gone (9002); the other user's record stands.
+void TestRegisterForms::deleteDecidesFromTheShownRow_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("deleted, another on its row id") << "remake" << 9005 << "KV | Gépkocsi - a kérdés óta egy másik munkahelyen törölték"
+                                                    << QStringList{"KW|Új"};
+    QTest::newRow("changed") << "change" << 9005 << "KV | Gépkocsi - a kérdés óta egy másik munkahelyen módosították"
+                             << QStringList{"KV|Teherautó"};
+    QTest::newRow("deleted") << "delete" << 9002 << "(KV)" << QStringList{};
+}
+
+void TestRegisterForms::deleteDecidesFromTheShownRow()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(int, message);
+    QFETCH(QString, told);
+    QFETCH(QStringList, left);
+    QVERIFY(addBearer(QStringLiteral("KV"), QStringLiteral("Gépkocsi")));
+    auto list = showList();
+    TDGear second;
+    QVERIFY(second.OpenCompany(QStringLiteral("Dat001/"), false));
+    mvdata::CompanyDatabase &other = second.database();
+    const qint64 shownId = m_world->db().scalar(QStringLiteral("SELECT rowid FROM main.Koltsegviselok")).toLongLong();
+    if (meanwhile != u"change") QVERIFY(other.exec(QStringLiteral("DELETE FROM main.Koltsegviselok WHERE KTSGVISELO='KV'")));
+    if (meanwhile == u"remake") {
+        QVERIFY(other.exec(QStringLiteral("INSERT INTO main.Koltsegviselok (KTSGVISELO, SZOVEG) VALUES ('KW', 'Új')")));
+        QCOMPARE(other.scalar(QStringLiteral("SELECT rowid FROM main.Koltsegviselok WHERE KTSGVISELO='KW'")).toLongLong(), shownId);
+    }
+    if (meanwhile == u"change")
+        QVERIFY(other.exec(QStringLiteral("UPDATE main.Koltsegviselok SET SZOVEG='Teherautó' WHERE KTSGVISELO='KV'")));
+    m_world->seam.messageAnswers << 6;   // yes, were the question asked
+    press(list->Grid, Qt::Key_F8);
+    QCOMPARE(m_world->seam.messageNumbers(), QList<int>{message});
+    QVERIFY2(m_world->seam.messages.last().text.contains(told), qPrintable(m_world->seam.messages.last().text));
+    QStringList rows;
+    QSqlQuery q(m_world->db().connection());
+    QVERIFY(q.exec(QStringLiteral("SELECT KTSGVISELO, SZOVEG FROM main.Koltsegviselok ORDER BY KTSGVISELO")));
+    while (q.next()) rows << q.value(0).toString().trimmed() + u'|' + q.value(1).toString().trimmed();
+    QCOMPARE(rows, left);
+    QVERIFY(m_world->notes(QStringLiteral("KTSGV")).isEmpty());
 }
 
 void TestRegisterForms::deleteAsksAndRefusesWhatIsUsed_data()

@@ -219,9 +219,9 @@ Change TestRegisterRights::change(const QString &name, RegisterWorld &world, TGK
                     return out;
                 }};
     if (name == u"currency delete")
-        return {rates, {}, seedRates, [] { return handedBack(currencies::DeleteCurrency(u"USD"_s)); }};
+        return {rates, {}, seedRates, [] { return handedBack(currencies::DeleteCurrency(u"USD"_s, currencies::CurrencyState(u"USD"_s))); }};
     if (name == u"rate delete")
-        return {rates, {}, seedRates, [rateCursor, onRate] { return onRate() ? handedBack(currencies::DeleteRate(*rateCursor)) : Outcome{}; }};
+        return {rates, {}, seedRates, [rateCursor, onRate] { return onRate() ? handedBack(currencies::DeleteRate(*rateCursor, rateCursor->rowState())) : Outcome{}; }};
 
     // Partners: P1 at site 0.
     const QStringList partners{u"PartnerTorzs"_s};
@@ -251,7 +251,7 @@ Change TestRegisterRights::change(const QString &name, RegisterWorld &world, TGK
                     return out;
                 }};
     if (name == u"partner delete")
-        return {partners, {}, seedPartner, [partnerTable] { return Outcome{partners::DeleteCurrentPartner(*partnerTable).ok()}; }};
+        return {partners, {}, seedPartner, [partnerTable] { return Outcome{partners::DeleteCurrentPartner(*partnerTable, partnerTable->rowState()).ok()}; }};
 
     // Economic events: the template 77.
     const QStringList templates{u"GKodFejek"_s, u"GKodSorok"_s};
@@ -275,7 +275,7 @@ Change TestRegisterRights::change(const QString &name, RegisterWorld &world, TGK
                     return handedBack(events::StoreEditedEvent(events));
                 }};
     if (name == u"event delete")
-        return {templates, {}, seedEvent, [&events] { return handedBack(events::DeleteEvent(events, u"77"_s)); }};
+        return {templates, {}, seedEvent, [&events] { return handedBack(events::DeleteEvent(events, u"77"_s, events::EventState(u"77"_s))); }};
 
     // The chart of accounts: an unused account 9999 in the chart's first year.
     const QStringList chart{u"SzlaTukor"_s};
@@ -292,7 +292,13 @@ Change TestRegisterRights::change(const QString &name, RegisterWorld &world, TGK
         return {chart, {}, {}, [&db, account] { return Outcome{szamlatukor::StoreNewAccount(db, account(u"9999"_s)).ok}; }};
     if (name == u"account delete")
         return {chart, {}, [&db, account] { return szamlatukor::StoreNewAccount(db, account(u"9999"_s)).ok; },
-                [&db, year] { return Outcome{szamlatukor::DeleteAccount(db, year, u"9999"_s).ok}; }};
+                [&db, year] {
+                    mvdata::Table t(&db, u"SzlaTukor"_s);
+                    QList<mvdata::RowState> seen;
+                    if (!t.open() || !t.statesWhere(mvdata::Filter::eq(u"EV"_s, year) && mvdata::Filter::eq(u"SZAMLASZAM"_s, u"9999"_s), seen))
+                        return Outcome{};
+                    return Outcome{szamlatukor::DeleteAccount(db, year, u"9999"_s, seen.value(0)).ok};
+                }};
     if (name == u"chart year copy")
         return {chart, {}, {}, [&db, year] { return Outcome{szamlatukor::CopyChartToYear(db, year, 2150).ok}; }};
 

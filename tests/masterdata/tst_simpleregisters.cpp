@@ -295,7 +295,7 @@ void TestSimpleRegisters::noteGoneAndViewMode()
     // Another user deletes the current note: 9002 with the explanation, nothing else.
     QVERIFY(m_world->db().scalar(QStringLiteral("SELECT count(*) FROM main.Megjegyzesek")).toInt() == 2);
     mvdata::Table other(&m_world->db(), QStringLiteral("Megjegyzesek"));
-    QVERIFY(other.open() && other.locate(QStringLiteral("MEGJEGYZ1"), {QStringLiteral("Első")}) && other.remove());
+    QVERIFY(other.open() && other.locate(QStringLiteral("MEGJEGYZ1"), {QStringLiteral("Első")}) && other.remove(other.rowState()));
     press(list->Grid, Qt::Key_F4);
     QCOMPARE(m_world->seam.messageNumbers(), QList<int>{9002});
     QVERIFY(m_world->seam.messages.last().text.contains(QStringLiteral("Feltehetőleg egy másik felhasználó")));

@@ -3,6 +3,7 @@
 // all), the account picker's probe, and the display of kinds and numbers.
 #include "companyfixture.h"
 #include "data/companyquery.h"
+#include "data/storage/table.h"
 #include "masterdata/szamlatukorlogic.h"
 
 #include <QtTest>
@@ -52,6 +53,15 @@ class TestSzamlaTukorLogic : public QObject {
     Q_OBJECT
     std::unique_ptr<CompanyFixture> f;
     mvdata::CompanyDatabase &db() { return f->gear.database(); }
+    // The account's row as stored now: what a delete of it is asked on.
+    mvdata::RowState accountState(const QString &number)
+    {
+        mvdata::Table chart(&db(), QStringLiteral("SzlaTukor"));
+        QList<mvdata::RowState> rows;
+        if (!chart.open() || !chart.statesWhere(mvdata::Filter::eq(QStringLiteral("EV"), Year) && mvdata::Filter::eq(QStringLiteral("SZAMLASZAM"), number), rows))
+            return {};
+        return rows.value(0);
+    }
 
 private slots:
     void init()
@@ -158,7 +168,7 @@ private slots:
         QVERIFY(AccountExists(db(), Year, QStringLiteral("3111")));
         QVERIFY(!nodeFlag(db(), Year, QStringLiteral("311")));
         // Nor is an account in edit elsewhere deleted.
-        QVERIFY(!DeleteAccount(db(), Year, QStringLiteral("311")).ok);
+        QVERIFY(!DeleteAccount(db(), Year, QStringLiteral("311"), accountState(QStringLiteral("311"))).ok);
         chart.cancel();
     }
 
@@ -175,9 +185,9 @@ private slots:
         // Sub-accounts no template proposes (the journals propose 3111, which stays in use).
         QVERIFY(StoreNewAccount(db(), account(Year, QStringLiteral("3118"))).ok);
         QVERIFY(StoreNewAccount(db(), account(Year, QStringLiteral("3119"))).ok);
-        QVERIFY(DeleteAccount(db(), Year, QStringLiteral("3119")).ok);
+        QVERIFY(DeleteAccount(db(), Year, QStringLiteral("3119"), accountState(QStringLiteral("3119"))).ok);
         QVERIFY(nodeFlag(db(), Year, QStringLiteral("311")));
-        QVERIFY(DeleteAccount(db(), Year, QStringLiteral("3118")).ok);
+        QVERIFY(DeleteAccount(db(), Year, QStringLiteral("3118"), accountState(QStringLiteral("3118"))).ok);
         QVERIFY(!nodeFlag(db(), Year, QStringLiteral("311")));
         QVERIFY(nodeFlag(db(), Year, QStringLiteral("31")));
         QVERIFY(!AccountExists(db(), Year, QStringLiteral("3118")));

@@ -65,6 +65,14 @@
 //              every posting line of a voucher booked at a new forint amount: "REPRICED" or
 //              "NOTREPRICED"
 //              (both answer Yes when the voucher's period has a filed final VAT return)
+//   remove <register> <column>=<text> ...
+//              a delete as the register's list makes it: the list (partner or site, account,
+//              journal, vattype, rate, event, bearer; the rate list of the currency the first text names)
+//              opened, the row whose columns (0-based) show those texts made current, F8's run;
+//              currency <code> the currency list opened on the code; voucher <year> <journal>
+//              <number> the browser's delete of the voucher (physical deletes on). Its question
+//              is held ("ASKED <number>", then "answer <button>"); then "TOLD <number> <text>"
+//              with the last message after the question, or "TOLD -" when none
 //   messages   the numbers of the messages shown so far: "MESSAGES <n> <n> ..."
 //   texts      their texts, one line: "TEXTS <text> | <text> ..."
 //   forget     the messages shown so far forgotten: "FORGOTTEN"
@@ -90,6 +98,15 @@
 #include "reports/listkinds.h"
 #include "reports/vatlistrun.h"
 #include "shell/appcontext.h"
+#include "masterdata/afatipus.h"
+#include "masterdata/devizaform.h"
+#include "masterdata/gazdesemenyform.h"
+#include "masterdata/ktsgviselo.h"
+#include "masterdata/naplo.h"
+#include "masterdata/partnerform.h"
+#include "masterdata/szamlatukor.h"
+#include "vouchers/browserlogic.h"
+#include "vouchers/voucheroperationslogic.h"
 
 #include <QApplication>
 #include <QSet>
@@ -225,6 +242,38 @@ QString finishText(TVatListFinish f, const std::optional<TKeszAFAListaRecord> &s
     if (f == TVatListFinish::FinalExists && standing)
         return QStringLiteral("FINALEXISTS ") + dayText(standing->BENYUJTDAT);
     return QStringLiteral("FAILED %1 %2").arg(int(f)).arg(oneLine(error));
+}
+
+// The list of a register the delete rows name, opened for maintenance on the company's 2025.
+std::unique_ptr<TRegisterListForm> registerList(const QString &name, const QString &firstText)
+{
+    if (name == u"partner" || name == u"site") return std::make_unique<TPartnerFM>(nullptr, nullptr, 0, true, true);
+    if (name == u"account") return std::make_unique<TSzamlaTukorFM>(2025, true);
+    if (name == u"journal") return std::make_unique<TNaplokFM>(true, 2025);
+    if (name == u"vattype") return std::make_unique<TAFATipusFM>(true, false, 2025);
+    if (name == u"rate") return std::make_unique<TDevizaDetailFM>(firstText);
+    if (name == u"event") return std::make_unique<TGazdEsemenyFM>(true, QString());
+    if (name == u"bearer") return std::make_unique<TKtsgViseloFM>(true);
+    return {};
+}
+
+// F8 on the row of a register's list whose columns show the texts ("<column>=<text>"); false
+// when the list or the row is not there.
+bool removeShownRow(const QString &name, const QStringList &matchers)
+{
+    QList<std::pair<int, QString>> wanted;
+    for (const QString &m : matchers) wanted.append({m.section(u'=', 0, 0).toInt(), m.section(u'=', 1)});
+    const std::unique_ptr<TRegisterListForm> list = registerList(name, wanted.value(0).second);
+    if (!list) return false;
+    list->show();
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (!std::all_of(wanted.begin(), wanted.end(), [&](const auto &w) { return list->cellText(row, w.first).trimmed() == w.second; }))
+            continue;
+        list->selectRow(row);
+        list->DeleteRecord();
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -477,6 +526,36 @@ int main(int argc, char **argv)
                 seam.messageAnswers.clear();
             }
             out << (ok ? "REPRICED\n" : "NOTREPRICED\n") << Qt::flush;
+        } else if (what == u"remove" && cmd.size() >= 3) {
+            seam.clear();
+            // Every delete question of the registers and of the browser is held.
+            const QSet<int> deleteQuestions{1404, 1507, 1202, 1804, 1309, 2701, 2802, 2013};
+            questions.held = deleteQuestions;
+            bool found = false;
+            if (step == u"currency") {
+                TDevizaFM list(true, cmd[2]);
+                list.show();
+                found = list.currentCode() == cmd[2];
+                if (found) list.DeleteCurrency();
+            } else if (step == u"voucher" && cmd.size() == 5) {
+                session.gear.LoadCompanyData();
+                vouchers::BrowserRow row;
+                found = locateVoucher(cmd[2].toInt(), cmd[3], cmd[4]);
+                TBizonylatFejek header(&session.gear.DB_BizFej);
+                if (found && header.Read()) {
+                    row.header = header.rec;
+                    TVoucherOperations ops{TEntryDialogRunner{}};
+                    vouchers::BrowserDelete(ops, session.gear.DB_BizFej, row);
+                }
+            } else {
+                found = removeShownRow(step, cmd.mid(2));
+            }
+            questions.held.clear();
+            const bool told = !seam.messages.isEmpty() && !deleteQuestions.contains(seam.messages.last().number);
+            if (!found) out << "NOTFOUND\n";
+            else if (!told) out << "TOLD -\n";
+            else out << "TOLD " << seam.messages.last().number << ' ' << oneLine(seam.messages.last().text) << '\n';
+            out.flush();
         } else if (what == u"texts") {
             QStringList texts;
             for (const mv::MessageRequest &m : seam.messages) texts << oneLine(m.text);

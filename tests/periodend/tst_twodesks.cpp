@@ -13,6 +13,7 @@
 #include "data/cegadatok.h"
 #include "data/ledger.h"
 #include "data/templates.h"
+#include "companyfixture.h"
 #include "costtransfer.h"
 #include "monthvouchers.h"
 #include "vatfixture.h"
@@ -154,6 +155,8 @@ private slots:
     void cleanup() { m_f.reset(); }
     void oneResultEachRound_data();
     void oneResultEachRound();
+    void deleteAsSeen_data();
+    void deleteAsSeen();
 
 private:
     Money sum(const QString &where, const QVariantList &binds = {})
@@ -889,6 +892,210 @@ void TestTwoDesks::transferReversedTwice(Desk (&desks)[2])
         QCOMPARE(m_f->count(QStringLiteral("Atvezetesek"), QStringLiteral("BIZONYSZAM=? AND STORNO=?"), {stored.Number, int(reversing)}), 1);
         QCOMPARE(PerformedTransfers(QStringLiteral("77")).size(), reversing ? 0 : 1);
         QCOMPARE(sum(QStringLiteral("F.STORNO=0 AND T.TARTOZIK='582'")), reversing ? Ft(0) : Ft(2600));
+    }
+}
+
+namespace {
+
+// What the other desk did while the first desk's delete question stood open.
+enum class Meanwhile {
+    Nothing,            // the delete goes through
+    DeletedAndRemade,   // deleted, and another record stored, taking the freed row id
+    Changed,            // changed and stored
+    Deleted,            // deleted first
+};
+
+// A register's record for the delete rows: the record asked about, stored fresh (the table's
+// newest row) each round; the record the other desk stores after deleting it; the change the
+// other desk stores; how the desk's list finds the row, and what names it in the message.
+struct DeletedRecord {
+    QString reg, table;
+    QVariantMap record, remade;
+    QString where, remadeWhere;   // the record and the remade one, by key
+    QString changedColumn;
+    QStringList shown;            // the desk's "<column>=<text>" of the row
+    QString named;                // what the refusal names
+    int question = 0;             // the delete question the desk is held at
+    QList<QVariantMap> before;    // rows stored once before the rounds
+};
+
+QList<DeletedRecord> deletedRecords()
+{
+    const QVariantMap basePartner{{"PARTNER", "PD"}, {"TELEPHELY", 0}, {"NEV", "Központ Kft."}};
+    return {
+        {"partner", "PartnerTorzs", {{"PARTNER", "PD"}, {"NEV", "Törlendő Kft."}}, {{"PARTNER", "PE"}, {"NEV", "Új Partner Bt."}},
+         "PARTNER='PD'", "PARTNER='PE'", "NEV", {"0=PD"}, "PD  TH:0", 1404, {}},
+        {"site", "PartnerTorzs", {{"PARTNER", "PD"}, {"TELEPHELY", 1}, {"NEV", "Fióktelep"}},
+         {{"PARTNER", "PD"}, {"TELEPHELY", 2}, {"NEV", "Új telephely"}}, "PARTNER='PD' AND TELEPHELY=1",
+         "PARTNER='PD' AND TELEPHELY=2", "NEV", {"0=PD", "2=Fióktelep"}, "PD  TH:1", 1404, {basePartner}},
+        {"account", "SzlaTukor", {{"EV", 2025}, {"SZAMLASZAM", "9999"}, {"SZAMLANEV", "Törlendő számla"}},
+         {{"EV", 2025}, {"SZAMLASZAM", "9998"}, {"SZAMLANEV", "Új számla"}}, "EV=2025 AND SZAMLASZAM='9999'",
+         "EV=2025 AND SZAMLASZAM='9998'", "SZAMLANEV", {"0=9999"}, "2025 | 9999", 1507, {}},
+        {"journal", "Naplok", {{"EV", 2025}, {"NAPLOJEL", "DJ"}, {"NAPLONEV", "Törlendő napló"}},
+         {{"EV", 2025}, {"NAPLOJEL", "DK"}, {"NAPLONEV", "Új napló"}}, "EV=2025 AND NAPLOJEL='DJ'", "EV=2025 AND NAPLOJEL='DK'",
+         "NAPLONEV", {"0=2025", "1=DJ"}, "DJ", 1202, {}},
+        {"vattype", "AFATipusok", {{"EV", 2025}, {"AFATIPUS", 99}, {"SZOVEG", "Törlendő típus"}},
+         {{"EV", 2025}, {"AFATIPUS", 98}, {"SZOVEG", "Új típus"}}, "EV=2025 AND AFATIPUS=99", "EV=2025 AND AFATIPUS=98", "SZOVEG",
+         {"0=99"}, "99", 1804, {}},
+        {"currency", "Devizak", {{"DEVIZANEM", "XYZ"}, {"DEVIZANEV", "Próba"}, {"DATUM", QDate(2025, 3, 10)}},
+         {{"DEVIZANEM", "XYQ"}, {"DEVIZANEV", "Új próba"}, {"DATUM", QDate(2025, 3, 10)}}, "DEVIZANEM='XYZ'", "DEVIZANEM='XYQ'",
+         "DEVIZANEV", {"XYZ"}, "Deviza: XYZ", 1309, {}},
+        {"rate", "Devizak", {{"DEVIZANEM", "XYZ"}, {"DEVIZANEV", "Próba"}, {"DATUM", QDate(2025, 3, 10)}},
+         {{"DEVIZANEM", "XYZ"}, {"DEVIZANEV", "Próba"}, {"DATUM", QDate(2025, 3, 11)}}, "DEVIZANEM='XYZ' AND DATUM='2025-03-10'",
+         "DEVIZANEM='XYZ' AND DATUM='2025-03-11'", "VETELI", {"0=XYZ", "5=2025.03.10."}, "XYZ 2025.03.10.", 1309,
+         {{{"DEVIZANEM", "XYZ"}, {"DEVIZANEV", "Próba"}, {"DATUM", QDate(2025, 1, 2)}}}},
+        {"event", "GKodFejek", {{"GKOD", "77"}, {"SZOVEG", "Törlendő esemény"}}, {{"GKOD", "78"}, {"SZOVEG", "Új esemény"}},
+         "GKOD='77'", "GKOD='78'", "SZOVEG", {"0=77"}, "Gazdasági esemény: 77", 2701, {}},
+        {"bearer", "Koltsegviselok", {{"KTSGVISELO", "KVD"}, {"SZOVEG", "Törlendő viselő"}},
+         {{"KTSGVISELO", "KVE"}, {"SZOVEG", "Új viselő"}}, "KTSGVISELO='KVD'", "KTSGVISELO='KVE'", "SZOVEG", {"0=KVD"}, "KVD", 2802, {}},
+    };
+}
+
+} // namespace
+
+void TestTwoDesks::deleteAsSeen_data()
+{
+    QTest::addColumn<QString>("reg");
+    QTest::addColumn<int>("meanwhile");
+    const QList<std::pair<Meanwhile, const char *>> kinds{{Meanwhile::Nothing, "nothing else"},
+                                                          {Meanwhile::DeletedAndRemade, "deleted and made anew on the other desk"},
+                                                          {Meanwhile::Changed, "changed on the other desk"},
+                                                          {Meanwhile::Deleted, "already deleted on the other desk"}};
+    QStringList regs;
+    for (const DeletedRecord &r : deletedRecords()) regs << r.reg;
+    regs << QStringLiteral("definition") << QStringLiteral("voucher");
+    for (const QString &reg : std::as_const(regs))
+        for (const auto &k : kinds) QTest::addRow("%s, %s", qPrintable(reg), k.second) << reg << int(k.first);
+}
+
+// A delete asked on one desk, answered Yes only after the other desk did something with the
+// record (nothing, deleted it and stored another record that took its row id, changed it, or
+// deleted it), round after round, for every register and for vouchers. The delete removes the
+// record asked about only when it still stands as asked; otherwise nothing changes and the
+// first desk is told 9005 naming the record and what the other desk did ("törölték" for a
+// record gone, also when another record took its row id; "módosították" for one stored again
+// under its key). By hand: the record asked about is gone after the plain delete and after the
+// other desk's delete; the remade record stands (on the freed row id); the changed record
+// stands with the other desk's value. Vouchers: D1 of 1 000 on 521; the other desk's change
+// books it at 2 500, its new D1 at 700, so 521 holds 0, 700, 2 500 and 0 after the rounds.
+void TestTwoDesks::deleteAsSeen()
+{
+    QFETCH(QString, reg);
+    QFETCH(int, meanwhile);
+    const Meanwhile did = Meanwhile(meanwhile);
+    Desk desks[2];
+    for (Desk &d : desks) QVERIFY(d.start(m_f->root.path()));
+    Desk &asking = desks[0], &other = desks[1];
+    const QString gone = QStringLiteral("a kérdés óta egy másik munkahelyen törölték; nem változott semmi.");
+    const QString changed = QStringLiteral("a kérdés óta egy másik munkahelyen módosították; nem változott semmi.");
+    const auto answerYes = [](Desk &d) { return d.ask(QStringLiteral("answer 6")); };
+    constexpr int DeleteRounds = 10;
+
+    if (reg == u"voucher") {
+        TCegAdatok file(m_f->gear.CompanyPath());
+        QVERIFY(file.Load());
+        file.Rec.FizikaiTorles = true;   // the browser deletes vouchers for good
+        QVERIFY(file.Save(TDataChange::CompanyData));
+        const QString key = QStringLiteral("2025 VE D1");
+        for (int round = 0; round < DeleteRounds; ++round) {
+            QVERIFY(StoreDatedVoucher(*m_f, "VE", "D1", QDate(2025, 3, 10), {postingLine("521", "384", 1000)}));
+            QCOMPARE(asking.ask(QStringLiteral("remove voucher ") + key), QStringLiteral("ASKED 2013"));
+            if (did == Meanwhile::Changed) QCOMPARE(other.ask(QStringLiteral("reprice ") + key + QStringLiteral(" 2500")), QStringLiteral("REPRICED"));
+            if (did == Meanwhile::Deleted || did == Meanwhile::DeletedAndRemade)
+                QCOMPARE(other.ask(QStringLiteral("delete ") + key), QStringLiteral("DELETED"));
+            if (did == Meanwhile::DeletedAndRemade)
+                QVERIFY(StoreDatedVoucher(*m_f, "VE", "D1", QDate(2025, 3, 12), {postingLine("521", "384", 700)}));
+            const QString told = answerYes(asking);
+            if (did == Meanwhile::Nothing) {
+                QCOMPARE(told, QStringLiteral("TOLD -"));
+            } else {
+                QVERIFY2(told.startsWith(u"TOLD 9005 ") && told.contains(QStringLiteral("Bizonylat: 2025|VE|D1"))
+                             && told.contains(did == Meanwhile::Deleted ? gone : changed),
+                         qPrintable(told));
+            }
+            const Money left = did == Meanwhile::Changed ? Ft(2500) : did == Meanwhile::DeletedAndRemade ? Ft(700) : Ft(0);
+            QCOMPARE(sum(QStringLiteral("T.TARTOZIK='521'")), left);
+            QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("BIZONYSZAM='D1'")), did == Meanwhile::Changed || did == Meanwhile::DeletedAndRemade ? 1 : 0);
+            // The next round starts on a voucher D1 of its own.
+            QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM main.BizonylatTetelek WHERE BIZONYSZAM='D1'")));
+            QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM main.BizonylatAFAK WHERE BIZONYSZAM='D1'")));
+            QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM main.BizonylatFej WHERE BIZONYSZAM='D1'")));
+        }
+        return;
+    }
+
+    if (reg == u"definition") {
+        // The transfer definition 88 as its editor shows it, deleted from the editor.
+        for (int round = 0; round < DeleteRounds; ++round) {
+            storeDefinition(QStringLiteral("88"));
+            const QString seen = QStringLiteral("ASKED Költségek átvezetése");
+            QCOMPARE(asking.ask(QStringLiteral("definition ask 88")), seen);
+            if (did != Meanwhile::Nothing) QCOMPARE(other.ask(QStringLiteral("definition ask 88")), seen);
+            if (did == Meanwhile::Changed) QCOMPARE(other.ask(QStringLiteral("definition store Masik%1").arg(round)), QStringLiteral("STORED"));
+            if (did == Meanwhile::Deleted || did == Meanwhile::DeletedAndRemade)
+                QCOMPARE(other.ask(QStringLiteral("definition delete")), QStringLiteral("DELETED"));
+            if (did == Meanwhile::DeletedAndRemade) {
+                QCOMPARE(other.ask(QStringLiteral("definition ask 88")), QStringLiteral("ASKED -"));
+                QCOMPARE(other.ask(QStringLiteral("definition store Ujra%1").arg(round)), QStringLiteral("STORED"));
+            }
+            const QString told = asking.ask(QStringLiteral("definition delete"));
+            if (did == Meanwhile::Nothing) {
+                QCOMPARE(told, QStringLiteral("DELETED"));
+                QCOMPARE(definition(QStringLiteral("88")), QStringList());
+                continue;
+            }
+            QVERIFY2(told.startsWith(u"REFUSED 9005 ") && told.contains(QStringLiteral("Átvezetés: 88"))
+                         && told.contains(did == Meanwhile::Deleted ? gone : changed),
+                     qPrintable(told));
+            const QStringList line{QStringLiteral("52/582/389")};
+            QCOMPARE(definition(QStringLiteral("88")), did == Meanwhile::Deleted ? QStringList()
+                                                       : QStringList{(did == Meanwhile::Changed ? QStringLiteral("Masik%1") : QStringLiteral("Ujra%1")).arg(round)} + line);
+        }
+        return;
+    }
+
+    const QList<DeletedRecord> all = deletedRecords();
+    const auto found = std::find_if(all.begin(), all.end(), [&](const DeletedRecord &r) { return r.reg == reg; });
+    QVERIFY(found != all.end());
+    const DeletedRecord &r = *found;
+    for (const QVariantMap &row : r.before) QVERIFY(addRow(m_f->db(), r.table, row));
+    const QString table = QStringLiteral("main.") + r.table;
+    const QString remove = QStringLiteral("remove %1 %2").arg(r.reg == u"currency" ? QStringLiteral("currency") : r.reg, r.shown.join(u' '));
+    for (int round = 0; round < DeleteRounds; ++round) {
+        // The record asked about is the table's newest row.
+        QVERIFY(addRow(m_f->db(), r.table, r.record));
+        const qint64 rowId = m_f->db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(table, r.where)).toLongLong();
+        QVERIFY(rowId > 0);
+        QCOMPARE(m_f->db().scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(table)).toLongLong(), rowId);
+        QCOMPARE(asking.ask(remove), QStringLiteral("ASKED %1").arg(r.question));
+        const QString newValue = QStringLiteral("Masik %1").arg(round);
+        if (did == Meanwhile::Changed) {
+            // VETELI is money: the other desk's rate of 400 forints.
+            const QVariant value = r.changedColumn == u"VETELI" ? QVariant(qlonglong(Money::fromInt(400 + round).units())) : QVariant(newValue);
+            QVERIFY(m_f->db().exec(QStringLiteral("UPDATE %1 SET %2=? WHERE %3").arg(table, r.changedColumn, r.where), {value}));
+        }
+        if (did == Meanwhile::Deleted || did == Meanwhile::DeletedAndRemade) {
+            QCOMPARE(other.ask(remove), QStringLiteral("ASKED %1").arg(r.question));
+            QCOMPARE(answerYes(other), QStringLiteral("TOLD -"));
+            QCOMPARE(m_f->count(r.table, r.where), 0);
+        }
+        if (did == Meanwhile::DeletedAndRemade) {
+            QVERIFY(addRow(m_f->db(), r.table, r.remade));
+            // The new record took the freed row id.
+            QCOMPARE(m_f->db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(table, r.remadeWhere)).toLongLong(), rowId);
+        }
+        const QString told = answerYes(asking);
+        if (did == Meanwhile::Nothing) QCOMPARE(told, QStringLiteral("TOLD -"));
+        else
+            QVERIFY2(told.startsWith(u"TOLD 9005 ") && told.contains(r.named) && told.contains(did == Meanwhile::Changed ? changed : gone),
+                     qPrintable(told));
+        // By hand: asked-about record gone unless the other desk changed it; the remade one stands.
+        QCOMPARE(m_f->count(r.table, r.where), did == Meanwhile::Changed ? 1 : 0);
+        if (did == Meanwhile::Changed && r.changedColumn != u"VETELI")
+            QCOMPARE(m_f->db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(r.changedColumn, table, r.where)).toString(), newValue);
+        QCOMPARE(m_f->count(r.table, r.remadeWhere), did == Meanwhile::DeletedAndRemade ? 1 : 0);
+        // The next round starts on the record alone.
+        QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM %1 WHERE %2 OR %3").arg(table, r.where, r.remadeWhere)));
     }
 }
 

@@ -151,7 +151,8 @@ bool TAtvezetesek::DeleteByVoucher(int year, const QString &journal, const QStri
 {
     if (!m_dataSet || !m_dataSet->isActive())
         return false;
-    const bool done = filterOneVoucher(year, journal, number) && m_dataSet->remove();
+    // The one row of the voucher's key, read inside the caller's write, goes as read there.
+    const bool done = filterOneVoucher(year, journal, number) && m_dataSet->remove(m_dataSet->rowState());
     m_dataSet->clearFilter();
     return done;
 }

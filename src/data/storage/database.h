@@ -174,7 +174,8 @@ enum class DataErrorKind {
     NotEditing,     // a field was set or a row posted outside edit or insert state
     NoCurrentRow,   // the dataset has no rows
     RowLocked,      // another live session holds the row's lease
-    RowGone,        // the row was deleted by someone else
+    RowGone,        // the row was deleted by someone else (or another record took its row id)
+    RowChanged,     // the row is stored with other values than it was read with
     Constraint,     // a unique key (for example the voucher key) would be stored twice
     Busy,           // the database stayed locked by another process beyond the busy timeout
     ReadOnly,       // a write refused as read-only by the database or the file system

@@ -1,5 +1,7 @@
 #include "data/storage/dataset.h"
 
+#include <cstring>
+
 namespace mvdata {
 
 namespace {
@@ -79,6 +81,40 @@ bool DataSet::checkBrowseMode()
 {
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) return post();
     return true;
+}
+
+bool RowState::operator==(const RowState &other) const
+{
+    if (rowId != other.rowId || values.size() != other.values.size()) return false;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const Cell &a = values[i], &b = other.values[i];
+        if (a.kind != b.kind) return false;
+        switch (a.kind) {
+        case Cell::Null: break;
+        case Cell::Integer:
+            if (a.integer != b.integer) return false;
+            break;
+        case Cell::Real:
+            // Bit for bit: a value read twice from one stored row reads the same.
+            if (std::memcmp(&a.real, &b.real, sizeof a.real) != 0) return false;
+            break;
+        case Cell::Text:
+        case Cell::Blob:
+            if (a.text != b.text) return false;
+            break;
+        }
+    }
+    return true;
+}
+
+RowState DataSet::rowState() const
+{
+    RowState s;
+    if (!m_hasRow || m_state == DataSetState::Insert) return s;
+    s.rowId = m_rowId;
+    s.values.reserve(fieldCount());
+    for (int i = 0; i < fieldCount(); ++i) s.values.append(cell(i));
+    return s;
 }
 
 Bookmark DataSet::bookmark() const

@@ -25,6 +25,18 @@ struct Bookmark {
     bool operator==(const Bookmark &) const = default;
 };
 
+// A row as it was shown when a question was asked about it: its identity and its stored
+// values. A write decided on that question compares it with the row as stored then (see
+// Table::standsAs): a row id alone names nothing, since a row deleted on another desk frees its
+// id for the next record stored.
+struct RowState {
+    qint64 rowId = 0;
+    QVector<Cell> values;
+    bool isNull() const { return rowId == 0; }
+    // The same row with the same values, each of the same kind and value.
+    bool operator==(const RowState &other) const;
+};
+
 struct LocateOptions {
     bool caseInsensitive = false;   // text values compare without regard to case
     bool partialKey = false;        // a text value matches the beginning of the column
@@ -105,13 +117,19 @@ public:
     virtual bool post() = 0;
     // Leaves edit or insert state without storing (releases the lease).
     virtual void cancel() = 0;
-    // Deletes the current row and stands on the next one (or the previous at the end).
-    virtual bool remove() = 0;
+    // Deletes the current row only while it stands as `seen` (the row as the user was asked
+    // about it; rowState() of a row read inside the caller's write), compared inside the
+    // delete's transaction, and stands on the next one (or the previous at the end). See
+    // Table::remove(const RowState &). A delete by the row id alone is the storage's own.
+    virtual bool remove(const RowState &seen) = 0;
     // Posts a pending edit or insert (the "check browse mode" of the model).
     bool checkBrowseMode();
 
     // ---- bookmarks
     Bookmark bookmark() const;
+    // The current row with its values as this dataset holds them (what its user is shown); a
+    // null state when there is no current row.
+    RowState rowState() const;
     virtual bool bookmarkValid(const Bookmark &bookmark) = 0;
     virtual bool gotoBookmark(const Bookmark &bookmark) = 0;
 
@@ -132,6 +150,8 @@ public:
     QString errorText() const { return m_error.text; }
 
 protected:
+    // Deletes the current row by its row id alone (the storage layer's own use).
+    virtual bool remove() = 0;
     static const Cell &noCell();
     // The current row's values into m_row when they are not there yet (m_rowPending) or a
     // row of its table changed since they were read (m_changes).

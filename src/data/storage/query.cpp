@@ -257,6 +257,8 @@ bool Query::remove()
     return false;
 }
 
+bool Query::remove(const RowState &) { return remove(); }
+
 bool Query::bookmarkValid(const Bookmark &b)
 {
     return isActive() && b.rowId >= 1 && b.rowId <= m_rows.size();

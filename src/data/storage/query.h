@@ -39,12 +39,13 @@ public:
     bool append() override;
     bool post() override;
     void cancel() override;
-    bool remove() override;
+    bool remove(const RowState &seen) override;
     bool bookmarkValid(const Bookmark &bookmark) override;
     bool gotoBookmark(const Bookmark &bookmark) override;
     bool locate(const QString &fields, const QVariantList &values, LocateOptions options = {}) override;
 
 protected:
+    bool remove() override;
     void filterChanged() override;
 
 private:

@@ -53,7 +53,8 @@ bool Table::prepareSql()
     m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_qualified, names.join(u','), marks.join(u','));
     m_updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(m_qualified, sets.join(u','));
     m_byIdSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(m_selectList, m_qualified);
-    m_insertSt = m_updateSt = m_byIdSt = nullptr;
+    m_deleteSql = QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(m_qualified);
+    m_insertSt = m_updateSt = m_byIdSt = m_deleteSt = nullptr;
     m_clearedRow.resize(m_def->fields.size());
     for (int i = 0; i < m_def->fields.size(); ++i)
         m_clearedRow[i] = Cell::fromVariant(Filter::sqlValue(schema::clearedValue(m_def->fields[i])));
@@ -391,7 +392,7 @@ void Table::loadPendingRow() const
 SqlStatement *Table::cachedStatement(SqlStatement *&slot, const QString &sql)
 {
     if (m_statementsFor != m_db->generation()) {
-        m_insertSt = m_updateSt = m_byIdSt = nullptr;
+        m_insertSt = m_updateSt = m_byIdSt = m_deleteSt = nullptr;
         m_statementsFor = m_db->generation();
     }
     if (!slot) slot = m_db->statement(sql);
@@ -687,18 +688,7 @@ bool Table::post()
     if (!st) return false;
     for (int c = 0; c < cols; ++c) st->bind(c, m_row[c]);
     st->bindInteger(cols, m_rowId);
-    m_db->countStatement();
-    if (st->step() < 0) {
-        setErrorFrom(m_db->errorOf(*st));
-        st->reset();
-        return false;
-    }
-    const int affected = st->changes();
-    st->reset();
-    if (affected != 1) {
-        setError(DataErrorKind::RowGone, QStringLiteral("the row was deleted by another user"));
-        return false;
-    }
+    if (!writeCurrentRow(st)) return false;
     LeaseRegistry *leases = m_db->leases(m_schemaName);
     if (m_leased && leases) leases->release(m_def->name, m_rowId);
     if (!tx.commit()) {
@@ -738,7 +728,76 @@ void Table::cancel()
     }
 }
 
-bool Table::remove()
+bool Table::writeCurrentRow(SqlStatement *st)
+{
+    m_db->countStatement();
+    if (st->step() < 0) {
+        setErrorFrom(m_db->errorOf(*st));
+        st->reset();
+        return false;
+    }
+    const int affected = st->changes();
+    st->reset();
+    if (affected != 1) {
+        setError(DataErrorKind::RowGone, QStringLiteral("%1 row %2 was deleted by another user").arg(tableName()).arg(m_rowId));
+        return false;
+    }
+    return true;
+}
+
+bool Table::remove() { return removeRow(nullptr); }
+
+bool Table::remove(const RowState &seen) { return removeRow(&seen); }
+
+QVector<Cell> Table::uniqueKeyOf(const QVector<Cell> &values) const
+{
+    // The first unique index names a record; a table without one (partners, whose duplicate
+    // rows older data may hold) is named by its first index.
+    const schema::Index *keyIndex = m_def->indexes.isEmpty() ? nullptr : &m_def->indexes.first();
+    for (const schema::Index &index : m_def->indexes)
+        if (index.unique) {
+            keyIndex = &index;
+            break;
+        }
+    QVector<Cell> key;
+    if (!keyIndex) return key;
+    for (const QString &field : keyIndex->fields) {
+        const int at = m_def->fieldIndex(field);
+        if (at >= 0 && at < values.size()) key.append(values[at]);
+    }
+    return key;
+}
+
+DataErrorKind Table::standsAs(const RowState &seen)
+{
+    clearError();
+    if (!isActive() || seen.isNull()) {
+        setError(DataErrorKind::NotOpen, QStringLiteral("the table is not open"));
+        return DataErrorKind::NotOpen;
+    }
+    SqlStatement *st = cachedStatement(m_byIdSt, m_byIdSql);
+    std::deque<Row> rows;
+    if (!st || !readRows(st, {seen.rowId}, rows, false)) {
+        if (!m_error.isError()) setErrorFrom(m_db->lastError());
+        return m_error.isError() ? m_error.kind : DataErrorKind::Sql;
+    }
+    const QString named = QStringLiteral("%1 row %2").arg(tableName()).arg(seen.rowId);
+    if (rows.empty()) {
+        setError(DataErrorKind::RowGone, named + QStringLiteral(" was deleted by another user"));
+        return DataErrorKind::RowGone;
+    }
+    const RowState now{rows.front().rowId, rows.front().values};
+    if (now == seen) return DataErrorKind::None;
+    // Another record under the freed row id is not the one seen, changed: that one is gone.
+    if (RowState{0, uniqueKeyOf(now.values)} != RowState{0, uniqueKeyOf(seen.values)}) {
+        setError(DataErrorKind::RowGone, named + QStringLiteral(" was deleted by another user, its row id taken by another record"));
+        return DataErrorKind::RowGone;
+    }
+    setError(DataErrorKind::RowChanged, named + QStringLiteral(" was changed by another user"));
+    return DataErrorKind::RowChanged;
+}
+
+bool Table::removeRow(const RowState *seen)
 {
     clearError();
     if (m_state == DataSetState::Insert) {
@@ -746,6 +805,10 @@ bool Table::remove()
         return false;
     }
     if (!ensureWritable() || !requireCurrentRow()) return false;
+    if (seen && seen->rowId != m_rowId) {
+        setError(DataErrorKind::NoCurrentRow, QStringLiteral("%1 does not stand on the row asked about").arg(tableName()));
+        return false;
+    }
     leaveLive();
     const quint64 before = epoch();
     LeaseRegistry *leases = m_db->leases(m_schemaName);
@@ -759,10 +822,13 @@ bool Table::remove()
             setError(DataErrorKind::RowLocked, QStringLiteral("the row is being edited by another user"));
             return false;
         }
-        if (!m_db->exec(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(m_qualified), {m_rowId})) {
-            setErrorFrom(m_db->lastError());
-            return false;
-        }
+        // Read under the write lock: what the user was asked about must stand as seen.
+        if (seen && standsAs(*seen) != DataErrorKind::None) return false;
+        SqlStatement *del = cachedStatement(m_deleteSt, m_deleteSql);
+        if (!del) return false;
+        del->bindInteger(0, m_rowId);
+        // Nothing deleted is no success: another workplace removed the row first.
+        if (!writeCurrentRow(del)) return false;
         if (m_leased && leases) leases->release(m_def->name, m_rowId);
         if (!tx.commit()) {
             setErrorFrom(m_db->lastError());
@@ -816,7 +882,35 @@ bool Table::remove()
     return true;
 }
 
-int Table::deleteWhere(const Filter &filter)
+int Table::deleteWhere(const Filter &filter) { return deleteRows(filter, nullptr); }
+
+int Table::deleteWhere(const Filter &filter, const QList<RowState> &seen) { return deleteRows(filter, &seen); }
+
+bool Table::statesWhere(const Filter &filter, QList<RowState> &out)
+{
+    clearError();
+    out.clear();
+    if (!isActive()) {
+        setError(DataErrorKind::NotOpen, QStringLiteral("the table is not open"));
+        return false;
+    }
+    QVariantList binds;
+    bool ok = true;
+    const QString where = filter.toSql(binds, &ok, [this](const QString &f) { return fieldSql(f); });
+    if (!ok) {
+        setError(DataErrorKind::UnknownField, QStringLiteral("the filter names a field that %1 does not have").arg(tableName()));
+        return false;
+    }
+    std::deque<Row> rows;
+    if (!readRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY rowid")
+                      .arg(m_selectList, m_qualified, where.isEmpty() ? QStringLiteral("1") : where),
+                  binds, rows, false))
+        return false;
+    for (Row &r : rows) out.append(RowState{r.rowId, std::move(r.values)});
+    return true;
+}
+
+int Table::deleteRows(const Filter &filter, const QList<RowState> *seen)
 {
     clearError();
     if (!ensureWritable()) return -1;
@@ -851,6 +945,17 @@ int Table::deleteWhere(const Filter &filter)
                 setError(DataErrorKind::RowLocked, QStringLiteral("a row is being edited by another user"));
                 return -1;
             }
+        }
+    }
+    // Read under the write lock: the rows asked about must stand as seen.
+    if (seen) {
+        QList<RowState> now;
+        if (!statesWhere(filter, now)) return -1;
+        if (now != *seen) {
+            const bool gone = now.isEmpty() && !seen->isEmpty();
+            setError(gone ? DataErrorKind::RowGone : DataErrorKind::RowChanged,
+                     QStringLiteral("the rows of %1 were %2 by another user").arg(tableName(), gone ? QStringLiteral("deleted") : QStringLiteral("changed")));
+            return -1;
         }
     }
     QSqlQuery del(m_db->connection());

@@ -52,7 +52,16 @@ public:
     // write that failed on the disk rolls its lease back into place while the row could not
     // be put into edit again, and the lease must not outlive the change given up.
     void releaseLease();
-    bool remove() override;
+    // Whether the row `seen` is stored as it was seen, read now: None when it is; RowGone when
+    // it was deleted, or its row id now holds another record (another key: the values of the
+    // table's first unique index, or of its first index when none is unique); RowChanged when it
+    // is stored with other values. Any other kind when it
+    // could not be read (lastError() says why).
+    DataErrorKind standsAs(const RowState &seen);
+    // Deletes the row `seen` (the current row: the row as the user was asked about it) only
+    // while it stands as seen, compared inside the delete's transaction: a row deleted or
+    // changed since is left (RowGone, RowChanged; see standsAs) and nothing is deleted.
+    bool remove(const RowState &seen) override;
     bool bookmarkValid(const Bookmark &bookmark) override;
     bool gotoBookmark(const Bookmark &bookmark) override;
     bool locate(const QString &fields, const QVariantList &values, LocateOptions options = {}) override;
@@ -61,6 +70,13 @@ public:
     // statement; refused while another live session leases one of them. Returns the count
     // deleted, -1 on failure.
     int deleteWhere(const Filter &filter);
+    // The rows that pass the filter, each with its row id and stored values, in row id order:
+    // what a delete by key compares with the rows stored when it writes. False on an error.
+    bool statesWhere(const Filter &filter, QList<RowState> &out);
+    // deleteWhere only while the rows that pass the filter are `seen` (statesWhere when the user
+    // was asked), compared inside the delete's transaction: none left gives RowGone, any other
+    // difference (a row changed, added or stored anew) RowChanged, and nothing is deleted.
+    int deleteWhere(const Filter &filter, const QList<RowState> &seen);
 
     // Rows read per database round trip while walking (grows while the walk goes one way);
     // a walk forward past the first block goes on with one statement stepped row by row,
@@ -70,6 +86,10 @@ public:
     const LiveRow *liveRow() override;
 
 protected:
+    // Deletes the current row by its row id alone, for the storage layer's own use; a row
+    // already gone deletes nothing and fails (RowGone). Every other delete goes through
+    // remove(seen).
+    bool remove() override;
     void filterChanged() override;
     void loadPendingRow() const override;
 
@@ -113,6 +133,13 @@ private:
     QString fieldSql(const QString &name) const;
     QVariantList keyOf(const Row &row) const;
     bool requireCurrentRow();
+    bool removeRow(const RowState *seen);
+    // Runs a bound statement that writes the current row (its row id bound): false with the
+    // database's error, or RowGone when it touched no row (another user deleted it first).
+    bool writeCurrentRow(SqlStatement *st);
+    int deleteRows(const Filter &filter, const QList<RowState> *seen);
+    // The values of the table's key (see standsAs) in a row's values.
+    QVector<Cell> uniqueKeyOf(const QVector<Cell> &values) const;
 
     const schema::Table *m_def = nullptr;
     QString m_qualified;             // main.X / common.X
@@ -127,10 +154,10 @@ private:
     QString m_selectList;            // rowid, columns
     QString m_orderAsc, m_orderDescSql;
     QString m_keyTuple;              // (k1, k2, rowid)
-    QString m_insertSql, m_updateSql, m_byIdSql;
+    QString m_insertSql, m_updateSql, m_byIdSql, m_deleteSql;
     // The statements of the row writes and reads by id, taken once per connection generation.
     SqlStatement *cachedStatement(SqlStatement *&slot, const QString &sql);
-    SqlStatement *m_insertSt = nullptr, *m_updateSt = nullptr, *m_byIdSt = nullptr;
+    SqlStatement *m_insertSt = nullptr, *m_updateSt = nullptr, *m_byIdSt = nullptr, *m_deleteSt = nullptr;
     quint64 m_statementsFor = 0;
     QVector<Cell> m_clearedRow;      // a new row's values
 
