@@ -46,6 +46,10 @@ QString LastListEntryText()
 TSavedListEntries ReadSavedListEntries(const QString &indexFile)
 {
     TSavedListEntries out;
+    // A link in place of the lists' folder or of one on its way from the data root is not
+    // followed: what it leads to is nobody's lists of this company.
+    out.refusal = TSavedLists::FolderRefusal(indexFile);
+    if (!out.refusal.isEmpty()) return out;
     out.refusal = TSavedLists::RefusedIndexText(indexFile);
     if (!out.refusal.isEmpty()) return out;
     IniFile ini;

@@ -24,7 +24,8 @@ QString LastListEntryText();
 
 // The saved lists of an index file: the shown texts and the section each one loads. The last
 // shown list ("##UTOLSO##") comes first under LastListEntryText(); a missing or unreadable
-// index offers nothing, and an index that is a link or not a plain file is not read: `refusal` says why.
+// index offers nothing, and an index that is a link or not a plain file, or one whose folder is a
+// link or lies beyond one, is not read: `refusal` says why.
 struct TSavedListEntries {
     QStringList texts;
     QStringList groups;

@@ -15,6 +15,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <vector>
@@ -373,6 +374,57 @@ private slots:
         QVERIFY2(refusal.contains(plant) && refusal.contains(userName(planter)), qPrintable(refusal));
         QCOMPARE(fileBytes(db), companyBefore);
         QCOMPARE(fileBytes(plant), plantBefore);
+    }
+
+    // A user who is not the superuser makes a journal or log: it takes his primary group (or a
+    // setgid folder's), not the database's, and with the database's mode 664 every member of
+    // that other group could write into it what the next opening writes back as his. The new
+    // journal is given the database's group, or no group rights when that cannot be done.
+    void newJournalWritableOnlyByTheDatabaseGroup_data()
+    {
+        QTest::addColumn<bool>("wal");
+        QTest::newRow("rollback journal") << false;
+        QTest::newRow("log") << true;
+    }
+    void newJournalWritableOnlyByTheDatabaseGroup()
+    {
+        QFETCH(bool, wal);
+        if (::geteuid() != 0) QSKIP("becoming another user needs the superuser");
+        const Users users = pickUsers();
+        if (!users.found) QSKIP("the system lists no three users for the roles");
+        const passwd *otherPw = ::getpwuid(users.other);
+        QVERIFY(otherPw);
+        // The writer's primary group is the other user's; the database's group is among his
+        // supplementary groups, as for a bookkeeper in a shared group "users" and a company group.
+        const gid_t primary = otherPw->pw_gid, databaseGroup = users.group;
+        QVERIFY(primary != databaseGroup);
+        QTemporaryDir root;
+        QCOMPARE(::chmod(QFile::encodeName(root.path()).constData(), 0777), 0);
+        const QString db = root.filePath(QStringLiteral("Mirovan.db"));
+        {
+            Connection c(db);
+            QCOMPARE(c.exec(wal ? "PRAGMA journal_mode=WAL; CREATE TABLE t(x)" : "CREATE TABLE t(x)"), SQLITE_OK);
+        }
+        const QByteArray dbPath = QFile::encodeName(db);
+        QCOMPARE(::chown(dbPath.constData(), users.member, databaseGroup), 0);
+        QCOMPARE(::chmod(dbPath.constData(), 0664), 0);
+        const QByteArray companion = QFile::encodeName(db + (wal ? QStringLiteral("-wal") : QStringLiteral("-journal")));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgroups(1, &databaseGroup) != 0 || ::setgid(primary) != 0 || ::setuid(users.member) != 0) ::_exit(2);
+            sqlite3 *h = nullptr;
+            if (sqlite3_open_v2(dbPath.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) ::_exit(3);
+            if (sqlite3_exec(h, "BEGIN; INSERT INTO t VALUES(1)", nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(4);
+            struct stat st{};
+            if (::stat(companion.constData(), &st) != 0) ::_exit(5);
+            // Written by the database's group, or by no group at all.
+            ::_exit(st.st_gid == databaseGroup || !(st.st_mode & S_IWGRP) ? 0 : 1);
+        }
+        QVERIFY(child > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     // A link at the database's own name, or in place of its folder, leads to another user's

@@ -8,11 +8,13 @@
 #include "companyfixture.h"
 #include "modaldialog.h"
 #include "plantedentries.h"
+#include "platform/userfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace reports;
@@ -164,6 +166,43 @@ private slots:
         QCOMPARE(f.seam.messages[1].caption, QStringLiteral("Figyelmeztetés"));
         QCOMPARE(dialog.Document().PageCount(), 0);
         QVERIFY(dialog.isVisible());
+    }
+
+    // Another user who may write the company folder puts a link in place of its lists' folder,
+    // or of the company folder itself, leading to a folder of his with an index and a list: the
+    // loader lists nothing from where it leads, and Enter names the link.
+    void linkedFolderListsNothing_data()
+    {
+        QTest::addColumn<QString>("linked");   // the folder replaced by the link, under the root
+        QTest::newRow("lists' folder") << "Dat001/ListaMentesek";
+        QTest::newRow("company folder") << "Dat001";
+    }
+    void linkedFolderListsNothing()
+    {
+        QFETCH(QString, linked);
+        CompanyFixture f;
+        QTemporaryDir root, theirs;
+        static QString dataRoot;
+        dataRoot = root.path();
+        mv::setDataRootProvider([] { return dataRoot; });
+        const auto restore = qScopeGuard([] { mv::setDataRootProvider(nullptr); });
+        const QString target = theirs.filePath(QStringLiteral("hova"));
+        const QString lists = linked == u"Dat001" ? target + QStringLiteral("/ListaMentesek") : target;
+        QVERIFY(QDir().mkpath(lists));
+        writeFile(lists + QStringLiteral("/LMPartner.ini"), "[Havi]\r\nFILENEV=LMPartner001.lst\r\n");
+        writeFile(lists + QStringLiteral("/LMPartner001.lst"), "<<PAGENUMBER=1>>\r\ntext=40;100;Left;Titok\r\n");
+        if (linked != u"Dat001") QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("Dat001"))));
+        const QString link = root.filePath(linked);
+        QVERIFY(QFile::link(target, link));
+
+        TListaBetoltesFM dialog(root.filePath(QStringLiteral("Dat001/ListaMentesek")));
+        dialog.show();
+        dialog.ListakListBox->setCurrentRow(familyRow(KindPartners));
+        QCOMPARE(dialog.ListaMentesekListBox->count(), 0);
+        QTest::keyClick(dialog.ListaMentesekListBox, Qt::Key_Return);
+        QCOMPARE(f.seam.messages.size(), 1);
+        QCOMPARE(f.seam.messages[0].text, mv::notAFolderText(link, mv::EntryKind::Link));
+        QCOMPARE(dialog.Document().PageCount(), 0);
     }
 
     // The last shown list can be saved under a name from the preview; the list is read again

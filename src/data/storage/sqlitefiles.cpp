@@ -426,8 +426,14 @@ int openPlain(const char *name, sqlite3_file *file, int flags, int *outFlags)
         fd = moved;
     }
     if (create && readWrite) {
-        if (st.st_size == 0 && (st.st_mode & 0777) != mode) ::fchmod(fd, mode);
         if (::geteuid() == 0 && (st.st_uid != uid || st.st_gid != gid) && ::fchown(fd, uid, gid) != 0) {}
+        // A new journal takes the maker's group (or a setgid folder's), not the database's: it
+        // is given the database's group, and where that cannot be done, no group rights, or a
+        // group that may not write the database could write what is played back into it.
+        if (st.st_size == 0 && (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) && ::fstat(fd, &st) == 0
+            && st.st_gid != gid && ::fchown(fd, uid_t(-1), gid) != 0)
+            mode &= ~mode_t(S_IRWXG);
+        if (st.st_size == 0 && (st.st_mode & 0777) != mode) ::fchmod(fd, mode);
         p->syncFolder = true;
     }
     p->fd = fd;
