@@ -236,6 +236,17 @@ public:
                         .arg(m_lineNo);
             return false;
         }
+        // A carriage return with text after it on the line is a line end this reader does not
+        // cut at (a file whose lines end in CR alone): read on, its lines would run together and
+        // a record's fields be taken from the wrong places.
+        qsizetype content = length;
+        while (content > 0 && (bytes[content - 1] == '\r' || bytes[content - 1] == ' ' || bytes[content - 1] == '\t')) --content;
+        if (std::memchr(bytes, '\r', size_t(content))) {
+            error = QStringLiteral("Az adatcsere-állomány %1. sorának közepén sorvégjel (CR) áll: az állomány sorai nem "
+                                   "tagolhatók biztosan (például csak CR sorvégjelet használ), így nem olvasható be.")
+                        .arg(m_lineNo);
+            return false;
+        }
         out = QByteArrayView(bytes, length);
         return true;
     }

@@ -258,6 +258,13 @@ private slots:
         QTest::newRow("no tag at all") << QByteArray("K=\"1\"\n") << true << false << "";
         QTest::newRow("damaged line") << head + "<ADATCSERE>\r\n<A>\r\nK=\"" + QByteArray(5000, 'x') + "\"\r\n</A>\r\n</ADATCSERE>\r\n"
                                       << false << false << "5. sora";
+        // Lines ended by CR alone run together into one line: read so, "<A>" would open a record
+        // whose one field is taken from the wrong place; the file is refused naming that line.
+        QTest::newRow("lines ended by CR alone") << QByteArray("<A>\rK=\"1\"\r</A>\r") << false << false << "1. sorának közepén";
+        QTest::newRow("CR alone in a later line") << head + "<ADATCSERE>\r\n<A>\r\nK=\"1\"\rL=\"2\"\r\n</A>\r\n</ADATCSERE>\r\n"
+                                                  << false << false << "5. sorának közepén";
+        // A CR doubled, or before blanks, at a line's end is no line end in the middle of text.
+        QTest::newRow("CR doubled at the end") << QByteArray("<A>\r\r\nK=\"1\" \r\t\r\n</A>\r\n") << true << false << "";
     }
     void checkFile()
     {
