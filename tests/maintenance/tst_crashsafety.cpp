@@ -487,7 +487,11 @@ private slots:
                 QVERIFY2(endAfterMainWindow(next, ends[round % 3]), qPrintable(QStringLiteral("round %1").arg(round)));
             else
                 RecoverInterruptedMaintenance(m_root);
-            const Tree after = programView(snapshot(folders));
+            Tree after = programView(snapshot(folders));
+            // The machine settings the program started next saves for itself when it ends: no
+            // part of an update, whose sets hold none (a restore's sets hold the restored one).
+            const QString machineSettings = QStringLiteral("1:MirovanGepConfig.cfg");
+            if (program && !oldSet.count(machineSettings) && !newSet.count(machineSettings)) after.erase(machineSettings);
             QVERIFY2(after == oldSet || after == newSet,
                      qPrintable(QStringLiteral("round %1:\n%2").arg(round).arg(describe(after))));
             (after == oldSet ? sawOld : sawNew)++;
