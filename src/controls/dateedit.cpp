@@ -1,4 +1,5 @@
 #include "controls/dateedit.h"
+#include "shell/ui/typeahead.h"
 
 #include "controls/maskededit.h"
 #include "platform/interaction.h"
@@ -140,7 +141,9 @@ bool TDateEdit::exitHandling(QFocusEvent *)
     if (!isModified()) return true;
     int pos = 0;
     if (validateTyped(&pos)) return true;
-    // The typed text is kept; the focus comes back once the focus change has finished.
+    // The typed text is kept; the focus comes back once the focus change has finished. The
+    // keys typed ahead for the next field are not typed there.
+    mv::TypeAhead::fieldRefused(this);
     QPointer<TDateEdit> self(this);
     QTimer::singleShot(0, this, [self, pos] {
         // A form that closed meanwhile (cancelled) has nothing to correct.

@@ -1,5 +1,6 @@
 #include "shell/ui/guiapplication.h"
 #include "platform/interaction.h"
+#include "shell/ui/typeahead.h"
 
 #include <QDebug>
 #include <QLibraryInfo>
@@ -24,7 +25,7 @@ bool GuiApplication::loadQtTranslations()
 bool GuiApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
-        return QApplication::notify(receiver, event);
+        return mv::TypeAhead::notify(receiver, event, [&] { return QApplication::notify(receiver, event); });
     } catch (...) {
         std::exception_ptr error = std::current_exception();
         // A handler that throws, or an exception raised while one is being shown, must not

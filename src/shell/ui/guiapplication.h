@@ -1,7 +1,9 @@
 #pragma once
 // The application object of the GUI programs. An exception that escapes an event handler is
 // caught here, where the message loop dispatches it, and handed to the installed handler; the
-// program goes on running. Without a handler the exception's text is shown as an error.
+// program goes on running. Without a handler the exception's text is shown as an error. Keys
+// typed ahead of the dialogs that come and go between fields are kept in order here too
+// (shell/ui/typeahead.h).
 #include <QApplication>
 
 #include <exception>

@@ -1,0 +1,457 @@
+#include "shell/ui/typeahead.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QThread>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+
+#ifdef MV_HAVE_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
+
+// Qt's own way in to its shortcut map for a key that did not come from the window system (the
+// one its test library uses): a replayed key reaches the form's shortcuts as a typed one does.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString &text, bool autorep, ushort count);
+
+namespace mv {
+
+// Named, not anonymous: the folder's files compile in batches, where file-local names meet.
+namespace typeahead_impl {
+
+struct HeldKey {
+    QEvent::Type type;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    quint32 scanCode, virtualKey, nativeModifiers;
+    QString text;
+    bool autoRepeat;
+    quint16 count;
+    quint64 timestamp;
+};
+
+struct Keeper {
+    // The fields being left, the innermost last.
+    QList<QPointer<QWidget>> exits;
+    // The dialog a field's exit opened, while it stands, and that field.
+    QPointer<QWidget> box;
+    QPointer<QWidget> left;
+    // Keys from the window system go to `held` instead of their window.
+    bool holding = false;
+    std::deque<HeldKey> held;
+    bool replayPosted = false;
+    QElapsedTimer waitingForWindow;
+    // A field refused at its exit: the held keys are dropped when it has the focus again.
+    bool refusal = false;
+    QElapsedTimer refusedSince;
+    bool replaying = false;
+    int boxesOpened = 0;
+    // Dialog closes whose marks have not come back from the window system yet: every key
+    // before the mark was pressed while the dialog stood.
+    int dropMarks = 0;
+    QElapsedTimer dropSince;
+    // The window system's time of the last dialog close whose mark came back.
+    bool haveCut = false;
+    quint32 cut = 0;
+    // The last key pressed by hand, and the key that was last when a dialog closed: pressed
+    // again in the same run right after the close, it is still the dialog's.
+    int lastKey = 0;
+    int closingKey = 0;
+};
+
+Keeper &keeper()
+{
+    static Keeper k;
+    return k;
+}
+
+// How long a dialog's mark may take to come back before the keys after the close are let
+// through without it (a window system that lost it must not swallow the keyboard).
+constexpr qint64 MarkPatienceMs = 5000;
+// How long the held keys wait for their form to have the keyboard back.
+constexpr qint64 WindowPatienceMs = 2000;
+// How long a refused field may take to get the focus back before the keys are let through.
+constexpr qint64 RefusalPatienceMs = 5000;
+// The run of a key pressed again and again (Page Down through the panels of a voucher): a press
+// this soon after the dialog closed was made before the hand could see it close.
+constexpr qint32 SameKeyRunMs = 400;
+
+// Marks put into the window system's stream of events: a property change on a window of the
+// program's own comes back as an event behind every input event produced before it, with the
+// window system's time. Only where the program talks to an X server.
+class WindowSystemMarks : public QAbstractNativeEventFilter {
+public:
+    enum Kind { Settle, Close };
+
+    static WindowSystemMarks *instance()
+    {
+#ifdef MV_HAVE_XCB
+        static std::unique_ptr<WindowSystemMarks> marks = [] {
+            std::unique_ptr<WindowSystemMarks> m;
+            auto *app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+            if (app && app->connection()) {
+                m.reset(new WindowSystemMarks(app->connection()));
+                if (!m->m_window) m.reset();
+                else qApp->installNativeEventFilter(m.get());
+            }
+            return m;
+        }();
+        return marks.get();
+#else
+        return nullptr;
+#endif
+    }
+
+    // Puts a mark into the stream; its number.
+    quint64 send(Kind kind)
+    {
+#ifdef MV_HAVE_XCB
+        xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_window, m_atom, XCB_ATOM_INTEGER, 32, 0, nullptr);
+        xcb_flush(m_connection);
+#endif
+        m_pending.push_back({++m_sent, kind});
+        return m_sent;
+    }
+    bool seen(quint64 mark) const { return m_seen >= mark; }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+#ifdef MV_HAVE_XCB
+        if (type != "xcb_generic_event_t") return false;
+        auto *event = static_cast<xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(event);
+        if (notify->window != m_window || notify->atom != m_atom || m_pending.empty()) return false;
+        const Pending mark = m_pending.front();
+        m_pending.pop_front();
+        m_seen = mark.number;
+        if (mark.kind == Close) {
+            Keeper &k = keeper();
+            if (k.dropMarks > 0) --k.dropMarks;
+            k.haveCut = true;
+            k.cut = notify->time;
+        }
+        return true;
+#else
+        Q_UNUSED(type);
+        Q_UNUSED(message);
+        return false;
+#endif
+    }
+
+private:
+    struct Pending {
+        quint64 number;
+        Kind kind;
+    };
+#ifdef MV_HAVE_XCB
+    explicit WindowSystemMarks(xcb_connection_t *c) : m_connection(c)
+    {
+        const char name[] = "_MIROVAN_KEY_MARK";
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        if (!atom) return;
+        m_atom = atom->atom;
+        free(atom);
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        if (!screen) return;
+        const xcb_window_t window = xcb_generate_id(c);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_void_cookie_t made = xcb_create_window_checked(c, XCB_COPY_FROM_PARENT, window, screen->root, -1, -1, 1, 1, 0,
+                                                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                                                           XCB_CW_EVENT_MASK, &mask);
+        if (xcb_generic_error_t *error = xcb_request_check(c, made)) {
+            free(error);
+            return;
+        }
+        m_window = window;
+    }
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_window = 0;
+    xcb_atom_t m_atom = 0;
+#else
+    quint32 m_window = 0;
+#endif
+    std::deque<Pending> m_pending;
+    quint64 m_sent = 0, m_seen = 0;
+};
+
+// A key pressed by hand (the window system names its key code; keys a program makes up for
+// itself carry none).
+bool fromWindowSystem(const QKeyEvent *e) { return e->nativeScanCode() != 0; }
+
+// An input field: where a bookkeeper types, not a button, list or grid.
+bool isField(QObject *o)
+{
+    return qobject_cast<QLineEdit *>(o) || qobject_cast<QComboBox *>(o) || qobject_cast<QAbstractSpinBox *>(o)
+        || qobject_cast<QCheckBox *>(o) || qobject_cast<QRadioButton *>(o);
+}
+
+bool movesBetweenFields(const QKeyEvent *e)
+{
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QDialog *modalDialog(QObject *o, const QEvent *event)
+{
+    auto *dialog = qobject_cast<QDialog *>(o);
+    return dialog && !event->spontaneous() && dialog->isWindow() && dialog->isModal() ? dialog : nullptr;
+}
+
+bool pressedUnderClosedDialog(Keeper &k, const QKeyEvent *e)
+{
+    if (k.dropMarks > 0) {
+        if (k.dropSince.elapsed() < MarkPatienceMs) return true;
+        k.dropMarks = 0;
+    }
+    if (!k.haveCut) return false;
+    const qint32 after = qint32(quint32(e->timestamp()) - k.cut);
+    return after <= 0 || (after <= SameKeyRunMs && e->key() == k.closingKey);
+}
+
+// A key for the dialog standing over the form whose keys are held (the dialog of the field's
+// exit, or one opened from it): it takes the keys pressed while it stands.
+bool insideBox(const Keeper &k, QObject *receiver)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || (k.left && modal == k.left->window())) return false;
+    // A key reaches the window first, then its focused widget.
+    if (receiver->isWindowType()) return modal->windowHandle() == receiver;
+    auto *w = qobject_cast<QWidget *>(receiver);
+    return w && w->window() == modal;
+}
+
+// Takes a key away from its window: its shortcut override is claimed, so no shortcut fires.
+bool swallow(QKeyEvent *e)
+{
+    e->accept();
+    return true;
+}
+
+void deliverHeld(const HeldKey &h)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    if (!target) return;
+    if (h.type == QEvent::KeyPress
+        && qt_sendShortcutOverrideEvent(target, ulong(h.timestamp), h.key, h.modifiers, h.text, h.autoRepeat, h.count))
+        return;
+    QKeyEvent e(h.type, h.key, h.modifiers, h.scanCode, h.virtualKey, h.nativeModifiers, h.text, h.autoRepeat, h.count);
+    e.setTimestamp(h.timestamp);
+    QApplication::sendEvent(target, &e);
+}
+
+void replay()
+{
+    Keeper &k = keeper();
+    k.replayPosted = false;
+    // Another dialog of a field's exit stands: its close replays.
+    if (k.box) return;
+    // The keys go on once the form has the keyboard again (the window system gives it back
+    // after the dialog, a moment later).
+    QWidget *window = k.left ? k.left->window() : nullptr;
+    if (window && window->isVisible() && !window->isActiveWindow() && k.waitingForWindow.elapsed() < WindowPatienceMs) {
+        k.replayPosted = true;
+        QTimer::singleShot(5, qApp, [] { replay(); });
+        return;
+    }
+    k.holding = false;
+    std::deque<HeldKey> keys;
+    keys.swap(k.held);
+    QWidget *focus = window ? window->focusWidget() : QApplication::focusWidget();
+    // The focus back in the field that was left: the dialog refused it, and what was typed for
+    // the next field does not belong there. A form that closed meanwhile takes nothing.
+    const bool refused = !k.left || !focus || focus == k.left;
+    k.left = nullptr;
+    if (refused) return;
+    const int opened = k.boxesOpened;
+    while (!keys.empty()) {
+        const HeldKey h = keys.front();
+        keys.pop_front();
+        k.replaying = true;
+        deliverHeld(h);
+        k.replaying = false;
+        if (k.boxesOpened != opened) {
+            // A replayed key left a field into another dialog: the keys after it were typed
+            // ahead of that dialog too, before those it gathered itself.
+            k.held.insert(k.held.begin(), keys.begin(), keys.end());
+            return;
+        }
+    }
+}
+
+// Holding that nothing will end any more (its dialog went without closing, a refused field
+// that never took the focus back) gives the keyboard back.
+void endStaleHolding(Keeper &k)
+{
+    if (!k.holding || k.box || k.replayPosted) return;
+    if (k.refusal && k.refusedSince.elapsed() < RefusalPatienceMs) return;
+    k.holding = false;
+    k.refusal = false;
+    k.held.clear();
+    k.left = nullptr;
+}
+
+void dialogShowing(Keeper &k, QDialog *dialog)
+{
+    if (k.refusal) {
+        // The refused field's own word: what was typed ahead for the next field goes, and the
+        // box takes the keys pressed from now on.
+        k.held.clear();
+        k.holding = false;
+        k.refusal = false;
+        k.left = nullptr;
+        return;
+    }
+    if (k.box || k.exits.isEmpty()) return;
+    QWidget *field = k.exits.last();
+    if (!field || field->window() == dialog) return;
+    k.box = dialog;
+    k.left = field;
+    k.holding = true;
+    k.replaying = false;
+    ++k.boxesOpened;
+    // The keys typed ahead and still queued are taken now, while the form is not yet blocked
+    // by the dialog (afterwards the application drops them unseen).
+    TypeAhead::settleInput(2000);
+}
+
+void dialogClosed(Keeper &k, QDialog *dialog)
+{
+    if (WindowSystemMarks *marks = WindowSystemMarks::instance()) {
+        marks->send(WindowSystemMarks::Close);
+        k.closingKey = k.lastKey;
+        ++k.dropMarks;
+        k.dropSince.start();
+    }
+    if (dialog == k.box) {
+        k.box = nullptr;
+        k.replayPosted = true;
+        k.waitingForWindow.start();
+        // After the field's exit has run to its end (it may refuse the field and take the
+        // focus back); the keys arriving meanwhile are held behind these.
+        QMetaObject::invokeMethod(qApp, [] { replay(); }, Qt::QueuedConnection);
+    }
+}
+
+bool leaving(Keeper &k, QObject *receiver, const std::function<bool()> &deliver)
+{
+    k.exits.append(static_cast<QWidget *>(receiver));
+    struct Pop {
+        Keeper &k;
+        ~Pop() { k.exits.removeLast(); }
+    } pop{k};
+    return deliver();
+}
+
+} // namespace typeahead_impl
+
+using namespace typeahead_impl;
+
+void TypeAhead::fieldRefused(QWidget *field)
+{
+    Keeper &k = keeper();
+    if (k.box || !field) return;
+    k.left = field;
+    k.holding = true;
+    k.refusal = true;
+    k.refusedSince.start();
+    k.held.clear();
+    settleInput(2000);
+}
+
+bool TypeAhead::settleInput(int deadlineMs)
+{
+    WindowSystemMarks *marks = WindowSystemMarks::instance();
+    if (!marks) {
+        QCoreApplication::processEvents();
+        return false;
+    }
+    const quint64 mark = marks->send(WindowSystemMarks::Settle);
+    QDeadlineTimer deadline(deadlineMs);
+    while (!marks->seen(mark) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!marks->seen(mark)) QThread::usleep(200);
+    }
+    // The events read together with the mark are handed out behind it.
+    QCoreApplication::processEvents();
+    return marks->seen(mark);
+}
+
+bool TypeAhead::notify(QObject *receiver, QEvent *event, const std::function<bool()> &deliver)
+{
+    Keeper &k = keeper();
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!k.replaying && fromWindowSystem(key)) {
+            if (pressedUnderClosedDialog(k, key)) return swallow(key);
+            if (event->type() != QEvent::KeyRelease) k.lastKey = key->key();
+            endStaleHolding(k);
+            if (k.holding && !insideBox(k, receiver)) {
+                if (event->type() != QEvent::ShortcutOverride)
+                    k.held.push_back({event->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+                                      key->nativeVirtualKey(), key->nativeModifiers(), key->text(), key->isAutoRepeat(),
+                                      quint16(key->count()), key->timestamp()});
+                return swallow(key);
+            }
+        }
+        if (event->type() == QEvent::KeyPress && isField(receiver) && movesBetweenFields(key))
+            return leaving(k, receiver, deliver);
+        return deliver();
+    }
+    case QEvent::FocusIn:
+        if (k.refusal && receiver == k.left) {
+            // The refused field has the focus back: what was typed for the next one goes.
+            k.held.clear();
+            k.holding = false;
+            k.refusal = false;
+            k.left = nullptr;
+        }
+        return deliver();
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (isField(receiver) && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            return leaving(k, receiver, deliver);
+        return deliver();
+    }
+    case QEvent::Show:
+        if (QDialog *dialog = modalDialog(receiver, event)) dialogShowing(k, dialog);
+        return deliver();
+    case QEvent::Hide: {
+        const bool result = deliver();
+        if (QDialog *dialog = modalDialog(receiver, event)) dialogClosed(k, dialog);
+        return result;
+    }
+    default:
+        return deliver();
+    }
+}
+
+} // namespace mv

@@ -1,0 +1,49 @@
+#pragma once
+// Keys a bookkeeper types without looking, kept where they were typed for around the dialogs
+// that come and go between them.
+//
+// Two rules, applied to the keys that come from the window system (a key pressed by hand):
+//
+// - A key pressed while a modal dialog stood on the screen is that dialog's. When the dialog
+//   closes before the key is handled (a store that ends the dialog one panel earlier than the
+//   hand expected), the key is dropped rather than handed to the window behind it: the extra
+//   Page Down of a shorter voucher never moves the list the voucher was opened from.
+// - A dialog that opens while a field is being left (the exit of a field raising a warning, a
+//   refusal or a picker) takes only the keys pressed after it is shown. The keys typed ahead of
+//   it, queued for the form, are held and, once the dialog has closed and the exit is done,
+//   typed in order into the field that has the focus then. When the focus stands in the field
+//   that was left (the dialog refused it), they are dropped: nothing typed for the next field
+//   lands in the refused one.
+//
+// A field is left when it loses the focus to another field, or by a key that moves between
+// fields (Enter, Tab, the arrows up and down). The keeper works inside the application object's
+// event delivery, so every form, dialog and field shares it.
+#include <QtGlobal>
+
+#include <functional>
+
+class QEvent;
+class QObject;
+class QWidget;
+
+namespace mv {
+
+class TypeAhead {
+public:
+    // Delivers `event` to `receiver` through `deliver` (the application's own delivery),
+    // holding, dropping or replaying keys by the rules above. Called by the application object
+    // for every event.
+    static bool notify(QObject *receiver, QEvent *event, const std::function<bool()> &deliver);
+
+    // Said by a field whose exit refuses what was typed and takes the focus back later (once
+    // the focus change has finished): the keys typed ahead for the next field are taken from
+    // it and dropped when the field has the focus again.
+    static void fieldRefused(QWidget *field);
+
+    // The window system's input produced until now has reached the program's event queue and
+    // been handled. False where the window system offers no way to know (then the events
+    // already queued have been handled).
+    static bool settleInput(int deadlineMs);
+};
+
+} // namespace mv

@@ -1,0 +1,128 @@
+// Keys typed ahead of a field change reach the field they were typed for, pressed by hand
+// through the window system in one run without pauses, while the exit of the field left opens a
+// message box: a warning lets the keys go on into the next field once it is answered; a refusal
+// keeps the focus in its field, and nothing typed for the next field lands anywhere. Keys are
+// typed ahead only through a window system, so the test runs under the window manager.
+#include "controls/dateedit.h"
+#include "modaldialog.h"
+#include "screenwatch.h"
+#include "shell/ui/guiapplication.h"
+#include "shell/ui/guiinteraction.h"
+#include "shell/ui/typeahead.h"
+#include "shell/ui/usermessagebox.h"
+#include "showactive.h"
+#include "vatpanelhost.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QtTest>
+
+using namespace vatpanelhost;
+
+namespace {
+
+// Keys pressed by hand in one run, named as the window system names them, with no pause.
+bool typeByHand(const QStringList &keys)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0")} + keys) == 0;
+}
+
+// The message box answered by Enter, pressed by hand once the box has the keyboard; `text` is
+// what it said.
+ModalAnswer answerBoxByHand(QString *text)
+{
+    return answerModal<TUserMessageBox>(
+        [text](TUserMessageBox *box) {
+            QTRY_VERIFY_WITH_TIMEOUT(box->isActiveWindow(), 60000);
+            QStringList shown;
+            for (QLabel *l : box->findChildren<QLabel *>()) shown << l->text();
+            *text = shown.join(u'\n');
+            QVERIFY(pressKeyAsUser(Qt::Key_Return, "Return"));
+            QTRY_VERIFY_WITH_TIMEOUT(!box->isVisible(), 60000);
+        },
+        60000);
+}
+
+} // namespace
+
+class TestTypedAhead : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        if (!underWindowManager()) QSKIP("keys are typed ahead only through a window system (the _openbox run)");
+    }
+
+    // 20 % on return row 04 before the rate changed on 2006-09-01: leaving the rate warns
+    // (2024) and the focus goes on to the gross amount. Typed at once after the rate: Enter, the
+    // gross 1250 and Enter. The gross arrives and the line is worked from it: VAT
+    // 1250 * 20 / 120 = 208.33, 208 in whole forints; net 1250 - 208 = 1042.
+    void warnedFieldLetsTheKeysTypedAheadOn()
+    {
+        VoucherFixture f;
+        mv::GuiInteraction gui;
+        Host host;
+        host.date = QDate(2006, 8, 31);
+        host.buffer.Add(line("0", QStringLiteral("04")));
+        host.build(1);
+        QVERIFY(showActive(host));
+        QLineEdit *rate = host.panel->AFASzaz[0];
+        rate->setFocus();
+        QTRY_VERIFY(rate->hasFocus());
+        rate->selectAll();
+
+        QString said;
+        ModalAnswer answer = answerBoxByHand(&said);
+        QVERIFY(typeByHand({"2", "0", "Return", "1", "2", "5", "0", "Return"}));
+        QTRY_VERIFY_WITH_TIMEOUT(answer.seen(), 60000);
+        QVERIFY(said.contains(QStringLiteral("04. bevallási sorhoz nem 20,00% tartozik!")));
+        QVERIFY(mv::TypeAhead::settleInput(30000));
+        // The held keys go on once the panel has the keyboard back; the Enter typed after the
+        // amount leaves the gross field as well.
+        QTRY_VERIFY_WITH_TIMEOUT(host.panel->NettoOssz[0]->hasFocus(), 30000);
+        const TBizonylatAFARecord l = host.buffer.Get(0);
+        QCOMPARE(l.AFA_SZAZ, m("20"));
+        QCOMPARE(l.BRUTTO, m("1250"));
+        QCOMPARE(l.AFAOSSZEG, m("208"));
+        QCOMPARE(l.NETTO, m("1042"));
+    }
+
+    // 2004.02.30 is refused when the field is left by Tab: the field keeps its typing and the
+    // focus, the box says why; the 999 typed at once for the next field is typed nowhere.
+    void refusedFieldDropsTheKeysTypedAhead()
+    {
+        mv::GuiInteraction gui;
+        QWidget w;
+        auto *date = new TDateEdit(&w);
+        auto *after = new QLineEdit(&w);
+        date->DateErrorMessage = QStringLiteral("Hibás dátumot adott meg!");
+        date->SetAsDate(QDate(2010, 10, 10));
+        QVERIFY(showActive(w));
+        date->setFocus();
+        QTRY_VERIFY(date->hasFocus());
+        date->setCursorPosition(0);
+
+        QString said;
+        ModalAnswer answer = answerBoxByHand(&said);
+        QVERIFY(typeByHand({"2", "0", "0", "4", "0", "2", "3", "0", "Tab", "9", "9", "9"}));
+        QTRY_VERIFY_WITH_TIMEOUT(answer.seen(), 60000);
+        QVERIFY(said.contains(QStringLiteral("Hibás dátumot adott meg!")));
+        QVERIFY(mv::TypeAhead::settleInput(30000));
+        QCOMPARE(after->text(), QString());
+        QCOMPARE(date->text(), QStringLiteral("2004.02.30"));
+        QCOMPARE(date->AsDate(), QDate(2010, 10, 10));
+        QTRY_VERIFY(date->hasFocus());
+    }
+};
+
+// The program's own application object: the keys pressed by hand pass through it as in the
+// program.
+int main(int argc, char **argv)
+{
+    GuiApplication app(argc, argv);
+    TestTypedAhead test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_typedahead.moc"
