@@ -76,8 +76,9 @@ private:
 } // namespace
 
 int AppendRichTextPages(TDocumentPages &pages, const QTextDocument &doc, const TRichTextMargins &margins,
-                        TPageLayouts layout)
+                        TPageLayouts layout, const std::function<bool()> &stop)
 {
+    const auto stopped = [&stop] { return stop && stop(); };
     pages.PageLayout = layout;
     pages.Margins = TPageMargins{0, 0, 0, 0};
     pages.FitToMargins = false;
@@ -102,6 +103,7 @@ int AppendRichTextPages(TDocumentPages &pages, const QTextDocument &doc, const T
             runs.append({f.position(), f.position() + f.length(), family});
         }
     for (const Run &r : runs) {
+        if (stopped()) return -1;
         QTextCursor c(copy.get());
         c.setPosition(r.from);
         c.setPosition(r.to, QTextCursor::KeepAnchor);
@@ -124,6 +126,7 @@ int AppendRichTextPages(TDocumentPages &pages, const QTextDocument &doc, const T
 
     PageWriter writer(pages, margins, height);
     for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        if (stopped()) return -1;
         const QTextLayout *textLayout = block.layout();
         if (!textLayout || !block.isVisible()) continue;
         // Where the block stands on the document (a block inside a table cell is laid out

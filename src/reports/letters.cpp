@@ -439,12 +439,13 @@ bool BuildLetters(const TLetterSource &source, const QString &templatePath, cons
     return true;
 }
 
-void AppendLetterPages(TDocumentPages &pages, const QVector<TLetter> &letters)
+bool AppendLetterPages(TDocumentPages &pages, const QVector<TLetter> &letters, const std::function<bool()> &stop)
 {
     // Letters print with margins of 1.5 cm left and right, 2 cm top and bottom.
     const TRichTextMargins margins{150, 200, 150, 200};
     for (const TLetter &l : letters)
-        if (l.document) AppendRichTextPages(pages, *l.document, margins);
+        if (l.document && AppendRichTextPages(pages, *l.document, margins, plA4, stop) < 0) return false;
+    return true;
 }
 
 QString LetterFileName(const QString &partner, int row)
@@ -474,10 +475,12 @@ QStringList WriteLetterPdfs(const QVector<TLetter> &letters, const QString &fold
         const TLetter &l = *made[i];
         TDocumentPages pages;
         pages.SetDocumentName(QStringLiteral("Mirovan - Levelek..."));
-        AppendLetterPages(pages, {l});
+        // A long letter's layout asks the window too.
+        TProgressStopAsk stop;
+        const bool laidOut = AppendLetterPages(pages, {l}, [&stop] { return stop(); });
         const QString path = QDir(folder).filePath(LetterFileName(l.partner, l.row));
         QString why;
-        const TPrintOutcome outcome = WriteDocumentPdf(pages, path, &why);
+        const TPrintOutcome outcome = laidOut ? WriteDocumentPdf(pages, path, &why) : TPrintOutcome::Cancelled;
         if (outcome == TPrintOutcome::Printed) {
             written << path;
         } else if (outcome == TPrintOutcome::Cancelled) {

@@ -121,8 +121,9 @@ bool BuildLetters(const TLetterSource &source, const QString &templatePath, cons
 int RunLetterSteps(const QString &what, int count, const std::function<bool(int)> &each);
 
 // The letters made as page documents, each letter starting on a new page; the failed ones are
-// left out.
-void AppendLetterPages(TDocumentPages &pages, const QVector<TLetter> &letters);
+// left out. False when `stop` (asked at every paragraph) answered true: the pages are then
+// not to be used.
+bool AppendLetterPages(TDocumentPages &pages, const QVector<TLetter> &letters, const std::function<bool()> &stop = {});
 
 // Each letter as its own PDF file in `folder`, named after the partner (characters that cannot
 // stand in a file name replaced); a letter that cannot be written is named in `failures` and the

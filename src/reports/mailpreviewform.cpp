@@ -4,6 +4,7 @@
 #include "printing/documentprinter.h"
 #include "printing/memtable.h"
 #include "shell/messages.h"
+#include "shell/progress.h"
 #include "shell/ui/formhelpers.h"
 
 #include <QCheckBox>
@@ -125,6 +126,15 @@ bool TMailPreviewForm::PrintLetters()
         m_printing = false;
         return false;
     }
+    // Without a printer no letter can go: said once, not at every letter.
+    if (!PrintJob) {
+        TDocumentPages probe;
+        if (!PrinterAvailable(probe)) {
+            ShowError(NoPrinterText(), Caption);
+            m_printing = false;
+            return false;
+        }
+    }
     // Each letter a job of its own; Esc between two letters or within one sends no further one.
     int stoppedAt = -1;
     const int count = last - first + 1;
@@ -132,8 +142,10 @@ bool TMailPreviewForm::PrintLetters()
         const int n = first + i;
         TDocumentPages pages;
         pages.SetDocumentName(QStringLiteral("Mirovan - Levelek..."));
-        AppendLetterPages(pages, {m_letters[n - 1]});
-        const TPrintOutcome outcome = PrintJob ? PrintJob(pages) : PrintDocument(pages);
+        TProgressStopAsk stop;
+        const TPrintOutcome outcome = !AppendLetterPages(pages, {m_letters[n - 1]}, [&stop] { return stop(); })
+                                          ? TPrintOutcome::Cancelled
+                                          : PrintJob ? PrintJob(pages) : PrintDocument(pages);
         if (outcome == TPrintOutcome::Cancelled) {
             stoppedAt = i;
             return false;

@@ -227,6 +227,30 @@ private slots:
         QVERIFY(page.contains(QStringLiteral(";LEFT;Utána")));
     }
 
+    // A long note's layout is stopped at any paragraph: nothing is added to the document and
+    // the result says so; never stopped, the pages are those of a layout without a stop.
+    void layoutStoppedAddsNothing()
+    {
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        for (int i = 0; i < 150; ++i) c.insertText(QStringLiteral("sor %1\n").arg(i));
+        TDocumentPages whole;
+        const int pageCount = AppendRichTextPages(whole, doc);
+        QVERIFY(pageCount >= 2);
+        int asks = 0;
+        TDocumentPages counted;
+        QCOMPARE(AppendRichTextPages(counted, doc, {}, plA4, [&asks] { ++asks; return false; }), pageCount);
+        QCOMPARE(counted.PageCount(), pageCount);
+        QCOMPARE(counted.Page(pageCount - 1), whole.Page(pageCount - 1));
+        QVERIFY(asks >= 150);
+        for (const int at : {1, asks / 2, asks}) {
+            int n = 0;
+            TDocumentPages pages;
+            QCOMPARE(AppendRichTextPages(pages, doc, {}, plA4, [&] { return ++n >= at; }), -1);
+            QCOMPARE(pages.PageCount(), 0);
+        }
+    }
+
     // Ctrl+P prints the note through the preview, saved there as PDF: a note of one page and
     // one of three, every line in order and the closing line on the last page. 12-point lines
     // of Liberation Sans are 1.117 em high, 13.4 pt or 4.73 mm; with margins of 20 mm the page

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QPrinterInfo>
 #include <QtTest>
 
 using namespace reports;
@@ -141,6 +142,15 @@ class TestLetters : public QObject {
         TListQueryResult result;
         if (!RunListQuery(data, m_f->db(), result)) return nullptr;
         return CollectCustomerSupplierAnalytics(data, result, m_f->db());
+    }
+    // The preview of the balance letters of `rows`, the messages of its making cleared.
+    bool previewOf(TMailPreviewForm &preview, const QVector<int> &rows)
+    {
+        m_table->SetRowSelection(true);
+        for (int r = 0; r < m_table->RowCount(); ++r) m_table->SetRowSelected(r, rows.contains(r));
+        const bool made = preview.Setup(m_source, balanceTemplate()) && preview.LetterCount() == rows.size();
+        m_f->seam.messages.clear();
+        return made;
     }
     QString balanceTemplate() const
     {
@@ -556,12 +566,8 @@ private slots:
             QVERIFY(esc.shown.contains(esc.when));
             return;
         }
-        m_table->SetRowSelection(true);
-        for (int r = 0; r < m_table->RowCount(); ++r) m_table->SetRowSelected(r, rows.contains(r));
         TMailPreviewForm preview;
-        QVERIFY(preview.Setup(m_source, balanceTemplate()));
-        QCOMPARE(preview.LetterCount(), 3);
-        m_f->seam.messages.clear();
+        QVERIFY(previewOf(preview, rows));
         QStringList jobs;
         preview.PrintJob = [&](TDocumentPages &pages) {
             jobs << pages.Pages(1).join(u'\n');
@@ -592,6 +598,18 @@ private slots:
                      qPrintable(said));
         }
         QVERIFY(!ProgressForm());
+    }
+
+    // On a machine without a printer, printing three letters says so once and sends nothing,
+    // instead of a message (and a 6009) for every letter.
+    void noPrinterSaidOnce()
+    {
+        if (!QPrinterInfo::availablePrinterNames().isEmpty()) QSKIP("a printer is installed here; nothing is printed on it");
+        TMailPreviewForm preview;
+        QVERIFY(previewOf(preview, rowsOf({"Alfa Kft", "Béta Bt", "Gamma Zrt"})));
+        QVERIFY(!preview.PrintLetters());
+        QCOMPARE(m_f->seam.messages.size(), 1);
+        QCOMPARE(m_f->seam.messages[0].text, NoPrinterText());
     }
 
     void templatePathStaysInFolder_data()
