@@ -466,6 +466,13 @@ bool TMediaStream::appendEntry(TStreamIndexEntry &e, QIODevice *source, bool com
     const QByteArray rec = e.toBytes();
     if (!m_index->seek(m_index->size()) || m_index->write(rec) != rec.size() || !m_index->flush())
         return fail(mxs::ErrWrite, m_index->errorString());
+    // The header's tally follows the record, so a cut anywhere leaves fewer than it says.
+    QByteArray tally(12, '\0');
+    memcpy(tally.data(), mxs::TallyMark, 4);
+    putU32(tally, 4, quint32((m_index->size() - mxs::HeaderSize) / mxs::EntrySize));
+    putU32(tally, 8, quint32(m_data->size()));
+    if (!m_index->seek(mxs::TallyAt) || m_index->write(tally) != tally.size() || !m_index->flush())
+        return fail(mxs::ErrWrite, m_index->errorString());
     return true;
 }
 
@@ -636,6 +643,23 @@ bool TMediaStream::CheckEntries(QString *error)
                                   "az indexből rekordok vesztek el")
                        .arg(dataSize)
                        .arg(covered));
+    // The tally of an archive written with one: both files cut at the same record's end still
+    // hold fewer records and bytes than it counted. (More records than counted are what a writer
+    // that keeps no tally appends to such an archive; each of them was checked above.)
+    if (!m_index->seek(mxs::TallyAt)) return bad(QStringLiteral("Olvashatatlan indexfej"));
+    const QByteArray tally = m_index->read(12);
+    if (tally.size() != 12) return bad(QStringLiteral("Olvashatatlan indexfej"));
+    if (memcmp(tally.constData(), mxs::TallyMark, 4) == 0) {
+        const qint64 records = (indexSize - mxs::HeaderSize) / mxs::EntrySize;
+        const qint64 counted = getU32(tally, 4), countedBytes = getU32(tally, 8);
+        if (records < counted || dataSize < countedBytes)
+            return bad(QStringLiteral("Csonka mentés: a mentésfájl %1 bejegyzést és %2 bájt adatot tartalmazott, "
+                                      "most %3 bejegyzés és %4 bájt van benne")
+                           .arg(counted)
+                           .arg(countedBytes)
+                           .arg(records)
+                           .arg(dataSize));
+    }
     m_indexPos = mxs::HeaderSize;
     return true;
 }

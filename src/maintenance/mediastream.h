@@ -16,8 +16,10 @@
 //   ms.ExtractAll(folder, group)              every entry of a group (-1: all) as a file
 //   ms.ExtractSelected(folder)                the entries OnExtractable approves
 //   ms.CheckEntries(&error)                   every record readable, its bytes inside the data
-//                                             file, the records covering that file whole and
-//                                             each name safe: the check before a restore
+//                                             file, the records covering that file whole, as
+//                                             many records and bytes as the header's tally
+//                                             says (archives written with one) and each name
+//                                             safe: the check before a restore
 //   ms.Close()
 //   Callbacks: OnMediaError(code), OnAction(action), OnExtract(name&, counter),
 //              OnExtractable(entry, extractable&).
@@ -43,6 +45,12 @@ constexpr int NameWidth = 150;
 constexpr int TagWidth = 10;
 inline constexpr char Magic[] = "ZUNDA_MMS ";   // ten characters, the last a blank
 constexpr quint32 HeaderVersion = 1000;
+// The account the header keeps of its archive in bytes that older archives leave zero: a mark,
+// the number of records and the data file's size, rewritten after every entry added. A reader
+// that does not know it skips those bytes as before; an archive with the mark whose files hold
+// fewer records or bytes than it says was cut, even when both files end at one record's end.
+constexpr int TallyAt = 14;
+inline constexpr char TallyMark[] = "MXT1";   // four characters
 
 // Entry kinds.
 constexpr quint8 KindSection = 1;   // section marker, no data

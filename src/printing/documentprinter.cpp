@@ -198,6 +198,32 @@ TPrintOutcome WriteDocumentPdf(const TDocumentPages &document, const QString &fi
     return outcome;
 }
 
+namespace {
+
+// The document's own printer when installed, else the default; false when there is none.
+bool choosePrinter(QPrinter &printer, const TDocumentPages &document)
+{
+    const QString name = document.PrinterName.trimmed();
+    if (!name.isEmpty() && printerInstalled(name))
+        printer.setPrinterName(name);
+    return !printer.printerName().isEmpty();
+}
+
+} // namespace
+
+QString NoPrinterText()
+{
+    return QStringLiteral("Nincs telepített nyomtató.");
+}
+
+bool PrinterAvailable(const TDocumentPages &document)
+{
+    if (document.MatrixPrinting || !document.OutputFile.isEmpty())
+        return true;
+    QPrinter printer(QPrinter::HighResolution);
+    return choosePrinter(printer, document);
+}
+
 TPrintOutcome PrintDocument(TDocumentPages &document)
 {
     if (document.PageCount() == 0)
@@ -213,11 +239,8 @@ TPrintOutcome PrintDocument(TDocumentPages &document)
     }
 
     QPrinter printer(QPrinter::HighResolution);
-    const QString name = document.PrinterName.trimmed();
-    if (!name.isEmpty() && printerInstalled(name))
-        printer.setPrinterName(name);
-    if (printer.printerName().isEmpty()) {
-        ShowError(QStringLiteral("Nincs telepített nyomtató."), PrintCaption);
+    if (!choosePrinter(printer, document)) {
+        ShowError(NoPrinterText(), PrintCaption);
         return TPrintOutcome::Failed;
     }
     printer.setDocName(document.DocumentName);

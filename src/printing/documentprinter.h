@@ -29,6 +29,13 @@ TPrintOutcome WriteDocumentPdf(const TDocumentPages &document, const QString &fi
 // output file). Failures are shown with the plain message boxes of printing.
 TPrintOutcome PrintDocument(TDocumentPages &document);
 
+// Whether PrintDocument has a printer for the document's drawn pages: its own printer when
+// installed, else the default one. A run of many jobs asks first, so that a machine without a
+// printer says so once rather than at every job. (Matrix jobs and output files need none.)
+bool PrinterAvailable(const TDocumentPages &document);
+// What PrintDocument says when there is none.
+QString NoPrinterText();
+
 // Sends `bytes` as a raw job to CUPS printer `printer` (empty: the default printer) titled
 // `title`. False with the command's exit code (or -1 when it could not run) in *errorCode.
 bool SendRawPrintJob(const QString &printer, const QString &title, const QByteArray &bytes, int *errorCode);

@@ -76,8 +76,9 @@ private:
 } // namespace
 
 int AppendRichTextPages(TDocumentPages &pages, const QTextDocument &doc, const TRichTextMargins &margins,
-                        TPageLayouts layout)
+                        TPageLayouts layout, const std::function<bool()> &stop)
 {
+    const auto stopped = [&stop] { return stop && stop(); };
     pages.PageLayout = layout;
     pages.Margins = TPageMargins{0, 0, 0, 0};
     pages.FitToMargins = false;
@@ -102,6 +103,7 @@ int AppendRichTextPages(TDocumentPages &pages, const QTextDocument &doc, const T
             runs.append({f.position(), f.position() + f.length(), family});
         }
     for (const Run &r : runs) {
+        if (stopped()) return -1;
         QTextCursor c(copy.get());
         c.setPosition(r.from);
         c.setPosition(r.to, QTextCursor::KeepAnchor);
@@ -124,6 +126,7 @@ int AppendRichTextPages(TDocumentPages &pages, const QTextDocument &doc, const T
 
     PageWriter writer(pages, margins, height);
     for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        if (stopped()) return -1;
         const QTextLayout *textLayout = block.layout();
         if (!textLayout || !block.isVisible()) continue;
         // Where the block stands on the document (a block inside a table cell is laid out
@@ -142,14 +145,18 @@ int AppendRichTextPages(TDocumentPages &pages, const QTextDocument &doc, const T
                 const QString given = fragment.charFormat().stringProperty(GivenFamily);
                 if (font.pointSizeF() <= 0) font.setPointSizeF(doc.defaultFont().pointSizeF() > 0 ? doc.defaultFont().pointSizeF() : 12);
                 const QFontMetricsF fm(font, &device);
-                // Runs between tabs and line breaks, each placed where the layout put it.
+                // Runs between tabs, line breaks and objects (a picture pasted into a note: the
+                // page has no picture to draw, and its place-holding character is no text),
+                // each placed where the layout put it.
+                const auto apart = [&](int at) {
+                    const QChar c = blockText.at(at);
+                    return c == u'\t' || c == QChar::LineSeparator || c == QChar::ObjectReplacementCharacter;
+                };
                 int p = from;
                 while (p < to) {
-                    while (p < to && (blockText.at(p) == u'\t' || blockText.at(p) == QChar::LineSeparator || blockText.at(p) == u' '))
-                        ++p;
+                    while (p < to && (apart(p) || blockText.at(p) == u' ')) ++p;
                     int end = p;
-                    while (end < to && end - p < MaxRunLength && blockText.at(end) != u'\t' && blockText.at(end) != QChar::LineSeparator)
-                        ++end;
+                    while (end < to && end - p < MaxRunLength && !apart(end)) ++end;
                     const QString run = blockText.mid(p, end - p).trimmed();
                     if (!run.isEmpty())
                         writer.text(origin.x() + line.cursorToX(p), origin.y() + line.y(), line.ascent(), font, given, fm, run);

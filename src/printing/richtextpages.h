@@ -4,6 +4,8 @@
 // runs become TEXT commands at their laid-out places, with their fonts. No widgets.
 #include "printing/pagedocument.h"
 
+#include <functional>
+
 class QTextDocument;
 
 // Page margins of a rich-text print in 0.1 mm.
@@ -17,6 +19,7 @@ struct TRichTextMargins {
 // Appends the pages of `doc` (laid out on a copy; `doc` itself is not changed) on pages of
 // `layout` inside `margins`. The document's page settings are set for drawing at the page
 // corner (no further margins). The number of pages added (at least one, blank for an empty
-// document).
+// document). `stop` is asked at every paragraph (a long note takes seconds); when it answers
+// true nothing is added and the result is -1.
 int AppendRichTextPages(TDocumentPages &pages, const QTextDocument &doc, const TRichTextMargins &margins = {},
-                        TPageLayouts layout = plA4);
+                        TPageLayouts layout = plA4, const std::function<bool()> &stop = {});

@@ -12,6 +12,7 @@
 #include "shell/filehelpers.h"
 #include "shell/messages.h"
 #include "shell/programfiles.h"
+#include "shell/progress.h"
 #include "shell/settings.h"
 #include "shell/ui/formhelpers.h"
 
@@ -363,7 +364,15 @@ void TEditorForm::print()
     margins.bottom = s.BottomMargin * 10;
     TDocumentPages pages;
     pages.SetDocumentName(progfiles::ProgramTitle + QStringLiteral(" - Nyomtatas"));
-    AppendRichTextPages(pages, *Editor->document(), margins);
+    // A long note takes seconds to lay out: the window shows it, and Esc stops it.
+    ShowProgress(QStringLiteral("A jegyzet lapjainak előkészítése..."), QStringLiteral("Nyomtatás"));
+    TProgressStopAsk stop;
+    const int made = AppendRichTextPages(pages, *Editor->document(), margins, plA4, [&stop] { return stop(); });
+    CloseProgress();
+    if (made < 0) {
+        ShowWarning(QStringLiteral("A nyomtatás megszakítva."), QStringLiteral("Nyomtatás"));
+        return;
+    }
     TPreviewForm preview(this);
     if (preview.PrepareDocument(&pages, QString())) preview.exec();
 }

@@ -9,6 +9,7 @@
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
 #include "shell/programfiles.h"
+#include "shell/progress.h"
 
 #include <QDir>
 #include <QFontMetricsF>
@@ -395,22 +396,56 @@ TLetter BuildLetter(const TLetterSource &source, const QTextDocument &templ, int
     return letter;
 }
 
+int RunLetterSteps(const QString &what, int count, const std::function<bool(int)> &each)
+{
+    ProgressCancelFlag() = false;
+    int stoppedAt = -1;
+    for (int i = 0; i < count; ++i) {
+        // Shown again before each letter: a long letter's own printing shows the window for its
+        // pages and closes it.
+        ShowProgress(QStringLiteral("%1\n%2 / %3").arg(what).arg(i + 1).arg(count), QStringLiteral("Levelek"),
+                     {.showBar = true});
+        ProgressForm()->ProgressBar.setMaximum(count);
+        ProgressForm()->ProgressBar.setPosition(i);
+        if (ProgressCancelled()) {
+            stoppedAt = i;
+            break;
+        }
+        if (!each(i)) break;
+    }
+    CloseProgress();
+    return stoppedAt;
+}
+
 bool BuildLetters(const TLetterSource &source, const QString &templatePath, const QVector<int> &rows,
                   QVector<TLetter> &letters, QString *error)
 {
     letters.clear();
     QTextDocument templ;
     if (!LoadLetterTemplate(templatePath, templ, error)) return false;
-    for (int row : rows) letters << BuildLetter(source, templ, row);
+    QVector<TLetter> made;
+    const int stopped = RunLetterSteps(QStringLiteral("Levelek összeállítása..."), int(rows.size()), [&](int i) {
+        made << BuildLetter(source, templ, rows[i]);
+        return true;
+    });
+    if (stopped >= 0) {
+        if (error)
+            *error = QStringLiteral("A levelek összeállítása megszakítva (%1 / %2 levél után), levél nem készült.")
+                         .arg(stopped)
+                         .arg(rows.size());
+        return false;
+    }
+    letters = made;
     return true;
 }
 
-void AppendLetterPages(TDocumentPages &pages, const QVector<TLetter> &letters)
+bool AppendLetterPages(TDocumentPages &pages, const QVector<TLetter> &letters, const std::function<bool()> &stop)
 {
     // Letters print with margins of 1.5 cm left and right, 2 cm top and bottom.
     const TRichTextMargins margins{150, 200, 150, 200};
     for (const TLetter &l : letters)
-        if (l.document) AppendRichTextPages(pages, *l.document, margins);
+        if (l.document && AppendRichTextPages(pages, *l.document, margins, plA4, stop) < 0) return false;
+    return true;
 }
 
 QString LetterFileName(const QString &partner, int row)
@@ -423,28 +458,42 @@ QString LetterFileName(const QString &partner, int row)
     return QStringLiteral("%1_%2.pdf").arg(row + 1, 3, 10, QLatin1Char('0')).arg(name);
 }
 
+static QString LettersStoppedText(const QString &partner, int unwritten)
+{
+    return QStringLiteral("%1: a mentés megszakítva, ez és a további levelek nem készültek el (%2 levél)").arg(partner).arg(unwritten);
+}
+
 QStringList WriteLetterPdfs(const QVector<TLetter> &letters, const QString &folder, QStringList *failures)
 {
     QStringList written;
     mv::makeFolderPath(folder, nullptr);
-    for (const TLetter &l : letters) {
-        if (!l.document) continue;
+    QVector<const TLetter *> made;
+    for (const TLetter &l : letters)
+        if (l.document) made << &l;
+    bool stoppedWithin = false;
+    const int stopped = RunLetterSteps(QStringLiteral("Levelek mentése..."), int(made.size()), [&](int i) {
+        const TLetter &l = *made[i];
         TDocumentPages pages;
         pages.SetDocumentName(QStringLiteral("Mirovan - Levelek..."));
-        AppendLetterPages(pages, {l});
+        // A long letter's layout asks the window too.
+        TProgressStopAsk stop;
+        const bool laidOut = AppendLetterPages(pages, {l}, [&stop] { return stop(); });
         const QString path = QDir(folder).filePath(LetterFileName(l.partner, l.row));
         QString why;
-        const TPrintOutcome outcome = WriteDocumentPdf(pages, path, &why);
+        const TPrintOutcome outcome = laidOut ? WriteDocumentPdf(pages, path, &why) : TPrintOutcome::Cancelled;
         if (outcome == TPrintOutcome::Printed) {
             written << path;
         } else if (outcome == TPrintOutcome::Cancelled) {
-            // Stopped: this letter's file is not left, and no further letter is written.
-            if (failures) *failures << QStringLiteral("%1: a mentés megszakítva, a további levelek sem készültek el").arg(l.partner);
-            break;
+            // Stopped within the letter: its file is not left, and no further letter is written.
+            if (failures) *failures << LettersStoppedText(l.partner, int(made.size()) - i);
+            stoppedWithin = true;
+            return false;
         } else if (failures) {
             *failures << QStringLiteral("%1: %2").arg(l.partner, why.isEmpty() ? QStringLiteral("a PDF nem írható") : why);
         }
-    }
+        return true;
+    });
+    if (stopped >= 0 && !stoppedWithin && failures) *failures << LettersStoppedText(made[stopped]->partner, int(made.size()) - stopped);
     return written;
 }
 

@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class QTextDocument;
@@ -108,17 +109,27 @@ TLetter BuildLetter(const TLetterSource &source, const QTextDocument &templ, int
 
 // The letter run: the template loaded once, a letter for each row. False with `error` when the
 // template is refused (then no letter is made).
+// The run shows the progress window; Esc there stops it: false with `error` saying so, and no
+// letter is kept.
 bool BuildLetters(const TLetterSource &source, const QString &templatePath, const QVector<int> &rows,
                   QVector<TLetter> &letters, QString *error);
 
+// The letters of a run one after the other under the progress window (`what`, then "n / count"),
+// Esc asked before each: `each(i)` for i = 0 .. count - 1 until it answers false. The number of
+// letters begun before Esc stopped the run (it stopped before letter `result`), or -1 when the
+// run went to its end or `each` ended it.
+int RunLetterSteps(const QString &what, int count, const std::function<bool(int)> &each);
+
 // The letters made as page documents, each letter starting on a new page; the failed ones are
-// left out.
-void AppendLetterPages(TDocumentPages &pages, const QVector<TLetter> &letters);
+// left out. False when `stop` (asked at every paragraph) answered true: the pages are then
+// not to be used.
+bool AppendLetterPages(TDocumentPages &pages, const QVector<TLetter> &letters, const std::function<bool()> &stop = {});
 
 // Each letter as its own PDF file in `folder`, named after the partner (characters that cannot
 // stand in a file name replaced); a letter that cannot be written is named in `failures` and the
-// others are still written; a stop (Esc in the progress window) leaves the letter being written
-// unwritten, writes no further one and is named too. The files written.
+// others are still written; a stop (Esc in the progress window, between two letters or within
+// one) leaves the letter being written unwritten, writes no further one and is named too (the
+// letters left unwritten counted). The files written.
 QStringList WriteLetterPdfs(const QVector<TLetter> &letters, const QString &folder, QStringList *failures);
 
 // The file name a partner's letter gets.

@@ -4,6 +4,7 @@
 #include "printing/documentprinter.h"
 #include "printing/memtable.h"
 #include "shell/messages.h"
+#include "shell/progress.h"
 #include "shell/ui/formhelpers.h"
 
 #include <QCheckBox>
@@ -121,16 +122,48 @@ bool TMailPreviewForm::PrintLetters()
     bool allPrinted = true;
     const int first = CurrentOnlyCB->isChecked() ? m_current : 1;
     const int last = CurrentOnlyCB->isChecked() ? m_current : int(m_letters.size());
-    for (int n = first; n >= 1 && n <= last; ++n) {
+    if (first < 1 || last < first) {
+        m_printing = false;
+        return false;
+    }
+    // Without a printer no letter can go: said once, not at every letter.
+    if (!PrintJob) {
+        TDocumentPages probe;
+        if (!PrinterAvailable(probe)) {
+            ShowError(NoPrinterText(), Caption);
+            m_printing = false;
+            return false;
+        }
+    }
+    // Each letter a job of its own; Esc between two letters or within one sends no further one.
+    int stoppedAt = -1;
+    const int count = last - first + 1;
+    const int stopped = RunLetterSteps(QStringLiteral("Levelek nyomtatása..."), count, [&](int i) {
+        const int n = first + i;
         TDocumentPages pages;
         pages.SetDocumentName(QStringLiteral("Mirovan - Levelek..."));
-        AppendLetterPages(pages, {m_letters[n - 1]});
-        const TPrintOutcome outcome = PrintJob ? PrintJob(pages) : PrintDocument(pages);
-        if (outcome == TPrintOutcome::Cancelled) break;
+        TProgressStopAsk stop;
+        const TPrintOutcome outcome = !AppendLetterPages(pages, {m_letters[n - 1]}, [&stop] { return stop(); })
+                                          ? TPrintOutcome::Cancelled
+                                          : PrintJob ? PrintJob(pages) : PrintDocument(pages);
+        if (outcome == TPrintOutcome::Cancelled) {
+            stoppedAt = i;
+            return false;
+        }
         if (outcome == TPrintOutcome::Failed) {
             allPrinted = false;
             ShowMessageNo(6009, m_letters[n - 1].partner);
         }
+        return true;
+    });
+    if (stopped >= 0) stoppedAt = stopped;
+    if (stoppedAt >= 0) {
+        allPrinted = false;
+        ShowWarning(QStringLiteral("A nyomtatás megszakítva: %1 levél elküldve a nyomtatóra, %2 levél nem (%3 levelétől).")
+                        .arg(stoppedAt)
+                        .arg(count - stoppedAt)
+                        .arg(m_letters[first + stoppedAt - 1].partner),
+                    Caption);
     }
     m_printing = false;
     return allPrinted;

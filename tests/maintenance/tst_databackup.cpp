@@ -935,7 +935,7 @@ private slots:
 
     // A three-company backup whose index lost records: cut at each record boundary of the last
     // company (its database, company data, notes, saved lists, finished VAT lists), the data file
-    // holds bytes no record accounts for. Reading it for a restore and the restore itself refuse
+    // holds bytes no record accounts for, or was cut at the same boundary. Reading it for a restore and the restore itself refuse
     // it, naming the archive and why, and the data root keeps every byte.
     void archiveWhoseIndexLostRecordsIsRefused()
     {
@@ -954,13 +954,16 @@ private slots:
 
         // The last company's records (group 8) close the index.
         QList<int> lastCompany;
+        QList<qint64> dataOffsets;
         int records = 0;
         {
             TMediaStream ms;
             QString error;
             QVERIFY(OpenArchiveForReading(ms, archive(), &error));
-            for (TStreamIndexEntry e; !ms.EndOfIndex() && ms.ReadEntry(true, e); ++records)
+            for (TStreamIndexEntry e; !ms.EndOfIndex() && ms.ReadEntry(true, e); ++records) {
                 if (e.Group == 8 && e.Kind != mxs::KindSection) lastCompany << records;
+                dataOffsets << e.DataOffset;
+            }
         }
         QVERIFY(lastCompany.size() >= 5);
         QCOMPARE(lastCompany.last(), records - 1);
@@ -970,12 +973,18 @@ private slots:
         QCOMPARE(b.RestoreList.size(), 3);
 
         const QString indexFile = root() + QStringLiteral("Mentes/alfa.mxi");
-        const QByteArray index = readTestFile(indexFile);
+        const QByteArray index = readTestFile(indexFile), data = readTestFile(archive());
         QCOMPARE(index.size(), 34 + 199 * records);
         const QString named = QDir::toNativeSeparators(archive());
+        // Cut the index alone, and both files at the same record's end: the data file then
+        // ends where the last record kept ends, as a whole archive of fewer entries would; the
+        // count the header keeps tells it from one.
+        for (const bool bothCut : {false, true})
         for (int kept : lastCompany) {
             // The index holds the records before `kept` only.
             QVERIFY(writeTestFile(indexFile, index.left(34 + 199 * kept)));
+            QVERIFY(writeTestFile(archive(), bothCut ? data.left(dataOffsets[kept]) : data));
+            const QString why = bothCut ? QStringLiteral("Csonka mentés") : QStringLiteral("Hiányos index");
             const QMap<QString, QByteArray> before = tree(root());
             m_f->seam.messages.clear();
             TDataBackup reader(m_id);
@@ -983,12 +992,12 @@ private slots:
             QCOMPARE(m_f->seam.messages.size(), 1);
             QString text = m_f->seam.messages[0].text;
             QVERIFY2(text.startsWith(QStringLiteral("A mentésfájl analizálása során hiba történt (")) && text.contains(named)
-                         && text.contains(QStringLiteral("Hiányos index")),
+                         && text.contains(why),
                      qPrintable(text));
             // A restore started with the list read from the whole archive refuses it too.
             m_f->seam.messages.clear();
             QCOMPARE(b.RestoreData(archive()), -1);
-            QVERIFY2(b.LastError().contains(named) && b.LastError().contains(QStringLiteral("Hiányos index")),
+            QVERIFY2(b.LastError().contains(named) && b.LastError().contains(why),
                      qPrintable(b.LastError()));
             QVERIFY(b.CreatedCompanies.isEmpty());
             QCOMPARE(tree(root()), before);

@@ -72,7 +72,10 @@ private slots:
 
         const QByteArray zlibHello = hex("78DA CB48CDC9C90700 062C0215");
         QCOMPARE(readTestFile(path(QStringLiteral("golden.mxs"))), QByteArray("1.2") + zlibHello);
-        const QByteArray expected = Header + record(1, "", "MentesInfo", 1, 0, 0, 0)
+        // The header's tally: "MXT1", 3 records, 3 + 13 = 16 bytes of data, then eight zeros.
+        const QByteArray header = QByteArray("ZUNDA_MMS ") + hex("E8030000") + QByteArray("MXT1") + hex("03000000 10000000")
+                                  + QByteArray(8, '\0');
+        const QByteArray expected = header + record(1, "", "MentesInfo", 1, 0, 0, 0)
                                     + record(3, "VALUE", "MENTESVER", 1, 3, 0, 3)
                                     + record(6, ".txt", "Jegyzetek\\\xE1rv\xEDz.txt", 6, 13, 3, 5);
         QCOMPARE(readTestFile(path(QStringLiteral("golden.mxi"))), expected);
@@ -229,6 +232,55 @@ private slots:
         QVERIFY(ms.ExtractAll(out, 1));
         QVERIFY(!ms.Stopped());
         QCOMPARE(readTestFile(out + QStringLiteral("/Mirovan.db")), big);
+    }
+
+    // Both files cut at one record's end: the records still cover the data file whole, so only
+    // the count the header keeps shows the cut. An archive written without it (its header bytes
+    // zero) reads as before, cut or not; one written with it is refused at every cut, and whole
+    // it reads.
+    void cutAtARecordsEndIsRefused_data()
+    {
+        QTest::addColumn<bool>("tallied");
+        QTest::newRow("written with the count") << true;
+        QTest::newRow("written before it, header zero") << false;
+    }
+    void cutAtARecordsEndIsRefused()
+    {
+        QFETCH(bool, tallied);
+        const QString name = tallied ? QStringLiteral("tallied") : QStringLiteral("untallied");
+        {
+            TMediaStream ms;
+            ms.setFileName(path(name + QStringLiteral(".mxs")));
+            ms.Open();
+            QVERIFY(ms.Active());
+            QVERIFY(ms.AddBuffer({}, mxs::KindSection, QStringLiteral("CegInfo"), 1, QString()));
+            QVERIFY(ms.AddBuffer("abc", 0, QStringLiteral("a.txt"), 1, QString()));
+            QVERIFY(ms.AddBuffer("defgh", 0, QStringLiteral("b.txt"), 1, QString()));
+            ms.Close();
+        }
+        QByteArray index = readTestFile(path(name + QStringLiteral(".mxi")));
+        const QByteArray data = readTestFile(path(name + QStringLiteral(".mxs")));
+        QCOMPARE(index.size(), 34 + 3 * 199);
+        QCOMPARE(data, QByteArray("abcdefgh"));
+        if (!tallied) index = Header + index.mid(34);
+        // Records kept, and where the data file ends after them: 0 + 0, 0 + 3, 3 + 5 bytes.
+        const int dataEnd[] = {0, 0, 3, 8};
+        for (int kept = 0; kept <= 3; ++kept) {
+            TMediaStream ms;
+            openRaw(ms, name + QString::number(kept), index.left(34 + 199 * kept), data.left(dataEnd[kept]));
+            QString error;
+            const bool whole = kept == 3;
+            QCOMPARE(ms.CheckEntries(&error), whole || !tallied);
+            if (!whole && tallied) QVERIFY2(error.contains(QStringLiteral("Csonka mentés")), qPrintable(error));
+        }
+        // A writer that keeps no count appends to a counted archive: more records than counted,
+        // each checked as ever, read.
+        if (tallied) {
+            TMediaStream ms;
+            openRaw(ms, name + QStringLiteral("_appended"), index + record(0, "", "c.txt", 1, 1, 8, 1), data + "i");
+            QString error;
+            QVERIFY2(ms.CheckEntries(&error), qPrintable(error));
+        }
     }
 
     void hostileEntriesAreRefused_data()

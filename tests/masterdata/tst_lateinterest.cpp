@@ -154,6 +154,28 @@ private slots:
         QCOMPARE(PeriodInterest(Money::fromUnits(-1095), 1, Money::fromInt(50)), Money::fromUnits(-2));
     }
 
+    // The rate as a Hungarian letter writes it: the decimal comma, as many decimals as the rate
+    // has (the table keeps four), none for a whole rate.
+    void rateWrittenWithItsDecimals_data()
+    {
+        QTest::addColumn<qint64>("units");   // ten-thousandths of a per cent
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << "0%";
+        QTest::newRow("whole") << qint64(100000) << "10%";
+        QTest::newRow("hundred") << qint64(1000000) << "100%";
+        QTest::newRow("one decimal") << qint64(65000) << "6,5%";
+        QTest::newRow("under one") << qint64(5000) << "0,5%";
+        QTest::newRow("two decimals") << qint64(112500) << "11,25%";
+        QTest::newRow("four decimals") << qint64(61234) << "6,1234%";
+        QTest::newRow("a zero inside") << qint64(100500) << "10,05%";
+    }
+    void rateWrittenWithItsDecimals()
+    {
+        QFETCH(qint64, units);
+        QFETCH(QString, text);
+        QCOMPARE(RateText(Money::fromUnits(units)), text);
+    }
+
     void rateListKeepsOneEntryPerDateInOrder()
     {
         TBaseRateList list;

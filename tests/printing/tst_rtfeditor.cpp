@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QImage>
 #include <QtTest>
 
 namespace {
@@ -204,6 +205,50 @@ private slots:
         TDocumentPages more;
         QVERIFY(AppendRichTextPages(more, longNote) >= 2);
         QVERIFY(more.Page(1).join(u'\n').contains(QStringLiteral(";LEFT;sor 119")));
+    }
+
+    // A picture pasted between two words: the words keep their places on the page, and the
+    // character that holds the picture's place in the text is not printed as a letter.
+    void pastedPictureLeavesNoMark()
+    {
+        QTextDocument doc;
+        QImage picture(200, 120, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("kep://logo")), picture);
+        QTextCursor c(&doc);
+        c.insertText(QStringLiteral("Előtte "));
+        c.insertImage(QStringLiteral("kep://logo"));
+        c.insertText(QStringLiteral(" Utána"));
+        TDocumentPages pages;
+        QCOMPARE(AppendRichTextPages(pages, doc), 1);
+        const QString page = pages.Page(0).join(u'\n');
+        QVERIFY2(!page.contains(QChar::ObjectReplacementCharacter), qPrintable(page));
+        QVERIFY(page.contains(QStringLiteral(";LEFT;Előtte")));
+        QVERIFY(page.contains(QStringLiteral(";LEFT;Utána")));
+    }
+
+    // A long note's layout is stopped at any paragraph: nothing is added to the document and
+    // the result says so; never stopped, the pages are those of a layout without a stop.
+    void layoutStoppedAddsNothing()
+    {
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        for (int i = 0; i < 150; ++i) c.insertText(QStringLiteral("sor %1\n").arg(i));
+        TDocumentPages whole;
+        const int pageCount = AppendRichTextPages(whole, doc);
+        QVERIFY(pageCount >= 2);
+        int asks = 0;
+        TDocumentPages counted;
+        QCOMPARE(AppendRichTextPages(counted, doc, {}, plA4, [&asks] { ++asks; return false; }), pageCount);
+        QCOMPARE(counted.PageCount(), pageCount);
+        QCOMPARE(counted.Page(pageCount - 1), whole.Page(pageCount - 1));
+        QVERIFY(asks >= 150);
+        for (const int at : {1, asks / 2, asks}) {
+            int n = 0;
+            TDocumentPages pages;
+            QCOMPARE(AppendRichTextPages(pages, doc, {}, plA4, [&] { return ++n >= at; }), -1);
+            QCOMPARE(pages.PageCount(), 0);
+        }
     }
 
     // Ctrl+P prints the note through the preview, saved there as PDF: a note of one page and

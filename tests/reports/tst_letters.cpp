@@ -10,6 +10,7 @@
 #include "reports/mailsform.h"
 #include "printing/documentprinter.h"
 #include "printing/memtable.h"
+#include "shell/progress.h"
 #include "companyfixture.h"
 #include "pdftext.h"
 #include "reportfixture.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QPrinterInfo>
 #include <QtTest>
 
 using namespace reports;
@@ -75,6 +77,27 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// Presses Esc in the progress window when its text first reads `when` (the run's title and
+// "n / count"), as a user would while that letter is on its way.
+struct EscAtStep : mv::ProgressViewFactory {
+    QString when;
+    QStringList shown;
+    struct View : mv::ProgressView {
+        EscAtStep &owner;
+        TProgressForm &form;
+        View(EscAtStep &o, TProgressForm &f) : owner(o), form(f) {}
+        void refresh() override
+        {
+            const QString text = form.ProgressLabel.text();
+            if (!form.isVisible() || (!owner.shown.isEmpty() && owner.shown.last() == text)) return;
+            owner.shown << text;
+            if (text == owner.when) form.keyPressed(Qt::Key_Escape);
+        }
+    };
+    std::unique_ptr<mv::ProgressView> createProgressView(TProgressForm &form) override { return std::make_unique<View>(*this, form); }
+    std::unique_ptr<mv::ProgressView> createWaitView() override { return nullptr; }
+};
+
 } // namespace
 
 class TestLetters : public QObject {
@@ -119,6 +142,15 @@ class TestLetters : public QObject {
         TListQueryResult result;
         if (!RunListQuery(data, m_f->db(), result)) return nullptr;
         return CollectCustomerSupplierAnalytics(data, result, m_f->db());
+    }
+    // The preview of the balance letters of `rows`, the messages of its making cleared.
+    bool previewOf(TMailPreviewForm &preview, const QVector<int> &rows)
+    {
+        m_table->SetRowSelection(true);
+        for (int r = 0; r < m_table->RowCount(); ++r) m_table->SetRowSelected(r, rows.contains(r));
+        const bool made = preview.Setup(m_source, balanceTemplate()) && preview.LetterCount() == rows.size();
+        m_f->seam.messages.clear();
+        return made;
     }
     QString balanceTemplate() const
     {
@@ -501,6 +533,83 @@ private slots:
         for (const QString &path : written) QVERIFY(QFileInfo(path).size() > 0);
         // A partner name cannot lead the file out of the folder.
         QCOMPARE(LetterFileName(QStringLiteral("../../etc/x"), 0), QStringLiteral("001_.._.._etc_x.pdf"));
+    }
+
+    // Three letters, Esc pressed while each phase of the run shows a letter: building them
+    // (no letter kept, said), saving them (the letters before it saved, its file and the later
+    // ones not, said with the number left) and printing them (no further job sent, said).
+    void stoppedRunSaysSo_data()
+    {
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<int>("step");   // the letter (1-3) Esc is pressed at
+        for (const char *phase : {"build", "save", "print"})
+            for (int step : {1, 3}) QTest::addRow("%s, at letter %d", phase, step) << phase << step;
+    }
+    void stoppedRunSaysSo()
+    {
+        QFETCH(QString, phase);
+        QFETCH(int, step);
+        const QVector<int> rows = rowsOf({"Alfa Kft", "Béta Bt", "Gamma Zrt"});
+        const char *title = phase == u"build" ? "Levelek összeállítása..." : phase == u"save" ? "Levelek mentése..." : "Levelek nyomtatása...";
+        EscAtStep esc;
+        esc.when = QStringLiteral("%1\n%2 / 3").arg(QString::fromUtf8(title)).arg(step);
+        QTemporaryDir dir;
+        if (phase == u"build") {
+            mv::ProgressViewFactory *previous = mv::setProgressViewFactory(&esc);
+            QVector<TLetter> letters;
+            QString error;
+            const bool built = BuildLetters(m_source, balanceTemplate(), rows, letters, &error);
+            mv::setProgressViewFactory(previous);
+            QVERIFY(!built);
+            QVERIFY(letters.isEmpty());
+            QVERIFY2(error.contains(QStringLiteral("megszakítva")), qPrintable(error));
+            QVERIFY(esc.shown.contains(esc.when));
+            return;
+        }
+        TMailPreviewForm preview;
+        QVERIFY(previewOf(preview, rows));
+        QStringList jobs;
+        preview.PrintJob = [&](TDocumentPages &pages) {
+            jobs << pages.Pages(1).join(u'\n');
+            return TPrintOutcome::Printed;
+        };
+        mv::ProgressViewFactory *previous = mv::setProgressViewFactory(&esc);
+        QStringList written;
+        bool printed = false;
+        if (phase == u"save") written = preview.SaveLetterPdfs(dir.path());
+        else printed = preview.PrintLetters();
+        mv::setProgressViewFactory(previous);
+        QVERIFY(esc.shown.contains(esc.when));
+        // The letters before the one Esc was pressed at went out, and only they.
+        const int done = step - 1;
+        const QString said = m_f->seam.messages.isEmpty() ? QString() : m_f->seam.messages.first().text;
+        if (phase == u"save") {
+            QCOMPARE(written.size(), done);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), done);
+            QVERIFY2(said.contains(QStringLiteral("%1: a mentés megszakítva").arg(preview.Letters()[done].partner))
+                         && said.contains(QStringLiteral("(%1 levél)").arg(3 - done)),
+                     qPrintable(said));
+        } else {
+            QVERIFY(!printed);
+            QCOMPARE(jobs.size(), done);
+            QVERIFY2(said.startsWith(QStringLiteral("A nyomtatás megszakítva: %1 levél elküldve a nyomtatóra, %2 levél nem")
+                                         .arg(done)
+                                         .arg(3 - done)),
+                     qPrintable(said));
+        }
+        QVERIFY(!ProgressForm());
+    }
+
+    // On a machine without a printer, printing three letters says so once and sends nothing,
+    // instead of a message (and a 6009) for every letter.
+    void noPrinterSaidOnce()
+    {
+        if (!QPrinterInfo::availablePrinterNames().isEmpty()) QSKIP("a printer is installed here; nothing is printed on it");
+        TMailPreviewForm preview;
+        QVERIFY(previewOf(preview, rowsOf({"Alfa Kft", "Béta Bt", "Gamma Zrt"})));
+        QVERIFY(!preview.PrintLetters());
+        QCOMPARE(m_f->seam.messages.size(), 1);
+        QCOMPARE(m_f->seam.messages[0].text, NoPrinterText());
     }
 
     void templatePathStaysInFolder_data()

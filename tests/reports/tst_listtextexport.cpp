@@ -22,9 +22,12 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <limits>
+#include <utility>
 #include <optional>
 
 using namespace reports;
@@ -146,6 +149,44 @@ QList<QMap<QString, QString>> readRows(const QString &file, int format, const QS
     return out;
 }
 
+// A CSV file as its reader takes it: records end at CR LF outside quotes, fields at the
+// separator outside quotes, a doubled quote inside quotes is one quote.
+QList<QStringList> parseCsv(const QString &text, QChar separator)
+{
+    QList<QStringList> out;
+    QStringList record;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"' && field.isEmpty()) {
+            quoted = true;
+        } else if (c == separator) {
+            record << field;
+            field.clear();
+        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            record << field;
+            field.clear();
+            out << record;
+            record.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !record.isEmpty()) out << (record << field);
+    return out;
+}
+
 QString amountText(qint64 forint)
 {
     return QStringLiteral("%1.00").arg(forint);
@@ -160,6 +201,8 @@ private slots:
     void linesAsRows();
     void stoppedAnywhereLeavesNoFile_data();
     void stoppedAnywhereLeavesNoFile();
+    void awkwardValuesReadBack_data();
+    void awkwardValuesReadBack();
 };
 
 void TestListTextExport::linesAsRows_data()
@@ -366,6 +409,120 @@ void TestListTextExport::stoppedAnywhereLeavesNoFile()
         QVERIFY2(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size() <= 1, qPrintable(where));
         QFile::remove(file);
     }
+}
+
+// A euro voucher whose lines' texts hold the separator, quotes, a line break, markup
+// characters and Hungarian letters, beside a forint voucher: each file read back as its reader
+// reads it (CSV by its quoting, XML by an XML reader, HTML by its cells) gives every text as
+// stored, and each line's currency amount in euro beside its forint amount. Exported twice
+// into one name, the file is whole once (the second replaces the first).
+void TestListTextExport::awkwardValuesReadBack_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("CSV") << int(ekCSV);
+    QTest::newRow("XML") << int(ekXML);
+    QTest::newRow("HTML") << int(ekHTML);
+}
+
+void TestListTextExport::awkwardValuesReadBack()
+{
+    QFETCH(int, format);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    CompanyData().KulkerValtozat = true;
+    const QString awkward1 = QStringLiteral("Árvíztűrő; \"tükörfúrógép\"\nmásodik sor");
+    const QString awkward2 = QStringLiteral("<b>&amp; 'ő' \"Ű\";;</b>");
+    ListVoucher eur;
+    eur.journal = QStringLiteral("VE");
+    eur.number = QStringLiteral("EU1");
+    eur.date = QDate(2025, 3, 10);
+    // 250 EUR at 390 = 97 500 Ft; 12,5 EUR at 390 = 4 875 Ft.
+    TBizonylatTetelRecord a = postingLine(QStringLiteral("311"), QStringLiteral("911"), 97500, QStringLiteral("EUR"), 250);
+    a.SZOVEG = awkward1;
+    TBizonylatTetelRecord b = postingLine(QStringLiteral("311"), QStringLiteral("467"), 4875, QStringLiteral("EUR"), 0);
+    b.DEVIZAOSSZ = Money::fromUnits(125000);   // 12,5 EUR
+    b.SZOVEG = awkward2;
+    eur.lines << a << b;
+    QVERIFY(storeVoucher(f, eur));
+    QVERIFY(f.db().exec(QStringLiteral("UPDATE main.BizonylatFej SET DEVIZANEM='EUR' WHERE BIZONYSZAM='EU1'")));
+    ListVoucher huf;
+    huf.journal = QStringLiteral("VE");
+    huf.number = QStringLiteral("FT1");
+    huf.date = QDate(2025, 3, 11);
+    huf.lines << postingLine(QStringLiteral("521"), QStringLiteral("454"), 1000);
+    QVERIFY(storeVoucher(f, huf));
+
+    TListaData data;
+    data.ListKind = KindVouchers;
+    data.BizonylatLista.EV = 2025;
+    TExportOptions o;
+    o.Kind = format;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lista.txt"));
+    QString error;
+    QByteArray first;
+    for (int pass = 0; pass < 2; ++pass) {
+        QVERIFY2(ExportList(data, f.db(), o, file, &error), qPrintable(error));
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        if (pass == 0) first = in.readAll();
+        else QCOMPARE(in.readAll(), first);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // Each row as field -> value.
+    const QStringList fields = VoucherFields + VoucherLineFields;
+    QList<QMap<QString, QString>> rows;
+    const QString text = QString::fromUtf8(first);
+    if (format == ekCSV) {
+        const QList<QStringList> table = parseCsv(text, u';');
+        QVERIFY(!table.isEmpty());
+        for (int r = 1; r < table.size(); ++r) {
+            QCOMPARE(table[r].size(), fields.size());
+            QMap<QString, QString> row;
+            for (int i = 0; i < fields.size(); ++i) row.insert(fields[i], table[r][i]);
+            rows << row;
+        }
+    } else if (format == ekXML) {
+        QXmlStreamReader xml(first);
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"RECORD") continue;
+            QMap<QString, QString> row;
+            for (const QXmlStreamAttribute &attr : xml.attributes()) row.insert(attr.name().toString(), attr.value().toString());
+            rows << row;
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    } else {
+        static const QRegularExpression row(QStringLiteral("<TR>(.*?)</TR>"), QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression cell(QStringLiteral("<TD>(.*?)</TD>"), QRegularExpression::DotMatchesEverythingOption);
+        bool header = true;
+        for (auto r = row.globalMatch(text); r.hasNext();) {
+            QStringList cells;
+            for (auto c = cell.globalMatch(r.next().captured(1)); c.hasNext();) {
+                QTextDocument d;
+                d.setHtml(QStringLiteral("<pre>%1</pre>").arg(c.next().captured(1)));
+                cells << d.toPlainText();
+            }
+            if (std::exchange(header, false)) continue;
+            QCOMPARE(cells.size(), fields.size());
+            QMap<QString, QString> values;
+            for (int i = 0; i < fields.size(); ++i) values.insert(fields[i], cells[i]);
+            rows << values;
+        }
+    }
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0].value("BIZONYSZAM").trimmed(), QStringLiteral("EU1"));
+    QCOMPARE(rows[1].value("BIZONYSZAM").trimmed(), QStringLiteral("EU1"));
+    QCOMPARE(rows[2].value("BIZONYSZAM").trimmed(), QStringLiteral("FT1"));
+    QCOMPARE(rows[0].value("DEVIZANEM"), QStringLiteral("EUR"));
+    QCOMPARE(rows[2].value("DEVIZANEM"), QStringLiteral("HUF"));
+    QCOMPARE(rows[0].value("SZOVEG"), awkward1);
+    QCOMPARE(rows[1].value("SZOVEG"), awkward2);
+    QCOMPARE(rows[0].value("FORINTOSSZ"), QStringLiteral("97500.00"));
+    QCOMPARE(rows[0].value("DEVIZAOSSZ"), QStringLiteral("250.00"));
+    QCOMPARE(rows[1].value("FORINTOSSZ"), QStringLiteral("4875.00"));
+    QCOMPARE(rows[1].value("DEVIZAOSSZ"), QStringLiteral("12.50"));
+    QCOMPARE(rows[2].value("FORINTOSSZ"), QStringLiteral("1000.00"));
 }
 
 QTEST_MAIN(TestListTextExport)
