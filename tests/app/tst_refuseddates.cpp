@@ -75,6 +75,25 @@ bool saveCompanyData(const QString &folder)
     return data.Save(TDataChange::CompanyData);
 }
 
+// The company data saved as the dialog finds them and the company opened: its folder, empty
+// when something failed.
+QString openCompanyWithData(CompanyFixture &f)
+{
+    const QString folder = f.root.filePath(QStringLiteral("Dat001/"));
+    return saveCompanyData(folder) && f.open() ? folder : QString();
+}
+
+// The company data dialog's date field `name`, reached by keys: F7 to the dates' page, Down
+// until the field has the focus.
+TDateEdit *reachDate(TCegAdatDlg *dlg, const QString &name)
+{
+    auto *date = dlg->findChild<TDateEdit *>(name);
+    if (!date) return nullptr;
+    press(Qt::Key_F7);
+    for (int i = 0; i < 30 && focused() != date; ++i) press(Qt::Key_Down);
+    return date;
+}
+
 // The first page shown while the refused field has the focus: the keys would not let the
 // focus go (a form key and a click elsewhere are held back at a refused text), the window
 // system can. The field keeps its typed text; the focus is on the first page.
@@ -138,18 +157,15 @@ void TestRefusedDates::companyDataKeepsItsDate()
     QFETCH(Qt::Key, leave);
     CompanyFixture f;
     QVERIFY2(f.ready(), qPrintable(f.error));
-    const QString folder = f.root.filePath(QStringLiteral("Dat001/"));
-    QVERIFY(saveCompanyData(folder));
-    QVERIFY(f.open());
+    const QString folder = openCompanyWithData(f);
+    QVERIFY(!folder.isEmpty());
     const QByteArray before = readTestFile(folder + QStringLiteral("CegAdatok.cfg"));
     QVERIFY(before.contains("2001.05.04"));
 
     ModalAnswer answer = answerModal<TCegAdatDlg>([&](TCegAdatDlg *dlg) {
         QVERIFY(settle(dlg));
-        auto *date = dlg->findChild<TDateEdit *>(field);
+        TDateEdit *date = reachDate(dlg, field);
         QVERIFY(date);
-        press(Qt::Key_F7);
-        for (int i = 0; i < 30 && focused() != date; ++i) press(Qt::Key_Down);
         typeDate(date, typed);
         enterIsRefused(date, f.seam, leave);
         storeIsRefused(dlg, dlg->CegSetupPages, 2, date, typed, f.seam);
@@ -190,15 +206,12 @@ void TestRefusedDates::companyDataTakesADateMadeRight()
     QFETCH(QDate, stored);
     CompanyFixture f;
     QVERIFY2(f.ready(), qPrintable(f.error));
-    const QString folder = f.root.filePath(QStringLiteral("Dat001/"));
-    QVERIFY(saveCompanyData(folder));
-    QVERIFY(f.open());
+    const QString folder = openCompanyWithData(f);
+    QVERIFY(!folder.isEmpty());
     ModalAnswer answer = answerModal<TCegAdatDlg>([&](TCegAdatDlg *dlg) {
         QVERIFY(settle(dlg));
-        auto *date = dlg->findChild<TDateEdit *>(field);
+        TDateEdit *date = reachDate(dlg, field);
         QVERIFY(date);
-        press(Qt::Key_F7);
-        for (int i = 0; i < 30 && focused() != date; ++i) press(Qt::Key_Down);
         typeDate(date, refused);
         storeIsRefused(dlg, dlg->CegSetupPages, 2, date, refused, f.seam);
         typeDate(date, mended);
