@@ -38,14 +38,17 @@ void typeDate(TDateEdit *field, const QString &digits)
     QTest::keyClicks(field, digits);
 }
 
-// Enter in a refused field: the error is said once more and the focus comes back to the field
-// (once the focus change has finished).
+// Enter in a refused field: the error is said once more, once, and the focus comes back to the
+// field (once the focus change has finished); the key moved nowhere on the way, so the next
+// field was not entered (an empty date there would have taken this year's first day).
 void enterIsRefused(TDateEdit *field, mv::ScriptedInteraction &seam, Qt::Key leave = Qt::Key_Return)
 {
     const qsizetype said = seam.messages.size();
     press(leave);
     QTRY_COMPARE(seam.messages.size(), said + 1);
     QTRY_COMPARE(focused(), static_cast<QWidget *>(field));
+    QCoreApplication::processEvents();
+    QCOMPARE(seam.messages.size(), said + 1);
 }
 
 // PgDn: the error is said, the dialog stays open on the field's page with the focus in it and
