@@ -574,8 +574,17 @@ private slots:
     //   VAT 9,936
     //   in dollars: 49,679 / 350 = 141.94; 39,743 / 350 = 113.5514 -> 113.55; VAT 28.39;
     //   payable 141.94 (at the selling rate the postings would make 110.40 + 27.60 = 138.00)
+    // The same whether the euros were proposed (and so converted) before the currency changed,
+    // or the header was reached from the VAT lines by PgUp with the euros still as typed.
+    void changedCurrencyOneRateForEveryLine_data()
+    {
+        QTest::addColumn<bool>("proposedFirst");
+        QTest::newRow("after the proposal") << true;
+        QTest::newRow("from the VAT lines by PgUp") << false;
+    }
     void changedCurrencyOneRateForEveryLine()
     {
+        QFETCH(bool, proposedFirst);
         VoucherFixture f;
         QVERIFY(f.opened);
         addEuroPartnerAndRates(f);
@@ -584,8 +593,13 @@ private slots:
         TBizonylat_A_Dlg &dlg = invoice.dlg;
         QVERIFY(showActive(dlg));
         typeEuroSale(dlg, QStringLiteral("E-10"), {QStringLiteral("127")});
-        press(Qt::Key_PageDown);   // the proposal in euros
-        QVERIFY(dlg.KontirFrame->Rows[0].Osszeg->hasFocus());
+        if (proposedFirst) {
+            press(Qt::Key_PageDown);   // the proposal in euros
+            QVERIFY(dlg.KontirFrame->Rows[0].Osszeg->hasFocus());
+        } else {
+            press(Qt::Key_PageUp);   // back to the header
+            QVERIFY(!dlg.VatFrame->isAncestorOf(QApplication::focusWidget()));
+        }
         dlg.DevizaNemView->setFocus();
         dlg.DevizaNemView->selectAll();
         QTest::keyClicks(dlg.DevizaNemView, QStringLiteral("USD"));
@@ -593,7 +607,13 @@ private slots:
         // The totals row shows the dollars at once.
         QCOMPARE(dlg.VatFrame->BruttoOsszes->text().trimmed(), QStringLiteral("141,94"));
         QCOMPARE(dlg.VatFrame->NettoOsszes->text().trimmed(), QStringLiteral("113,55"));
-        dlg.FocusPostingFrame();
+        if (proposedFirst) {
+            dlg.FocusPostingFrame();
+        } else {
+            dlg.FocusVatFrame();
+            press(Qt::Key_PageDown);   // the proposal, now in dollars
+            QVERIFY(dlg.KontirFrame->Rows[0].Osszeg->hasFocus());
+        }
         const QString number = invoice.storeByPgDn(f);
         QVERIFY(!number.isEmpty());
         const QVariantList key{2004, QStringLiteral("VD"), number};
