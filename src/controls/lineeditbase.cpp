@@ -13,9 +13,18 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalBlocker>
 
 namespace {
+
+// A key whose refusal a field said when the key was offered to the form's shortcuts: its key
+// press that follows is spent (one field has the keyboard at a time).
+struct SpentKey {
+    QPointer<QObject> field;
+    int key = 0;
+};
+SpentKey g_spentKey;
 
 // A key that may run a form's action while the field has the focus (storing, picking,
 // searching): the typed value is taken first. Escape only leaves, and help reads nothing.
@@ -185,13 +194,25 @@ bool TLineEditBase::event(QEvent *e)
     const bool handled = QLineEdit::event(e);
     auto *k = static_cast<QKeyEvent *>(e);
     // A key the edit does not keep for itself may run a form's action: the action reads the
-    // typed value. A refused text keeps the key from the action (it reaches the edit instead).
-    if (!k->isAccepted() && !isReadOnly() && mayRunFormAction(k) && !CommitTyped()) k->accept();
+    // typed value. A refused text keeps the key from the action, and the refusal said is all
+    // the key does: Enter neither moves to the next field (the field's key handlers would see
+    // it first) nor says the refusal twice.
+    if (!k->isAccepted() && !isReadOnly() && mayRunFormAction(k) && !CommitTyped()) {
+        k->accept();
+        g_spentKey = {this, k->key()};
+    }
     return handled;
 }
 
 bool TLineEditBase::eventFilter(QObject *watched, QEvent *e)
 {
+    // Watching the whole program while in the field, this sees the key before the field's own
+    // key handlers do.
+    if (e->type() == QEvent::KeyPress && watched == this && g_spentKey.field == this) {
+        const bool spent = static_cast<QKeyEvent *>(e)->key() == g_spentKey.key;
+        g_spentKey = {};
+        if (spent) return true;
+    }
     // While the field has the focus, a click anywhere else (a button that takes no focus, a
     // list, another field) first takes the typed value; a refused text keeps the click back.
     if (e->type() == QEvent::MouseButtonPress && isModified() && !isReadOnly()) {

@@ -275,14 +275,13 @@ bool FolderHandle::remove(const QString &name, QString *error) const
     return false;
 }
 
-bool FolderHandle::openAsGiven(const QString &folder, QString *error, EntryKind *stopped)
+bool FolderHandle::openAsGiven(const QString &folder, QString *error)
 {
     if (m_fd >= 0) ::close(m_fd);
     m_path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     m_fd = openFolderAt(AT_FDCWD, QFile::encodeName(m_path), true);
     if (m_fd >= 0) return true;
     const int err = errno;
-    if (stopped) *stopped = followedKind(m_path);
     const EntryKind kind = entryKind(m_path);
     if (error)
         *error = kind != EntryKind::Missing && kind != EntryKind::Folder && kind != EntryKind::Link

@@ -68,10 +68,9 @@ public:
     bool rename(const QString &from, const QString &to, QString *error) const;
     // Removes the entry `name` (a plain file, or a link as a link); nothing there is no error.
     bool remove(const QString &name, QString *error) const;
-    // Opens `folder` as given, a link on the whole way followed (a folder the user linked on
-    // purpose, the saved lists'); the names of files in it are still never followed. `stopped`
-    // as for open.
-    bool openAsGiven(const QString &folder, QString *error, EntryKind *stopped = nullptr);
+    // Opens `folder` as given, a link on the whole way followed (a folder outside the data root,
+    // such as this user's private work folder); the names of files in it are still never followed.
+    bool openAsGiven(const QString &folder, QString *error);
     // Whether `other` is open on this very folder (same device and inode).
     bool sameFolder(const FolderHandle &other) const;
 

@@ -404,19 +404,8 @@ bool IniFile::makeFolderOf(const QString &path)
                       .arg(QDir::toNativeSeparators(kept), QDir::toNativeSeparators(path));
         return false;
     }
-    // Made beneath the data root with no link followed on the way. A folder allowed to be a
-    // link (kept elsewhere on purpose) leads to where the missing folders are made.
-    QString place = folder;
-    if (saveFolders() == mv::SaveFolders::MayBeLinked) {
-        QString existing = folder;
-        QStringList missing;
-        while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing) {
-            missing.prepend(QFileInfo(existing).fileName());
-            existing = QFileInfo(existing).absolutePath();
-        }
-        place = QStringList{QFileInfo(existing).canonicalFilePath(), missing.join(u'/')}.join(u'/');
-    }
-    if (!mv::makeFolderPath(place, &m_error)) return false;
+    // Made beneath the data root with no link followed on the way.
+    if (!mv::makeFolderPath(folder, &m_error)) return false;
     return true;
 }
 
@@ -428,7 +417,7 @@ void IniFile::setFolderNeverMade(const QString &folder)
 bool IniFile::writeFile(const QString &path, const QByteArray &data)
 {
     if (!makeFolderOf(path)) return false;
-    mv::SaveFile f(path, saveFolders());
+    mv::SaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         m_error = f.errorString();
         return false;
@@ -442,7 +431,7 @@ bool IniFile::writeFile(const QString &path, const QByteArray &data)
 
 bool IniFile::writablePlace(const QString &path)
 {
-    m_error = mv::savePlaceProblem(path, saveFolders());
+    m_error = mv::savePlaceProblem(path);
     return m_error.isEmpty();
 }
 
@@ -458,7 +447,6 @@ bool IniFile::lockForWrite(const QString &path, mv::UserLock &lock)
     if (!writablePlace(path)) return false;
     if (!makeFolderOf(path)) return false;
     // The lock file lies beside the file, reached as its save reaches it.
-    lock.setFolders(saveFolders());
     if (!mv::tryLockUserFile(lock, lockPathFor(path), path, g_lockWaitMs, &m_error)) return false;
     // Looked at under the lock, just before the file is read again and replaced: the atomic
     // writer would follow a link to its target, and would put a file in the place of a pipe
@@ -493,7 +481,6 @@ bool IniFile::mergeInto(const QString &path, IniFile *merged, const DiskCheck &c
     mv::UserLock lock(lockPathFor(path));
     if (!lockForWrite(path, lock)) return false;
     merged->m_linksRefused = m_linksRefused;
-    merged->m_linkedFolderAllowed = m_linkedFolderAllowed;
     if (!merged->load(path)) {
         m_error = merged->errorString();
         return false;
@@ -537,12 +524,10 @@ bool IniFile::saveChangedKeys(const DiskCheck &check)
     QString name = m_fileName;
     mv::TextCodec codec = m_writeCodec;
     const bool linksRefused = m_linksRefused;
-    const bool linkedFolderAllowed = m_linkedFolderAllowed;
     *this = std::move(merged);
     m_fileName = name;
     m_writeCodec = codec;
     m_linksRefused = linksRefused;
-    m_linkedFolderAllowed = linkedFolderAllowed;
     m_changes.clear();
     return true;
 }

@@ -46,10 +46,6 @@ public:
     // nor written through: for files kept in a folder of the data root, where a link planted
     // in place of the file could lead anywhere.
     void setLinksRefused(bool refused) { m_linksRefused = refused; }
-    // A write never goes through a link in the file's place, nor through a linked folder
-    // between the data root and the file, unless the folder is allowed to be one here (the
-    // saved lists' folder, kept elsewhere on purpose).
-    void setLinkedFolderAllowed(bool allowed) { m_linkedFolderAllowed = allowed; }
     // Parses text already read (bytes in UTF-8 or Windows-1250, detected).
     void loadFromData(const QByteArray &data);
     void clear();
@@ -146,10 +142,6 @@ private:
     bool lockForWrite(const QString &path, mv::UserLock &lock);
     // Nothing but a plain file or nothing in the place of `path`, no link on its way (errorString).
     bool writablePlace(const QString &path);
-    mv::SaveFolders saveFolders() const
-    {
-        return m_linkedFolderAllowed ? mv::SaveFolders::MayBeLinked : mv::SaveFolders::Real;
-    }
     // Makes the folder of `path` when missing, unless that would make the folder never made.
     bool makeFolderOf(const QString &path);
     bool writeFile(const QString &path, const QByteArray &data);
@@ -158,7 +150,6 @@ private:
     QString m_fileName;
     bool m_fileExisted = false;
     bool m_linksRefused = false;
-    bool m_linkedFolderAllowed = false;
     QString m_error;
     mv::TextCodec m_readCodec = mv::TextCodec::Utf8;
     mv::TextCodec m_writeCodec = mv::TextCodec::Utf8;

@@ -30,8 +30,8 @@ QString shownSavePath(const QString &path) { return QDir::toNativeSeparators(pat
 
 } // namespace
 
-SaveFile::SaveFile(const QString &name, SaveFolders folders, QObject *parent)
-    : QIODevice(parent), m_name(name), m_folders(folders)
+SaveFile::SaveFile(const QString &name, QObject *parent)
+    : QIODevice(parent), m_name(name)
 {
 }
 
@@ -68,7 +68,7 @@ static QString freshWorkName(const FolderHandle &folder)
 bool SaveFile::openFolder(FolderHandle &folder, QString *error) const
 {
     const QString dir = QFileInfo(QDir::cleanPath(QFileInfo(m_name).absoluteFilePath())).absolutePath();
-    return m_folders == SaveFolders::MayBeLinked ? folder.openAsGiven(dir, error) : folder.open(dir, false, error);
+    return folder.open(dir, false, error);
 }
 
 bool SaveFile::open(OpenMode mode)

@@ -22,9 +22,7 @@ namespace mv {
 class SaveFile : public QIODevice {
     Q_OBJECT
 public:
-    // `folders`: whether the target's folder may be reached through a link (only the saved
-    // lists' folder may: the user may keep it elsewhere on purpose).
-    explicit SaveFile(const QString &name, SaveFolders folders = SaveFolders::Real, QObject *parent = nullptr);
+    explicit SaveFile(const QString &name, QObject *parent = nullptr);
     // Without a commit the work file goes (only while its name is still this file's).
     ~SaveFile() override;
 
@@ -69,7 +67,6 @@ private:
     void dropWorkFile();
 
     QString m_name;
-    SaveFolders m_folders;
     FolderHandle m_folder;
     QString m_target;    // the target's name in m_folder
     QString m_work;      // the work file's name in m_folder

@@ -209,7 +209,7 @@ QFileInfo lockFileInfo(const QString &path)
 // most MaxLockFileSize bytes. `create`: a missing file is made (for the holder; a probe makes
 // nothing). -1 with `error` and `why` set otherwise; a missing file or folder for a probe is -1
 // with Error::None.
-int openLockFile(const QString &path, bool create, SaveFolders folders, FolderHandle &folder, bool *writable,
+int openLockFile(const QString &path, bool create, FolderHandle &folder, bool *writable,
                  UserLock::Error *error, QString *why)
 {
     const QFileInfo info = lockFileInfo(path);
@@ -221,9 +221,7 @@ int openLockFile(const QString &path, bool create, SaveFolders folders, FolderHa
     };
     EntryKind stopped = EntryKind::Missing;
     QString folderWhy;
-    const bool opened = !path.isEmpty()
-                        && (folders == SaveFolders::MayBeLinked ? folder.openAsGiven(info.absolutePath(), &folderWhy, &stopped)
-                                                                : folder.open(info.absolutePath(), false, &folderWhy, &stopped));
+    const bool opened = !path.isEmpty() && folder.open(info.absolutePath(), false, &folderWhy, &stopped);
     if (!opened) {
         if (stopped == EntryKind::Missing) {
             if (!create) {
@@ -301,7 +299,7 @@ bool UserLock::tryLock(int timeoutMs)
     const QString name = lockFileInfo(m_path).fileName();
     for (;;) {
         bool writable = false;
-        const int fd = openLockFile(m_path, true, m_folders, *folder, &writable, &m_error, &m_errorText);
+        const int fd = openLockFile(m_path, true, *folder, &writable, &m_error, &m_errorText);
         if (fd < 0) return false;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             // Taken on a file that no longer bears the name (a holder that let go removed it,
@@ -360,7 +358,7 @@ UserLock::Error UserLock::probe(const QString &path, QString *why)
     Error error = Error::None;
     QString text;
     FolderHandle folder;
-    const int fd = openLockFile(path, false, SaveFolders::Real, folder, &writable, &error, &text);
+    const int fd = openLockFile(path, false, folder, &writable, &error, &text);
     if (why) *why = text;
     if (fd < 0) return error;
     const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
@@ -423,7 +421,7 @@ QString notAFolderText(const QString &path, EntryKind kind)
     return QStringLiteral("A(z) %1 helyén %2 áll, nem mappa.").arg(shownPath(path), entryKindText(kind));
 }
 
-QString savePlaceProblem(const QString &path, SaveFolders folders)
+QString savePlaceProblem(const QString &path)
 {
     if (path.isEmpty()) return QStringLiteral("Nincs megadva fájlnév.");
     const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -431,7 +429,7 @@ QString savePlaceProblem(const QString &path, SaveFolders folders)
     const QString folder = slash <= 0 ? QStringLiteral("/") : file.left(slash);
     QString root = providedDataRoot();
     if (!root.isEmpty()) root = QDir::cleanPath(QDir(root).absolutePath());
-    const bool inRoot = folders == SaveFolders::Real && !root.isEmpty() && root != QStringLiteral("/")
+    const bool inRoot = !root.isEmpty() && root != QStringLiteral("/")
                         && (folder == root || folder.startsWith(root + u'/'));
     // The root itself may be reached through a link (where the program was put); below it
     // nothing is.

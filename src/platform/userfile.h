@@ -73,11 +73,6 @@ UserFileResult readUserFile(const QString &path, QByteArray *data, const UserFil
 // false, and `error` says what is there.
 bool replaceableEntry(const QString &path, bool refuseLinks, QString *error = nullptr, EntryKind *found = nullptr);
 
-// Whether a save may pass through folders that are links: only the saved lists' folder may be
-// one (kept elsewhere on purpose); every other folder between the data root and the file is a
-// real folder of the root.
-enum class SaveFolders { Real, MayBeLinked };
-
 // The largest lock file taken: the program writes only its process number into one.
 inline constexpr qint64 MaxLockFileSize = 4096;
 
@@ -103,9 +98,6 @@ public:
     QString fileName() const { return m_path; }
     // Lets go of a lock held and names another lock file.
     void setFileName(const QString &path);
-    // Whether the lock file's folder may be reached through a link (the lock of a file in the
-    // saved lists' folder, as its save may), from the next tryLock on.
-    void setFolders(SaveFolders folders) { m_folders = folders; }
     // Takes the lock, trying again while another process holds it, for up to `timeoutMs`.
     bool tryLock(int timeoutMs = 0);
     void unlock();
@@ -121,7 +113,6 @@ public:
 
 private:
     QString m_path;
-    SaveFolders m_folders = SaveFolders::Real;
     std::unique_ptr<FolderHandle> m_folder;   // the folder the lock was taken in, while held
     int m_fd = -1;
     Error m_error = Error::None;
@@ -146,6 +137,6 @@ QString providedDataRoot();
 // The folders are walked from the root one by one without following a link (openat with
 // O_NOFOLLOW), and the file's place is looked at in the last of them. The text names the path
 // and what stands there.
-QString savePlaceProblem(const QString &path, SaveFolders folders = SaveFolders::Real);
+QString savePlaceProblem(const QString &path);
 
 } // namespace mv

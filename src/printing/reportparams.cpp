@@ -7,11 +7,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-TParametersINIClass::TParametersINIClass(const QString &FileName, bool FolderLinkAllowed)
+TParametersINIClass::TParametersINIClass(const QString &FileName)
     : m_fileName(FileName)
 {
     const QString folder = QFileInfo(FileName).absolutePath();
-    if (!FolderLinkAllowed && mv::entryKind(folder) == mv::EntryKind::Link) {
+    if (mv::entryKind(folder) == mv::EntryKind::Link) {
         // Neither read nor written, nor a folder made through it.
         m_folderRefused = QStringLiteral("A(z) %1 helyén hivatkozás áll, nem mappa.").arg(QDir::toNativeSeparators(folder));
         RefreshGroups();
@@ -19,7 +19,6 @@ TParametersINIClass::TParametersINIClass(const QString &FileName, bool FolderLin
     }
     // Reading makes nothing: the folder is made by the first write.
     m_ini.setLinksRefused(true);
-    m_ini.setLinkedFolderAllowed(FolderLinkAllowed);
     m_ini.load(FileName);
     RefreshGroups();
 }
@@ -210,8 +209,8 @@ QString TParametersINIClass::FindGroup(const QString &Name) const
 
 // ---- Menu logic ---------------------------------------------------------------------------
 
-TParametersGroupMenu::TParametersGroupMenu(const QString &FileName, const QString &SaveCaption_, bool FolderLinkAllowed)
-    : TParametersINIClass(FileName, FolderLinkAllowed)
+TParametersGroupMenu::TParametersGroupMenu(const QString &FileName, const QString &SaveCaption_)
+    : TParametersINIClass(FileName)
     , SaveCaption(SaveCaption_.isEmpty() ? QStringLiteral("Paraméterek mentése...") : SaveCaption_)
 {
 }

@@ -23,9 +23,8 @@ public:
     // Creates the file's folder when missing and reads the groups. A file that is a symbolic
     // link, or that lies in a folder that is one, is neither read nor written: the groups saved
     // would land wherever the link points, outside the program's folders (every save then
-    // fails with LastWriteError naming the link). FolderLinkAllowed lets the folder be a link
-    // (the saved lists' folder, which the user may keep elsewhere); the file still may not.
-    explicit TParametersINIClass(const QString &FileName, bool FolderLinkAllowed = false);
+    // fails with LastWriteError naming the link).
+    explicit TParametersINIClass(const QString &FileName);
     virtual ~TParametersINIClass() = default;
 
     // True for a trimmed, non-empty name that is not the reserved section and holds none of
@@ -118,8 +117,7 @@ public:
         bool IsSeparator = false;
     };
 
-    explicit TParametersGroupMenu(const QString &FileName, const QString &SaveCaption = QString(),
-                                  bool FolderLinkAllowed = false);
+    explicit TParametersGroupMenu(const QString &FileName, const QString &SaveCaption = QString());
 
     // One entry per group but HiddenGroup, in the order of Groups; with fewer than 20 groups a
     // separator and the save item follow.

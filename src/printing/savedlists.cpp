@@ -52,7 +52,7 @@ QString boolText(bool value)
 } // namespace
 
 TSavedLists::TSavedLists(const QString &IndexFile)
-    : m_menu(std::make_unique<TParametersGroupMenu>(IndexFile, QStringLiteral("Lista mentése..."), false))
+    : m_menu(std::make_unique<TParametersGroupMenu>(IndexFile, QStringLiteral("Lista mentése...")))
 {
     m_menu->HiddenGroup = LastListGroup;
     m_menu->GroupWord = QStringLiteral("Lista");

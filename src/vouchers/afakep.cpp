@@ -46,6 +46,15 @@ QLineEdit *textField(QWidget *parent, const QString &name, int length, int chars
 
 QString totalText(Money value) { return FormatAmount(QString(), true, value) + u' '; }
 
+// A VAT type's text in its column: a text longer than the column ends in an ellipsis, so it
+// does not read as a whole name, and the whole text is the label's tip.
+void showVatTypeText(QLabel *label, const QString &text)
+{
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, label->maximumWidth());
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
+}
+
 } // namespace
 
 TAFAKep::TAFAKep(TAFAKepHost *host, TAFAKepBuffer *buffer, int mode, bool inheritVat, QWidget *parent)
@@ -173,7 +182,7 @@ void TAFAKep::showRow(int r)
     const int index = m_logic.TopIndex() + r;
     const TBizonylatAFARecord l = m_buffer->Get(index);
     AFATipus[r]->SetAsInteger(l.AFATIPUS);
-    TipusSzoveg[r]->setText(l.AFATIPUS > 0 ? GetVatTypeText(year(), l.AFATIPUS) : QString());
+    showVatTypeText(TipusSzoveg[r], l.AFATIPUS > 0 ? GetVatTypeText(year(), l.AFATIPUS) : QString());
     for (int k = 0; k < 4; ++k) AFASor[r][k]->setText(l.AFABEVSOR[k].trimmed());
     AFASzaz[r]->SetAsCurrency(l.AFA_SZAZ);
     const VatAmounts a = m_logic.Amounts(index);
@@ -466,7 +475,7 @@ void TAFAKep::typeLeft(int r)
         return;
     }
     if (m_logic.Editable() == 0) {
-        TipusSzoveg[r]->setText(GetVatTypeText(year(), typed));
+        showVatTypeText(TipusSzoveg[r], GetVatTypeText(year(), typed));
         return;
     }
     StoreRows();

@@ -148,6 +148,10 @@ void TBizonylat_A_Dlg::RefreshPartnerAndRate(bool ask)
         // are worked again at the new currency's rate.
         VatFrame->StoreRows();
         KontirFrame->StoreRows();
+        // A currency amount typed in the VAT lines and not converted yet (the lines were left
+        // upwards, or by the mouse) takes its forints at the rate of the currency it was typed
+        // in, as leaving the lines onwards does, before the lines follow their forints.
+        if (IsCurrencyChange(m_voucher.header().DEVIZANEM, rate.DEVIZANEM)) VatFrame->Logic().ConvertAllToForint();
         if (CurrencyAmountsFollowForints(m_vatBuffer, m_postingBuffer, m_voucher.header().DEVIZANEM, rate, journal.DEVIZAMOD)) {
             VatFrame->Logic().KeepForints();
             KontirFrame->Logic().KeepForints();

@@ -155,12 +155,21 @@ VatSideNets NetsByReturnSide(const TAFAKepBuffer &vatLines, const VatRowLists &r
     return n;
 }
 
+namespace {
+
+// A currency code as one currency is named: the forint under any of its codes as HUF.
+QString invoiceCurrencyCode(const QString &c) { return IsHufCode(c) ? QStringLiteral("HUF") : c.trimmed().toUpper(); }
+
+} // namespace
+
+bool IsCurrencyChange(const QString &from, const QString &to) { return invoiceCurrencyCode(from) != invoiceCurrencyCode(to); }
+
 bool CurrencyAmountsFollowForints(TAFAKepBuffer &vatLines, TKontirBuffer &postings, const QString &from,
                                   const TDevizaRecord &rate, int devizaMod)
 {
-    const auto code = [](const QString &c) { return IsHufCode(c) ? QStringLiteral("HUF") : c.trimmed().toUpper(); };
-    const QString to = code(rate.DEVIZANEM), was = code(from);
-    if (to == was) return false;
+    const auto code = invoiceCurrencyCode;
+    const QString to = code(rate.DEVIZANEM);
+    if (!IsCurrencyChange(from, rate.DEVIZANEM)) return false;
     const bool huf = to == u"HUF";
     // One rate for every line of the invoice: the one the VAT lines convert at.
     const Money used = RateByMode(rate, devizaMod, true);

@@ -95,6 +95,9 @@ VatSideNets NetsByReturnSide(const TAFAKepBuffer &vatLines, const VatRowLists &r
 // have no forint amount.
 bool CurrencyAmountsFollowForints(TAFAKepBuffer &vatLines, TKontirBuffer &postings, const QString &from,
                                   const TDevizaRecord &rate, int devizaMod);
+// Whether a voucher in currency `from` changes currency by taking `to` (the forint under any of
+// its codes is one currency).
+bool IsCurrencyChange(const QString &from, const QString &to);
 
 // Sets the self-assessed flag (STATUSZ 0x4000, the VAT totals zeroed) or clears it. True when
 // the header must be written back.

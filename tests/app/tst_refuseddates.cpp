@@ -38,14 +38,17 @@ void typeDate(TDateEdit *field, const QString &digits)
     QTest::keyClicks(field, digits);
 }
 
-// Enter in a refused field: the error is said once more and the focus comes back to the field
-// (once the focus change has finished).
+// Enter in a refused field: the error is said once more, once, and the focus comes back to the
+// field (once the focus change has finished); the key moved nowhere on the way, so the next
+// field was not entered (an empty date there would have taken this year's first day).
 void enterIsRefused(TDateEdit *field, mv::ScriptedInteraction &seam, Qt::Key leave = Qt::Key_Return)
 {
     const qsizetype said = seam.messages.size();
     press(leave);
     QTRY_COMPARE(seam.messages.size(), said + 1);
     QTRY_COMPARE(focused(), static_cast<QWidget *>(field));
+    QCoreApplication::processEvents();
+    QCOMPARE(seam.messages.size(), said + 1);
 }
 
 // PgDn: the error is said, the dialog stays open on the field's page with the focus in it and
@@ -73,6 +76,25 @@ bool saveCompanyData(const QString &folder)
     data.Rec.Alakulas = QDate(2001, 5, 4);
     data.Rec.Megszunes = QDate(2199, 12, 31);
     return data.Save(TDataChange::CompanyData);
+}
+
+// The company data saved as the dialog finds them and the company opened: its folder, empty
+// when something failed.
+QString openCompanyWithData(CompanyFixture &f)
+{
+    const QString folder = f.root.filePath(QStringLiteral("Dat001/"));
+    return saveCompanyData(folder) && f.open() ? folder : QString();
+}
+
+// The company data dialog's date field `name`, reached by keys: F7 to the dates' page, Down
+// until the field has the focus.
+TDateEdit *reachDate(TCegAdatDlg *dlg, const QString &name)
+{
+    auto *date = dlg->findChild<TDateEdit *>(name);
+    if (!date) return nullptr;
+    press(Qt::Key_F7);
+    for (int i = 0; i < 30 && focused() != date; ++i) press(Qt::Key_Down);
+    return date;
 }
 
 // The first page shown while the refused field has the focus: the keys would not let the
@@ -138,18 +160,15 @@ void TestRefusedDates::companyDataKeepsItsDate()
     QFETCH(Qt::Key, leave);
     CompanyFixture f;
     QVERIFY2(f.ready(), qPrintable(f.error));
-    const QString folder = f.root.filePath(QStringLiteral("Dat001/"));
-    QVERIFY(saveCompanyData(folder));
-    QVERIFY(f.open());
+    const QString folder = openCompanyWithData(f);
+    QVERIFY(!folder.isEmpty());
     const QByteArray before = readTestFile(folder + QStringLiteral("CegAdatok.cfg"));
     QVERIFY(before.contains("2001.05.04"));
 
     ModalAnswer answer = answerModal<TCegAdatDlg>([&](TCegAdatDlg *dlg) {
         QVERIFY(settle(dlg));
-        auto *date = dlg->findChild<TDateEdit *>(field);
+        TDateEdit *date = reachDate(dlg, field);
         QVERIFY(date);
-        press(Qt::Key_F7);
-        for (int i = 0; i < 30 && focused() != date; ++i) press(Qt::Key_Down);
         typeDate(date, typed);
         enterIsRefused(date, f.seam, leave);
         storeIsRefused(dlg, dlg->CegSetupPages, 2, date, typed, f.seam);
@@ -190,15 +209,12 @@ void TestRefusedDates::companyDataTakesADateMadeRight()
     QFETCH(QDate, stored);
     CompanyFixture f;
     QVERIFY2(f.ready(), qPrintable(f.error));
-    const QString folder = f.root.filePath(QStringLiteral("Dat001/"));
-    QVERIFY(saveCompanyData(folder));
-    QVERIFY(f.open());
+    const QString folder = openCompanyWithData(f);
+    QVERIFY(!folder.isEmpty());
     ModalAnswer answer = answerModal<TCegAdatDlg>([&](TCegAdatDlg *dlg) {
         QVERIFY(settle(dlg));
-        auto *date = dlg->findChild<TDateEdit *>(field);
+        TDateEdit *date = reachDate(dlg, field);
         QVERIFY(date);
-        press(Qt::Key_F7);
-        for (int i = 0; i < 30 && focused() != date; ++i) press(Qt::Key_Down);
         typeDate(date, refused);
         storeIsRefused(dlg, dlg->CegSetupPages, 2, date, refused, f.seam);
         typeDate(date, mended);

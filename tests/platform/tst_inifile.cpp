@@ -201,18 +201,9 @@ private slots:
     }
 
     // A missing folder on a write's way is made beneath the data root only: past a linked
-    // folder in the root nothing is made (the write is refused naming the link), unless the
-    // folder may be a link (the saved lists', kept elsewhere on purpose), where the missing
-    // folder is made where the link leads.
-    void missingFoldersMadeOnlyBeneathTheRoot_data()
-    {
-        QTest::addColumn<bool>("linkAllowed");
-        QTest::newRow("linked folder refused") << false;
-        QTest::newRow("linked folder allowed") << true;
-    }
+    // folder in the root nothing is made (the write is refused naming the link).
     void missingFoldersMadeOnlyBeneathTheRoot()
     {
-        QFETCH(bool, linkAllowed);
         QTemporaryDir dir, elsewhere;
         static QString s_root;
         s_root = dir.path();
@@ -221,15 +212,11 @@ private slots:
         QVERIFY(QDir().mkpath(dir.filePath("Dat001")));
         QVERIFY(QFile::link(elsewhere.path(), dir.filePath("Dat001/Listak")));
         IniFile ini;
-        ini.setLinkedFolderAllowed(linkAllowed);
         ini.writeString("Alap", "Kulcs", "1");
-        QCOMPARE(ini.saveAs(dir.filePath("Dat001/Listak/Uj/lista.ini")), linkAllowed);
-        QCOMPARE(QFileInfo::exists(elsewhere.filePath("Uj/lista.ini")), linkAllowed);
-        if (!linkAllowed) {
-            QVERIFY(QDir(elsewhere.path()).isEmpty());
-            QVERIFY2(ini.errorString().contains(dir.filePath("Dat001/Listak")) && ini.errorString().contains("hivatkozás"),
-                     qPrintable(ini.errorString()));
-        }
+        QVERIFY(!ini.saveAs(dir.filePath("Dat001/Listak/Uj/lista.ini")));
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
+        QVERIFY2(ini.errorString().contains(dir.filePath("Dat001/Listak")) && ini.errorString().contains("hivatkozás"),
+                 qPrintable(ini.errorString()));
     }
 
     void rewriteKeepsOrderCommentsAndUnknownKeys()

@@ -77,39 +77,33 @@ private slots:
     // link in the file's place, or in place of a folder between the data root and the file, is
     // refused by name whether it stood there at the open or was swapped in before the commit
     // (a dialog open meanwhile), and nothing outside the root is written, made or removed. The
-    // root itself may be reached through a link; the saved lists' folder may be one.
+    // root itself may be reached through a link.
     void linksRefusedAtTheSave_data()
     {
         QTest::addColumn<QString>("plant");       // "file link", "dangling link", "folder link", "fifo"
         QTest::addColumn<bool>("swapped");        // planted after the open (else before it)
-        QTest::addColumn<bool>("linkedFolder");   // SaveFolders::MayBeLinked
         QTest::addColumn<QString>("refused");     // the path named (relative to the root), empty: saved
         QTest::addColumn<QString>("found");
         for (const bool swapped : {false, true}) {
             const char *when = swapped ? "swapped in after the open" : "there at the open";
             QTest::addRow("link to a file outside, %s", when)
-                << "file link" << swapped << false << "Dat001/CegAdatok.cfg" << "hivatkozás áll, nem fájl";
+                << "file link" << swapped << "Dat001/CegAdatok.cfg" << "hivatkozás áll, nem fájl";
             QTest::addRow("dangling link, %s", when)
-                << "dangling link" << swapped << false << "Dat001/CegAdatok.cfg" << "hivatkozás áll, nem fájl";
+                << "dangling link" << swapped << "Dat001/CegAdatok.cfg" << "hivatkozás áll, nem fájl";
             QTest::addRow("company folder a link outside, %s", when)
-                << "folder link" << swapped << false << "Dat001" << "hivatkozás áll, nem mappa";
-            // (Swapped after the open, the copy begun in the folder that was there is lost with it.)
-            if (!swapped) QTest::addRow("linked lists folder, %s", when) << "folder link" << swapped << true << "" << "";
-            QTest::addRow("link in a linked lists folder, %s", when)
-                << "file link" << swapped << true << "Dat001/CegAdatok.cfg" << "hivatkozás áll, nem fájl";
+                << "folder link" << swapped << "Dat001" << "hivatkozás áll, nem mappa";
         }
         for (const auto &[kind, found] : {std::pair{"fifo", "csővezeték (FIFO)"}, std::pair{"folder", "mappa"},
                                           std::pair{"socket", "socket"}, std::pair{"zerolink", "hivatkozás"},
                                           std::pair{"device", "eszközfájl"}})
             QTest::addRow("%s in the file's place", kind)
-                << kind << false << false << "Dat001/CegAdatok.cfg" << QString::fromUtf8(found) + QStringLiteral(" áll, nem fájl");
-        QTest::newRow("root reached through a link") << "root link" << false << false << "" << "";
+                << kind << false << "Dat001/CegAdatok.cfg" << QString::fromUtf8(found) + QStringLiteral(" áll, nem fájl");
+        QTest::newRow("root reached through a link") << "root link" << false << "" << "";
     }
     void linksRefusedAtTheSave()
     {
         QFETCH(QString, plant);
         QFETCH(bool, swapped);
-        QFETCH(bool, linkedFolder);
         QFETCH(QString, refused);
         QFETCH(QString, found);
         QTemporaryDir dir;
@@ -148,7 +142,7 @@ private slots:
         const QMap<QString, QByteArray> outsideBefore = plantedTree(outside);
         FifoWatchdog watchdog({path});
 
-        mv::SaveFile out(path, linkedFolder ? mv::SaveFolders::MayBeLinked : mv::SaveFolders::Real);
+        mv::SaveFile out(path);
         bool saved = out.open(QIODevice::WriteOnly);
         if (saved) {
             QCOMPARE(out.write("new\n"), qint64(4));

@@ -1,9 +1,9 @@
 #include "printing/savedlists.h"
 #include "platform/inifile.h"
 #include "plantedentries.h"
+#include "plantedlistslink.h"
 #include "testfiles.h"
 
-#include <QScopeGuard>
 #include <QtTest>
 #include "platform/userfile.h"
 #include <QTemporaryDir>
@@ -403,35 +403,16 @@ private slots:
     {
         QFETCH(QString, linked);
         QFETCH(QString, operation);
-        QTemporaryDir root, theirs;
-        static QString dataRoot;
-        dataRoot = root.path();
-        mv::setDataRootProvider([] { return dataRoot; });
-        const auto restore = qScopeGuard([] { mv::setDataRootProvider(nullptr); });
-        // Where the link leads: a lists' folder with an index naming "Havi" and its list.
-        const QString target = theirs.filePath(QStringLiteral("hova"));
-        const QString lists = linked == u"Dat001" ? target + QStringLiteral("/ListaMentesek") : target;
-        QVERIFY(QDir().mkpath(lists));
-        IniFile ini(lists + QStringLiteral("/LMX.ini"));
-        ini.writeString(QStringLiteral("Havi"), QStringLiteral("FILENEV"), QStringLiteral("LMX000.lst"));
-        ini.writeString(QStringLiteral("Havi"), QStringLiteral("PAGECOUNT"), QStringLiteral("1"));
-        QVERIFY(ini.save());
-        QFile list(lists + QStringLiteral("/LMX000.lst"));
-        QVERIFY(list.open(QIODevice::WriteOnly) && list.write("<<PAGENUMBER=1>>\r\ntheirs\r\n") > 0);
-        list.close();
-        const auto before = plantedTree(theirs.path());
-        if (linked != u"Dat001") QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("Dat001"))));
-        const QString link = root.filePath(linked);
-        QVERIFY(QFile::link(target, link));
-        const QString index = root.filePath(QStringLiteral("Dat001/ListaMentesek/LMX.ini"));
+        const PlantedListsLink planted(linked, QStringLiteral("LMX"));
+        QVERIFY(planted.isValid());
 
         TDocumentPages loaded;
         QString error;
-        QVERIFY(!runOperation(index, operation, loaded, error));
-        QCOMPARE(error, mv::notAFolderText(link, mv::EntryKind::Link));
+        QVERIFY(!runOperation(planted.listsFolder() + QStringLiteral("/LMX.ini"), operation, loaded, error));
+        QCOMPARE(error, mv::notAFolderText(planted.link(), mv::EntryKind::Link));
         QCOMPARE(loaded.PageCount(), 0);
-        QCOMPARE(plantedTree(theirs.path()), before);
-        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(planted.theirsTree(), planted.theirsBefore());
+        QVERIFY(QFileInfo(planted.link()).isSymLink());
     }
 
     // A list of no pages is written as an empty file and reads back as such.

@@ -71,6 +71,19 @@ inline void wholeYear(Parameter &p)
     p.HONAP2 = 13;
 }
 
+// The partner analytics of `account` over the whole fixture year, every item (settled or not),
+// the late-interest moratorium at the year's end.
+inline TVSZAnalitikaParameter partnerAnalyticsOfYear(int account)
+{
+    TVSZAnalitikaParameter p;
+    wholeYear(p);
+    p.SZAMLASZAM_A = account;
+    p.TIPUS = 2;
+    p.CSAKKIEGYENLITETLEN = false;
+    p.MORATORIUMDATUM = QDate(2025, 12, 31);
+    return p;
+}
+
 // A ledger-type list (journal, ledger card, analytics) over the whole fixture year in its
 // default layout.
 inline TListaData listOf(int kind)

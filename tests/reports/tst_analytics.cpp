@@ -141,21 +141,8 @@ QStringList describe(TTolvarMemoryDataTable &t, bool onlyShown = true)
     return out;
 }
 
-TVSZAnalitikaParameter params(int account)
-{
-    TVSZAnalitikaParameter p;
-    p.EV = 2025;
-    p.SZAMLASZAM_A = account;
-    p.TDATUM1 = d("2025-01-01");
-    p.TDATUM2 = d("2025-12-31");
-    p.NYITONAPLO = p.ZARONAPLO = true;
-    p.HONAP1 = 0;
-    p.HONAP2 = 13;
-    p.TIPUS = 2;
-    p.CSAKKIEGYENLITETLEN = false;
-    p.MORATORIUMDATUM = d("2025-12-31");
-    return p;
-}
+// The partner analytics of an account over the fixture year.
+TVSZAnalitikaParameter params(int account) { return partnerAnalyticsOfYear(account); }
 
 const QStringList Template{"text=40;100;Left;#CEGNEV#", "#YPOS#=200", "%HEADERBAND%", "#YPOS#=+45",
                            "#DETAILBAND#", "%DETAILBAND%", "#/DETAILBAND#"};

@@ -129,16 +129,7 @@ class TestLetters : public QObject {
     {
         TListaData data;
         data.ListKind = KindPartnerAnalytics;
-        TVSZAnalitikaParameter &p = data.VSZAnalitika;
-        p.EV = 2025;
-        p.SZAMLASZAM_A = 311;
-        p.TDATUM1 = d("2025-01-01");
-        p.TDATUM2 = d("2025-12-31");
-        p.NYITONAPLO = p.ZARONAPLO = true;
-        p.HONAP1 = 0;
-        p.HONAP2 = 13;
-        p.TIPUS = 2;
-        p.MORATORIUMDATUM = d("2025-12-31");
+        data.VSZAnalitika = partnerAnalyticsOfYear(311);
         TListQueryResult result;
         if (!RunListQuery(data, m_f->db(), result)) return nullptr;
         return CollectCustomerSupplierAnalytics(data, result, m_f->db());

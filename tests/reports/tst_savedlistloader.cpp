@@ -8,13 +8,13 @@
 #include "companyfixture.h"
 #include "modaldialog.h"
 #include "plantedentries.h"
+#include "plantedlistslink.h"
 #include "platform/userfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QtTest>
 
 using namespace reports;
@@ -181,27 +181,16 @@ private slots:
     {
         QFETCH(QString, linked);
         CompanyFixture f;
-        QTemporaryDir root, theirs;
-        static QString dataRoot;
-        dataRoot = root.path();
-        mv::setDataRootProvider([] { return dataRoot; });
-        const auto restore = qScopeGuard([] { mv::setDataRootProvider(nullptr); });
-        const QString target = theirs.filePath(QStringLiteral("hova"));
-        const QString lists = linked == u"Dat001" ? target + QStringLiteral("/ListaMentesek") : target;
-        QVERIFY(QDir().mkpath(lists));
-        writeFile(lists + QStringLiteral("/LMPartner.ini"), "[Havi]\r\nFILENEV=LMPartner001.lst\r\n");
-        writeFile(lists + QStringLiteral("/LMPartner001.lst"), "<<PAGENUMBER=1>>\r\ntext=40;100;Left;Titok\r\n");
-        if (linked != u"Dat001") QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("Dat001"))));
-        const QString link = root.filePath(linked);
-        QVERIFY(QFile::link(target, link));
+        const PlantedListsLink planted(linked, QStringLiteral("LMPartner"));
+        QVERIFY(planted.isValid());
 
-        TListaBetoltesFM dialog(root.filePath(QStringLiteral("Dat001/ListaMentesek")));
+        TListaBetoltesFM dialog(planted.listsFolder());
         dialog.show();
         dialog.ListakListBox->setCurrentRow(familyRow(KindPartners));
         QCOMPARE(dialog.ListaMentesekListBox->count(), 0);
         QTest::keyClick(dialog.ListaMentesekListBox, Qt::Key_Return);
         QCOMPARE(f.seam.messages.size(), 1);
-        QCOMPARE(f.seam.messages[0].text, mv::notAFolderText(link, mv::EntryKind::Link));
+        QCOMPARE(f.seam.messages[0].text, mv::notAFolderText(planted.link(), mv::EntryKind::Link));
         QCOMPARE(dialog.Document().PageCount(), 0);
     }
 

@@ -150,6 +150,40 @@ private slots:
         QCOMPARE(host.buffer.Get(1).BRUTTO, m("2600"));
     }
 
+    // A VAT type's text shorter than its column is shown whole; a longer one ends in an
+    // ellipsis within the column, never cut off mid-word as if it were the whole name, and
+    // the label's tip holds it whole.
+    void typeTextWithinItsColumn_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("short") << 601 << QStringLiteral("Belföldi beszerzés 25 %") << true;
+        QTest::newRow("longer than the column") << 512 << QStringLiteral("Termékexport, devizás értékesítés") << false;
+    }
+    void typeTextWithinItsColumn()
+    {
+        QFETCH(int, type); QFETCH(QString, text); QFETCH(bool, whole);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        Host host;
+        host.year = 2004;
+        host.date = QDate(2004, 6, 1);
+        host.buffer.Add(line("0", QStringLiteral("02"), type));
+        host.build(2);
+        QVERIFY(showActive(host));
+        QLabel *label = host.panel->TipusSzoveg[0];
+        const QString shown = label->text();
+        QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->width(), qPrintable(shown));
+        if (whole) {
+            QCOMPARE(shown, text);
+            QCOMPARE(label->toolTip(), QString());
+        } else {
+            QVERIFY2(shown.endsWith(QChar(0x2026)) && text.startsWith(shown.chopped(1)) && shown.size() > 1, qPrintable(shown));
+            QCOMPARE(label->toolTip(), text);
+        }
+    }
+
     // A number too long for an amount field, pasted, is refused by a message that names the
     // field by its column, not by the VAT type's text that stands first on the line; the field
     // keeps its amount.

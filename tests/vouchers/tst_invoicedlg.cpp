@@ -72,6 +72,39 @@ void prepare(TBizonylat &v, const TNaploRecord &journal, bool stored)
     v.SetHeader(h);
 }
 
+// A new voucher of the currency journal `code` in rate mode `rateMode`, in the invoice dialog
+// (not shown yet); the dialog works on the voucher, so the two live together.
+struct NewCurrencyInvoice {
+    NewCurrencyInvoice(VoucherFixture &f, const QString &code, int rateMode)
+        : journal(journalOf(code)), voucher(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel),
+          dlg(prepared(voucher, journal, rateMode), journal.KEPTIPUS, 2, nullptr)
+    {
+    }
+    static TBizonylat &prepared(TBizonylat &v, TNaploRecord &j, int rateMode)
+    {
+        j.DEVIZAMOD = rateMode;
+        prepare(v, j, false);
+        return v;
+    }
+    // PgDn stores the invoice with no message; it is then numbered and saved as the voucher
+    // operations do. Its number, empty when that failed (the failure recorded).
+    QString storeByPgDn(VoucherFixture &f)
+    {
+        QString number;
+        f.seam.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        [&] {
+            QCOMPARE(f.seam.messageNumbers(), QList<int>{});
+            QTRY_VERIFY(!dlg.isVisible());
+            QVERIFY(SaveWithNextNumber(voucher, &number));
+        }();
+        return number;
+    }
+    TNaploRecord journal;
+    TBizonylat voucher;
+    TBizonylat_A_Dlg dlg;
+};
+
 // The euro's rates on the day, all four apart so that a wrong choice shows: buying 391.17,
 // selling 395.43, central bank 393.00, valuation 394.20; a partner who is invoiced in euros.
 void addEuroPartnerAndRates(VoucherFixture &f)
@@ -298,11 +331,8 @@ private slots:
         VoucherFixture f;
         QVERIFY(f.opened);
         addEuroPartnerAndRates(f);
-        TNaploRecord j = journalOf(journal);
-        j.DEVIZAMOD = rateMode;
-        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
-        prepare(v, j, false);
-        TBizonylat_A_Dlg dlg(v, j.KEPTIPUS, 2, nullptr);
+        NewCurrencyInvoice invoice(f, journal, rateMode);
+        TBizonylat_A_Dlg &dlg = invoice.dlg;
         QVERIFY(showActive(dlg));
         QTRY_VERIFY(dlg.SzamlaSzamView->hasFocus());
         QTest::keyClicks(dlg.SzamlaSzamView, QStringLiteral("E-7"));
@@ -337,12 +367,8 @@ private slots:
             QTest::keyClicks(k->Rows[2].Kovetel, QStringLiteral("467"));
             press(Qt::Key_Return);
         }
-        f.seam.clear();
-        press(Qt::Key_PageDown);   // store
-        QCOMPARE(f.seam.messageNumbers(), QList<int>{});
-        QTRY_VERIFY(!dlg.isVisible());
-        QString number;
-        QVERIFY(SaveWithNextNumber(v, &number));
+        const QString number = invoice.storeByPgDn(f);
+        QVERIFY(!number.isEmpty());
         QCOMPARE(storedPostings(f, {2004, journal, number}), stored);
     }
 
@@ -365,11 +391,8 @@ private slots:
         VoucherFixture f;
         QVERIFY(f.opened);
         addEuroPartnerAndRates(f);
-        TNaploRecord j = journalOf(QStringLiteral("VD"));
-        j.DEVIZAMOD = 1;
-        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
-        prepare(v, j, false);
-        TBizonylat_A_Dlg dlg(v, j.KEPTIPUS, 2, nullptr);
+        NewCurrencyInvoice invoice(f, QStringLiteral("VD"), 1);
+        TBizonylat_A_Dlg &dlg = invoice.dlg;
         QVERIFY(showActive(dlg));
         typeEuroSale(dlg, QStringLiteral("E-8"), {QStringLiteral("1000")});
         press(Qt::Key_PageDown);   // the proposal: 800.00 revenue, 200.00 VAT
@@ -398,11 +421,8 @@ private slots:
         VoucherFixture f;
         QVERIFY(f.opened);
         addEuroPartnerAndRates(f);
-        TNaploRecord j = journalOf(QStringLiteral("VD"));
-        j.DEVIZAMOD = 1;
-        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
-        prepare(v, j, false);
-        TBizonylat_A_Dlg dlg(v, j.KEPTIPUS, 2, nullptr);
+        NewCurrencyInvoice invoice(f, QStringLiteral("VD"), 1);
+        TBizonylat_A_Dlg &dlg = invoice.dlg;
         QVERIFY(showActive(dlg));
         typeEuroSale(dlg, QStringLiteral("E-9"), {QStringLiteral("3000"), QStringLiteral("-1000")});
         QCOMPARE(dlg.VatFrame->NettoOssz[1]->GetAsCurrency(), Money::fromInt(-800));
@@ -418,12 +438,8 @@ private slots:
         k->Rows[1].Kovetel->setFocus();
         QTest::keyClicks(k->Rows[1].Kovetel, QStringLiteral("3152"));
         press(Qt::Key_Return);
-        f.seam.clear();
-        press(Qt::Key_PageDown);
-        QCOMPARE(f.seam.messageNumbers(), QList<int>{});
-        QTRY_VERIFY(!dlg.isVisible());
-        QString number;
-        QVERIFY(SaveWithNextNumber(v, &number));
+        const QString number = invoice.storeByPgDn(f);
+        QVERIFY(!number.isEmpty());
         const QVariantList key{2004, QStringLiteral("VD"), number};
         QCOMPARE(f.count(QStringLiteral("BizonylatAFAK"),
                          QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND BRUTTO=11790000000 AND NETTO=9432000000 "
@@ -531,11 +547,8 @@ private slots:
         VoucherFixture f;
         QVERIFY(f.opened);
         addOtherCurrencies(f);
-        TNaploRecord j = journalOf(QStringLiteral("VD"));
-        j.DEVIZAMOD = rateMode;
-        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
-        prepare(v, j, false);
-        TBizonylat_A_Dlg dlg(v, j.KEPTIPUS, 2, nullptr);
+        NewCurrencyInvoice invoice(f, QStringLiteral("VD"), rateMode);
+        TBizonylat_A_Dlg &dlg = invoice.dlg;
         QVERIFY(showActive(dlg));
         typeHeader(dlg, QStringLiteral("A-1"), partner);
         QTest::keyClicks(dlg.VatFrame->AFATipus[0], type);
@@ -546,12 +559,8 @@ private slots:
             press(Qt::Key_Return);
         }
         press(Qt::Key_PageDown);   // the lines converted; the proposal
-        f.seam.clear();
-        press(Qt::Key_PageDown);   // store
-        QCOMPARE(f.seam.messageNumbers(), QList<int>{});
-        QTRY_VERIFY(!dlg.isVisible());
-        QString number;
-        QVERIFY(SaveWithNextNumber(v, &number));
+        const QString number = invoice.storeByPgDn(f);
+        QVERIFY(!number.isEmpty());
         QCOMPARE(f.count(QStringLiteral("BizonylatAFAK"),
                          QStringLiteral("EV=2004 AND NAPLOJEL='VD' AND BIZONYSZAM=? AND BRUTTO=? AND NETTO=? AND AFAOSSZEG=?"),
                          {number, forints[0] * 10000, forints[1] * 10000, forints[2] * 10000}),
@@ -565,21 +574,32 @@ private slots:
     //   VAT 9,936
     //   in dollars: 49,679 / 350 = 141.94; 39,743 / 350 = 113.5514 -> 113.55; VAT 28.39;
     //   payable 141.94 (at the selling rate the postings would make 110.40 + 27.60 = 138.00)
+    // The same whether the euros were proposed (and so converted) before the currency changed,
+    // or the header was reached from the VAT lines by PgUp with the euros still as typed.
+    void changedCurrencyOneRateForEveryLine_data()
+    {
+        QTest::addColumn<bool>("proposedFirst");
+        QTest::newRow("after the proposal") << true;
+        QTest::newRow("from the VAT lines by PgUp") << false;
+    }
     void changedCurrencyOneRateForEveryLine()
     {
+        QFETCH(bool, proposedFirst);
         VoucherFixture f;
         QVERIFY(f.opened);
         addEuroPartnerAndRates(f);
         addOtherCurrencies(f);
-        TNaploRecord j = journalOf(QStringLiteral("VD"));
-        j.DEVIZAMOD = 0;
-        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
-        prepare(v, j, false);
-        TBizonylat_A_Dlg dlg(v, j.KEPTIPUS, 2, nullptr);
+        NewCurrencyInvoice invoice(f, QStringLiteral("VD"), 0);
+        TBizonylat_A_Dlg &dlg = invoice.dlg;
         QVERIFY(showActive(dlg));
         typeEuroSale(dlg, QStringLiteral("E-10"), {QStringLiteral("127")});
-        press(Qt::Key_PageDown);   // the proposal in euros
-        QVERIFY(dlg.KontirFrame->Rows[0].Osszeg->hasFocus());
+        if (proposedFirst) {
+            press(Qt::Key_PageDown);   // the proposal in euros
+            QVERIFY(dlg.KontirFrame->Rows[0].Osszeg->hasFocus());
+        } else {
+            press(Qt::Key_PageUp);   // back to the header
+            QVERIFY(!dlg.VatFrame->isAncestorOf(QApplication::focusWidget()));
+        }
         dlg.DevizaNemView->setFocus();
         dlg.DevizaNemView->selectAll();
         QTest::keyClicks(dlg.DevizaNemView, QStringLiteral("USD"));
@@ -587,13 +607,15 @@ private slots:
         // The totals row shows the dollars at once.
         QCOMPARE(dlg.VatFrame->BruttoOsszes->text().trimmed(), QStringLiteral("141,94"));
         QCOMPARE(dlg.VatFrame->NettoOsszes->text().trimmed(), QStringLiteral("113,55"));
-        dlg.FocusPostingFrame();
-        f.seam.clear();
-        press(Qt::Key_PageDown);
-        QCOMPARE(f.seam.messageNumbers(), QList<int>{});
-        QTRY_VERIFY(!dlg.isVisible());
-        QString number;
-        QVERIFY(SaveWithNextNumber(v, &number));
+        if (proposedFirst) {
+            dlg.FocusPostingFrame();
+        } else {
+            dlg.FocusVatFrame();
+            press(Qt::Key_PageDown);   // the proposal, now in dollars
+            QVERIFY(dlg.KontirFrame->Rows[0].Osszeg->hasFocus());
+        }
+        const QString number = invoice.storeByPgDn(f);
+        QVERIFY(!number.isEmpty());
         const QVariantList key{2004, QStringLiteral("VD"), number};
         QCOMPARE(storedPostings(f, key), (QStringList{"3152/921/39743/113.55", "3152/467/9936/28.39"}));
         QCOMPARE(f.count(QStringLiteral("BizonylatFej"),
