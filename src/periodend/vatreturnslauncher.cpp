@@ -107,16 +107,18 @@ void PrintSavedVatList(const TKeszAFAListaRecord &row, QWidget *parent)
     data.AFALista = ParametersOfFinishedList(row);
     reports::TVatListRun run(data, gear->database());
     QString error;
-    if (path.isEmpty() || !LoadVatListRows(path, run.Rows, &error)) {
+    if (path.isEmpty() || !LoadVatListRows(path, run.Rows, &error, row.MASKIV)) {
         ShowError(error.isEmpty() ? QStringLiteral("Hiányzik a mentett állomány! [%1]").arg(row.FILENEV) : error,
                   QStringLiteral("Hiba"));
         return;
     }
     run.UseSavedRows = true;
-    if (!TakeFiledSettlement(run, row, &error)) {
+    QString notice;
+    if (!TakeFiledSettlement(run, row, &error, &notice)) {
         ShowError(error, QStringLiteral("Hiba"));
         return;
     }
+    if (!notice.isEmpty()) ShowInfo(notice, Caption);
     if (!runWithSettlement(run, data, parent)) return;
     if (!run.Rows.isEmpty() && run.State.SettlementAccepted) preview(run, parent);
 }
