@@ -401,6 +401,43 @@ std::optional<TKeszAFAListaRecord> FinalVatListOfPeriod(mvdata::CompanyDatabase 
     return record.rec;
 }
 
+QString VatReturnChainQuestion(mvdata::CompanyDatabase &db, const TAFAListaParameter &p)
+{
+    const QString format = QStringLiteral("yyyy.MM.dd.");
+    QStringList said;
+    mvdata::Query before(&db);
+    before.setSql(QStringLiteral("SELECT ISZAK_TOL, ISZAK_IG FROM %1 WHERE ISZAK_IG<? AND %2 ORDER BY ISZAK_IG DESC LIMIT 1")
+                      .arg(registerTable(), QLatin1String(kindCondition(1))),
+                  {mv::dateToDbText(p.ISZAK_TOL)});
+    if (before.open() && before.hasCurrentRow() && !before.eof()) {
+        const QDate lastTo = mv::dateFromDbText(before.value(1).toString());
+        if (lastTo.addDays(1) < p.ISZAK_TOL)
+            said << QStringLiteral("Az utolsó nyilvántartott bevallás időszaka %1 - %2, a(z) %3 - %4 időszakra nincs "
+                                   "bevallás: ez a bevallás annak a bevallásnak a követelését veszi át. Ha a kimaradt "
+                                   "időszak bevallása később készül el, az ugyanezt a követelést venné át újra.")
+                        .arg(mv::dateFromDbText(before.value(0).toString()).toString(format), lastTo.toString(format),
+                             lastTo.addDays(1).toString(format), p.ISZAK_TOL.addDays(-1).toString(format));
+    }
+    mvdata::Query later(&db);
+    later.setSql(QStringLiteral("SELECT * FROM %1 WHERE ISZAK_TOL>? AND BEVTIP=1 AND %2 ORDER BY ISZAK_TOL, ISZAK_IG")
+                     .arg(registerTable(), QLatin1String(kindCondition(1))),
+                 {mv::dateToDbText(p.ISZAK_IG)});
+    QStringList periods;
+    if (later.open()) {
+        TKeszAFAListak record(&later);
+        for (later.first(); later.hasCurrentRow() && !later.eof(); later.next())
+            if (record.Read())
+                periods << QStringLiteral("%1 - %2 %3").arg(record.rec.ISZAK_TOL.toString(format),
+                                                            record.rec.ISZAK_IG.toString(format), FinalVatListText(record.rec));
+    }
+    if (!periods.isEmpty())
+        said << QStringLiteral("Későbbi időszakra már készült végleges bevallás (%1): az a követelést az akkor nyilvántartott "
+                               "bevallásokból vette át, az ebből a bevallásból átvitt követelést nem.")
+                    .arg(periods.join(QStringLiteral(", ")));
+    if (said.isEmpty()) return QString();
+    return said.join(u'\n') + QStringLiteral("\n\nFolytatja a bevallás készítését?");
+}
+
 QString FinalVatListText(const TKeszAFAListaRecord &row)
 {
     return QStringLiteral("(%1 %2 lista, benyújtva: %3)")

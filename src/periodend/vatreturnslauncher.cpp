@@ -55,6 +55,13 @@ void RunVatList(TListaData &data, QWidget *parent)
     std::optional<TKeszAFAListaRecord> replacing;
     // A final list is asked for first, so nobody answers the questions and the settlement in vain.
     if (p.BEVTIP == 1 && RefuseCompanyChange(gear->database(), TDataChange::FinishVatReturn)) return;
+    // A return filed out of the order of its periods takes a claim another return takes too, or
+    // carries one forward that no later return takes: asked, No the default.
+    if (p.BEVTIP == 1) {
+        if (const QString question = VatReturnChainQuestion(gear->database(), p);
+            !question.isEmpty() && AskYesNo(question, AskDefaultNo, Caption) != 6)
+            return;
+    }
     if (p.BEVTIP == 1) {
         if (const auto final = FinalVatListOfPeriod(gear->database(), p.ISZAK_TOL, p.ISZAK_IG)) {
             if (ShowMessageNo(7042, FinalVatListText(*final)) != 6) return;

@@ -283,6 +283,8 @@ private slots:
     void plantedBeforeFiling();
     void claimChangedOnAnotherDesk_data();
     void claimChangedOnAnotherDesk();
+    void returnsOutOfOrder_data();
+    void returnsOutOfOrder();
 };
 
 // Each chain: 2-6 returns, monthly or quarterly, starting after no return, one that carried 0
@@ -830,6 +832,41 @@ void TestVatReturnChains::claimChangedOnAnotherDesk()
     QCOMPARE(again.Run(), TListRunOutcome::Printed);
     QCOMPARE(FinishVatList(data.AFALista, again, f.db(), &error), TVatListFinish::Registered);
     QCOMPARE(returnFigures(again.State), filedMeanwhile ? (QList<qint64>{100, 0, 0, 84}) : (QList<qint64>{0, 16, 0, 0}));
+}
+
+// Returns filed out of the order of their periods: with Q4 2024 carrying 363 and Q1 2025 not
+// filed, a Q2 return would deduct the 363 and a Q1 return made afterwards would deduct it
+// again. Before the run the user is asked, naming the periods; a return in order is not.
+void TestVatReturnChains::returnsOutOfOrder_data()
+{
+    QTest::addColumn<QList<QDate>>("filed");       // first days of the quarters filed (final)
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<int>("months");
+    QTest::addColumn<QStringList>("named");         // empty: no question
+    QTest::newRow("no earlier return") << QList<QDate>{} << QDate(2025, 4, 1) << 3 << QStringList{};
+    QTest::newRow("the quarter before") << QList<QDate>{QDate(2025, 1, 1)} << QDate(2025, 4, 1) << 3 << QStringList{};
+    QTest::newRow("a month after a quarter") << QList<QDate>{QDate(2025, 1, 1)} << QDate(2025, 4, 1) << 1 << QStringList{};
+    QTest::newRow("a quarter skipped") << QList<QDate>{QDate(2024, 10, 1)} << QDate(2025, 4, 1) << 3
+                                       << QStringList{"2024.10.01. - 2024.12.31.", "2025.01.01. - 2025.03.31. időszakra nincs"};
+    QTest::newRow("a later quarter filed") << QList<QDate>{QDate(2024, 10, 1), QDate(2025, 4, 1)} << QDate(2025, 1, 1) << 3
+                                           << QStringList{"2025.04.01. - 2025.06.30. (Normál végleges lista"};
+    QTest::newRow("both") << QList<QDate>{QDate(2024, 7, 1), QDate(2025, 7, 1)} << QDate(2025, 1, 1) << 3
+                          << QStringList{"2024.10.01. - 2024.12.31. időszakra nincs", "2025.07.01. - 2025.09.30."};
+}
+
+void TestVatReturnChains::returnsOutOfOrder()
+{
+    QFETCH(QList<QDate>, filed);
+    QFETCH(QDate, from);
+    QFETCH(int, months);
+    QFETCH(QStringList, named);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    for (const QDate &d : filed) QVERIFY(registerEarlier(f, {d, d.addMonths(3).addDays(-1)}, 363));
+    const QString question = VatReturnChainQuestion(f.db(), periodParameters({from, from.addMonths(months).addDays(-1)}, false,
+                                                                             from.addMonths(months).addDays(20)));
+    QCOMPARE(question.isEmpty(), named.isEmpty());
+    for (const QString &n : named) QVERIFY2(question.contains(n), qPrintable(question));
 }
 
 QTEST_MAIN(TestVatReturnChains)
