@@ -406,7 +406,7 @@ QString VatReturnChainQuestion(mvdata::CompanyDatabase &db, const TAFAListaParam
     const QString format = QStringLiteral("yyyy.MM.dd.");
     QStringList said;
     mvdata::Query before(&db);
-    before.setSql(QStringLiteral("SELECT ISZAK_TOL, ISZAK_IG FROM %1 WHERE ISZAK_IG<? AND %2 ORDER BY ISZAK_IG DESC LIMIT 1")
+    before.setSql(QStringLiteral("SELECT ISZAK_TOL, ISZAK_IG, BEVTIP FROM %1 WHERE ISZAK_IG<? AND %2 ORDER BY ISZAK_IG DESC LIMIT 1")
                       .arg(registerTable(), QLatin1String(kindCondition(1))),
                   {mv::dateToDbText(p.ISZAK_TOL)});
     if (before.open() && before.hasCurrentRow() && !before.eof()) {
@@ -417,6 +417,11 @@ QString VatReturnChainQuestion(mvdata::CompanyDatabase &db, const TAFAListaParam
                                    "időszak bevallása később készül el, az ugyanezt a követelést venné át újra.")
                         .arg(mv::dateFromDbText(before.value(0).toString()).toString(format), lastTo.toString(format),
                              lastTo.addDays(1).toString(format), p.ISZAK_TOL.addDays(-1).toString(format));
+        // An informative list is no filed return, yet its carried claim is the one taken.
+        if (before.value(2).toInt() != 1)
+            said << QStringLiteral("Az előző időszak (%1 - %2) listája tájékoztató, nem végleges bevallás: ez a bevallás "
+                                   "mégis annak a követelését veszi át.")
+                        .arg(mv::dateFromDbText(before.value(0).toString()).toString(format), lastTo.toString(format));
     }
     mvdata::Query later(&db);
     later.setSql(QStringLiteral("SELECT * FROM %1 WHERE ISZAK_TOL>? AND BEVTIP=1 AND %2 ORDER BY ISZAK_TOL, ISZAK_IG")

@@ -77,7 +77,7 @@ std::optional<TKeszAFAListaRecord> FinalVatListOfPeriod(mvdata::CompanyDatabase 
 // What a final return of the period p misses in the chain the claim is carried along: the
 // latest register row before it (the one its claim carried in comes from) ending earlier than
 // the day before the period (the returns between are not filed: filed later, they would take
-// that claim again), and the final returns registered for later periods (they took their claim
+// that claim again) or informative (no return filed), and the final returns registered for later periods (they took their claim
 // from what stood before this one, whatever this one carries forward). Empty when neither; the
 // text is the question whether to go on.
 QString VatReturnChainQuestion(mvdata::CompanyDatabase &db, const TAFAListaParameter &p);

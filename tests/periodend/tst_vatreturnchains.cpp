@@ -839,7 +839,8 @@ void TestVatReturnChains::claimChangedOnAnotherDesk()
 // again. Before the run the user is asked, naming the periods; a return in order is not.
 void TestVatReturnChains::returnsOutOfOrder_data()
 {
-    QTest::addColumn<QList<QDate>>("filed");       // first days of the quarters filed (final)
+    // First days of the quarters filed (final; a day 2 stands for day 1 of an informative list).
+    QTest::addColumn<QList<QDate>>("filed");
     QTest::addColumn<QDate>("from");
     QTest::addColumn<int>("months");
     QTest::addColumn<QStringList>("named");         // empty: no question
@@ -850,6 +851,8 @@ void TestVatReturnChains::returnsOutOfOrder_data()
                                        << QStringList{"2024.10.01. - 2024.12.31.", "2025.01.01. - 2025.03.31. időszakra nincs"};
     QTest::newRow("a later quarter filed") << QList<QDate>{QDate(2024, 10, 1), QDate(2025, 4, 1)} << QDate(2025, 1, 1) << 3
                                            << QStringList{"2025.04.01. - 2025.06.30. (Normál végleges lista"};
+    QTest::newRow("the quarter before informative") << QList<QDate>{QDate(2025, 1, 2)} << QDate(2025, 4, 1) << 3
+                                                    << QStringList{"2025.01.01. - 2025.03.31.) listája tájékoztató"};
     QTest::newRow("both") << QList<QDate>{QDate(2024, 7, 1), QDate(2025, 7, 1)} << QDate(2025, 1, 1) << 3
                           << QStringList{"2024.10.01. - 2024.12.31. időszakra nincs", "2025.07.01. - 2025.09.30."};
 }
@@ -862,7 +865,13 @@ void TestVatReturnChains::returnsOutOfOrder()
     QFETCH(QStringList, named);
     VoucherFixture f;
     QVERIFY(f.opened);
-    for (const QDate &d : filed) QVERIFY(registerEarlier(f, {d, d.addMonths(3).addDays(-1)}, 363));
+    for (const QDate &d : filed) {
+        const QDate first(d.year(), d.month(), 1);
+        QVERIFY(registerEarlier(f, {first, first.addMonths(3).addDays(-1)}, 363));
+        if (d.day() == 2)
+            QVERIFY(f.db().exec(QStringLiteral("UPDATE main.KeszAFAListak SET BEVTIP=0 WHERE ISZAK_TOL=?"),
+                                {mv::dateToDbText(first)}));
+    }
     const QString question = VatReturnChainQuestion(f.db(), periodParameters({from, from.addMonths(months).addDays(-1)}, false,
                                                                              from.addMonths(months).addDays(20)));
     QCOMPARE(question.isEmpty(), named.isEmpty());
