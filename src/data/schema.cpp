@@ -198,7 +198,8 @@ QList<Table> buildTables()
          date("SZGY_IG"), byte("BEV"), byte("BEVTIP"), byte("SORREND"), boolean("PARTNNEV"),
          boolean("MEGJEGYZ"), date("BENYUJTDAT"), date("GEPDAT"), str("FELHASZN", 20),
          str("FILENEV", 254), i32("ATVKOV"), i32("BEVOSSZ"), str("AZONOSITO", 10), i32("VISSZAIG"),
-         i32("ATVBE"), boolean("ELSZAMOL"), i32("KIFIZETLEN"), boolean("KIFTAROL")},
+         i32("ATVBE"), boolean("ELSZAMOL"), i32("KIFIZETLEN"), boolean("KIFTAROL"),
+         str("MASKIV", 64), str("KIFKIV", 64)},
         {idx("ISZAK", {"ISZAKTIP", "ISZAK_TOL"})}});
 
     all.append(Table{QStringLiteral("AKodFejek"), Location::Company,

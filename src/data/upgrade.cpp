@@ -77,7 +77,8 @@ QStringList baselineCompanySql(const QString &schemaName)
         if (t->name == u"PartnerTorzs") drop = {QStringLiteral("ADOAZON"), QStringLiteral("OSTERMELOI")};
         if (t->name == u"KeszAFAListak")
             drop = {QStringLiteral("AZONOSITO"), QStringLiteral("VISSZAIG"), QStringLiteral("ATVBE"), QStringLiteral("ELSZAMOL"),
-                    QStringLiteral("KIFIZETLEN"), QStringLiteral("KIFTAROL")};
+                    QStringLiteral("KIFIZETLEN"), QStringLiteral("KIFTAROL"), QStringLiteral("MASKIV"),
+                    QStringLiteral("KIFKIV")};
         for (const QString &d : drop) old.fields.removeAt(old.fieldIndex(d));
         if (t->name == u"GKodSorok")
             for (schema::Index &ix : old.indexes)
@@ -158,6 +159,12 @@ const QList<Migration> &companyMigrations()
              // a reprint never takes today's.
              return addMissingColumns(db, sn, QStringLiteral("KeszAFAListak"),
                                       {QStringLiteral("KIFIZETLEN"), QStringLiteral("KIFTAROL")});
+         }},
+        {13, [](CompanyDatabase &db, const QString &sn) {
+             // ... and what their copy and that list were when written, so a reprint takes only
+             // the very files its return was filed with.
+             return addMissingColumns(db, sn, QStringLiteral("KeszAFAListak"),
+                                      {QStringLiteral("MASKIV"), QStringLiteral("KIFKIV")});
          }},
     };
     return list;

@@ -21,6 +21,7 @@
 #include "shell/programfiles.h"
 
 #include <algorithm>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -117,17 +118,11 @@ QString FinishedVatListPath(const QString &fileName)
     return folder.isEmpty() ? QString() : QDir(folder).filePath(name);
 }
 
-bool SaveVatListRows(const QString &path, const QList<TVatListRow> &rows, QString *error)
+namespace {
+
+// The bytes of a copy: its heading line and one line per VAT line.
+QByteArray vatListBytes(const QList<TVatListRow> &rows)
 {
-    if (QString why; !mv::makeFolderPath(QFileInfo(path).absolutePath(), &why)) {
-        if (error) *error = why;
-        return false;
-    }
-    mv::SaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = f.errorString();
-        return false;
-    }
     QByteArray out = copyColumns().join(u'\t').toUtf8() + '\n';
     for (const TVatListRow &r : rows) {
         QStringList v{QString::number(r.EV), escaped(r.NAPLOJEL), escaped(r.BIZONYSZAM), escaped(r.SZAMLASZAM),
@@ -138,7 +133,46 @@ bool SaveVatListRows(const QString &path, const QList<TVatListRow> &rows, QStrin
         v << escaped(r.MEGJEGYZ1) << escaped(r.MEGJEGYZ2) << escaped(r.NEV);
         out += v.join(u'\t').toUtf8() + '\n';
     }
-    f.write(out);
+    return out;
+}
+
+QList<TVatListRow> unpaidRows(const QList<reports::TUnpaidInvoice> &invoices)
+{
+    QList<TVatListRow> rows;
+    for (const reports::TUnpaidInvoice &u : invoices) {
+        TVatListRow r;
+        r.EV = u.EV;
+        r.NAPLOJEL = u.NAPLOJEL;
+        r.BIZONYSZAM = u.BIZONYSZAM;
+        r.SZAMLASZAM = u.SZAMLASZAM;
+        r.TELJESKELT = u.TELJESKELT;
+        r.AFADATUM = u.AFADATUM;
+        r.AFA_SZAZ = Money::fromInt(u.AFA_SZAZ);
+        r.NETTO = Money::fromInt(u.NETTO);
+        r.AFAOSSZEG = Money::fromInt(u.AFAOSSZEG);
+        r.BRUTTO = Money::fromInt(u.BRUTTO);
+        rows << r;
+    }
+    return rows;
+}
+
+QString digestOf(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
+{
+    if (QString why; !mv::makeFolderPath(QFileInfo(path).absolutePath(), &why)) {
+        if (error) *error = why;
+        return false;
+    }
+    mv::SaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    f.write(bytes);
     if (!f.commit()) {
         if (error) *error = f.errorString();
         return false;
@@ -146,13 +180,43 @@ bool SaveVatListRows(const QString &path, const QList<TVatListRow> &rows, QStrin
     return true;
 }
 
-bool LoadVatListRows(const QString &path, QList<TVatListRow> &rows, QString *error)
+// Whether a copy may be written at `path` once its register row stands: its folder is (or can
+// be made) a real folder beneath the root, and nothing but a plain file stands at its name.
+bool copyPlaceFree(const QString &path, QString *error)
+{
+    QString why;
+    if (path.isEmpty() || !mv::makeFolderPath(QFileInfo(path).absolutePath(), &why)
+        || !mv::replaceableEntry(path, true, &why)) {
+        if (error) *error = QStringLiteral("Az ÁFA lista másolata nem írható: %1").arg(why.isEmpty() ? path : why);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString VatListDigest(const QList<TVatListRow> &rows) { return digestOf(vatListBytes(rows)); }
+
+QString UnpaidInvoicesDigest(const QList<reports::TUnpaidInvoice> &invoices) { return VatListDigest(unpaidRows(invoices)); }
+
+bool SaveVatListRows(const QString &path, const QList<TVatListRow> &rows, QString *error)
+{
+    return saveBytes(path, vatListBytes(rows), error);
+}
+
+bool LoadVatListRows(const QString &path, QList<TVatListRow> &rows, QString *error, const QString &digest)
 {
     rows.clear();
     QByteArray bytes;
-    const mv::UserFileResult read = mv::readUserFile(path, &bytes);
-    if (!read.ok) {
-        if (error) *error = read.error;
+    // Beneath the root, no link followed: only the program's own file in the company's folder.
+    if (!mv::readFileBeneathRoot(path, &bytes, error)) return false;
+    // A copy kept with its register row must be the very bytes written then: a file cut short,
+    // edited or put there since is not the list the return was filed with.
+    if (!digest.isEmpty() && digestOf(bytes) != digest) {
+        if (error)
+            *error = QStringLiteral("A mentett állomány nem az, amellyel a bevallás készült (csonka, módosított vagy "
+                                    "kicserélt): %1")
+                         .arg(QFileInfo(path).fileName());
         return false;
     }
     const QStringList lines = QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts);
@@ -203,29 +267,14 @@ QString FiledUnpaidFileName(const QString &copyName)
 
 bool SaveUnpaidInvoices(const QString &path, const QList<reports::TUnpaidInvoice> &invoices, QString *error)
 {
-    QList<TVatListRow> rows;
-    for (const reports::TUnpaidInvoice &u : invoices) {
-        TVatListRow r;
-        r.EV = u.EV;
-        r.NAPLOJEL = u.NAPLOJEL;
-        r.BIZONYSZAM = u.BIZONYSZAM;
-        r.SZAMLASZAM = u.SZAMLASZAM;
-        r.TELJESKELT = u.TELJESKELT;
-        r.AFADATUM = u.AFADATUM;
-        r.AFA_SZAZ = Money::fromInt(u.AFA_SZAZ);
-        r.NETTO = Money::fromInt(u.NETTO);
-        r.AFAOSSZEG = Money::fromInt(u.AFAOSSZEG);
-        r.BRUTTO = Money::fromInt(u.BRUTTO);
-        rows << r;
-    }
-    return SaveVatListRows(path, rows, error);
+    return SaveVatListRows(path, unpaidRows(invoices), error);
 }
 
-bool LoadUnpaidInvoices(const QString &path, QList<reports::TUnpaidInvoice> &invoices, QString *error)
+bool LoadUnpaidInvoices(const QString &path, QList<reports::TUnpaidInvoice> &invoices, QString *error, const QString &digest)
 {
     invoices.clear();
     QList<TVatListRow> rows;
-    if (!LoadVatListRows(path, rows, error)) return false;
+    if (!LoadVatListRows(path, rows, error, digest)) return false;
     for (const TVatListRow &r : std::as_const(rows)) {
         // Whole forints each, as they were listed.
         for (const Money &m : {r.AFA_SZAZ, r.NETTO, r.AFAOSSZEG, r.BRUTTO})
@@ -266,8 +315,9 @@ TKeszAFAListaRecord FinishedVatListRecord(const TAFAListaParameter &p, qint64 ca
     return r;
 }
 
-bool TakeFiledSettlement(reports::TVatListRun &run, const TKeszAFAListaRecord &row, QString *error)
+bool TakeFiledSettlement(reports::TVatListRun &run, const TKeszAFAListaRecord &row, QString *error, QString *notice)
 {
+    if (notice) notice->clear();
     if (row.ELSZAMOL) {
         // Every figure as filed: a deduction of 0 is a deduction of 0. A deduction above the
         // claim kept as carried in was filed against the claim it stated (a row written while
@@ -283,11 +333,24 @@ bool TakeFiledSettlement(reports::TVatListRun &run, const TKeszAFAListaRecord &r
     }
     run.FiledCarriedForward = row.ATVKOV;
     run.FiledUnpaid.reset();
-    if (row.KIFTAROL && row.SZGYUJT) {
+    if (row.SZGYUJT && !row.KIFTAROL) {
+        // Filed before the register kept the unpaid supplier invoices: which were listed then is
+        // not known, and today's would put another figure on the return as filed. None are
+        // listed, and the user is told so.
+        run.FiledUnpaid = QList<reports::TUnpaidInvoice>();
+        if (notice)
+            *notice = QStringLiteral("A(z) %1 - %2 időszak bevallása azelőtt készült, hogy a program megőrizte volna a "
+                                     "benyújtáskor gyűjtött kifizetetlen szállítói számlákat. Az akkori számlák nem "
+                                     "ismertek, ezért az újranyomtatás nem listázza őket, és a kifizetetlen szállítói "
+                                     "számlák sora 0. A levonás, a visszaigényelt adó és a következő időszakra átvitt "
+                                     "követelés a bevallás nyilvántartott, benyújtott adatai szerint szerepel.")
+                          .arg(row.ISZAK_TOL.toString(QStringLiteral("yyyy.MM.dd.")),
+                               row.ISZAK_IG.toString(QStringLiteral("yyyy.MM.dd.")));
+    } else if (row.KIFTAROL && row.SZGYUJT) {
         const QString path = FinishedVatListPath(FiledUnpaidFileName(row.FILENEV));
         QList<reports::TUnpaidInvoice> kept;
         QString why;
-        if (path.isEmpty() || !LoadUnpaidInvoices(path, kept, &why)) {
+        if (path.isEmpty() || !LoadUnpaidInvoices(path, kept, &why, row.KIFKIV)) {
             if (error)
                 *error = why.isEmpty() ? QStringLiteral("Hiányzik a mentett állomány! [%1]").arg(FiledUnpaidFileName(row.FILENEV))
                                        : why;
@@ -336,6 +399,48 @@ std::optional<TKeszAFAListaRecord> FinalVatListOfPeriod(mvdata::CompanyDatabase 
     TKeszAFAListak record(&q);
     if (!record.Read()) return std::nullopt;
     return record.rec;
+}
+
+QString VatReturnChainQuestion(mvdata::CompanyDatabase &db, const TAFAListaParameter &p)
+{
+    const QString format = QStringLiteral("yyyy.MM.dd.");
+    QStringList said;
+    mvdata::Query before(&db);
+    before.setSql(QStringLiteral("SELECT ISZAK_TOL, ISZAK_IG, BEVTIP FROM %1 WHERE ISZAK_IG<? AND %2 ORDER BY ISZAK_IG DESC LIMIT 1")
+                      .arg(registerTable(), QLatin1String(kindCondition(1))),
+                  {mv::dateToDbText(p.ISZAK_TOL)});
+    if (before.open() && before.hasCurrentRow() && !before.eof()) {
+        const QDate lastTo = mv::dateFromDbText(before.value(1).toString());
+        if (lastTo.addDays(1) < p.ISZAK_TOL)
+            said << QStringLiteral("Az utolsó nyilvántartott bevallás időszaka %1 - %2, a(z) %3 - %4 időszakra nincs "
+                                   "bevallás: ez a bevallás annak a bevallásnak a követelését veszi át. Ha a kimaradt "
+                                   "időszak bevallása később készül el, az ugyanezt a követelést venné át újra.")
+                        .arg(mv::dateFromDbText(before.value(0).toString()).toString(format), lastTo.toString(format),
+                             lastTo.addDays(1).toString(format), p.ISZAK_TOL.addDays(-1).toString(format));
+        // An informative list is no filed return, yet its carried claim is the one taken.
+        if (before.value(2).toInt() != 1)
+            said << QStringLiteral("Az előző időszak (%1 - %2) listája tájékoztató, nem végleges bevallás: ez a bevallás "
+                                   "mégis annak a követelését veszi át.")
+                        .arg(mv::dateFromDbText(before.value(0).toString()).toString(format), lastTo.toString(format));
+    }
+    mvdata::Query later(&db);
+    later.setSql(QStringLiteral("SELECT * FROM %1 WHERE ISZAK_TOL>? AND BEVTIP=1 AND %2 ORDER BY ISZAK_TOL, ISZAK_IG")
+                     .arg(registerTable(), QLatin1String(kindCondition(1))),
+                 {mv::dateToDbText(p.ISZAK_IG)});
+    QStringList periods;
+    if (later.open()) {
+        TKeszAFAListak record(&later);
+        for (later.first(); later.hasCurrentRow() && !later.eof(); later.next())
+            if (record.Read())
+                periods << QStringLiteral("%1 - %2 %3").arg(record.rec.ISZAK_TOL.toString(format),
+                                                            record.rec.ISZAK_IG.toString(format), FinalVatListText(record.rec));
+    }
+    if (!periods.isEmpty())
+        said << QStringLiteral("Későbbi időszakra már készült végleges bevallás (%1): az a követelést az akkor nyilvántartott "
+                               "bevallásokból vette át, az ebből a bevallásból átvitt követelést nem.")
+                    .arg(periods.join(QStringLiteral(", ")));
+    if (said.isEmpty()) return QString();
+    return said.join(u'\n') + QStringLiteral("\n\nFolytatja a bevallás készítését?");
 }
 
 QString FinalVatListText(const TKeszAFAListaRecord &row)
@@ -391,6 +496,7 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
         if (error) *error = mv::MessageCatalogue::text(7043);
         return TVatListFinish::Failed;
     }
+    const QString unpaidPath = p.SZGYUJT ? FinishedVatListPath(FiledUnpaidFileName(QFileInfo(path).fileName())) : QString();
     auto fail = [&](reports::TVatClosingResult result, const QString &locked) {
         if (result == reports::TVatClosingResult::Locked) {
             if (error) *error = QStringLiteral("(Bizonylat: %1)").arg(locked);
@@ -415,9 +521,28 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
         if (standing) *standing = *final;
         return TVatListFinish::FinalExists;
     }
+    // The copies are written once the register row stands: whatever stands in their place (a
+    // link, a pipe, a folder) or in the folder's refuses the list before anything is written.
+    if (!copyPlaceFree(path, error) || (p.SZGYUJT && !copyPlaceFree(unpaidPath, error))) return TVatListFinish::Failed;
     // A final list closes the vouchers it shows with the figures it shows: its lines are read
     // again under the write lock, and a voucher of the period changed, deleted or added on
     // another desk since the run stops the finish before anything is closed or registered.
+    // The claim carried in is the one the settlement was made against: another desk may have
+    // filed, replaced or released the return before this one since the run.
+    if (!run.UseSavedRows) {
+        const std::optional<qint64> carriedNow = reports::LastCarriedVat(db, p.ISZAK_TOL);
+        if (carriedNow != run.State.CarriedIn) {
+            auto shown = [](const std::optional<qint64> &v) {
+                return v ? QStringLiteral("%1 ezer Ft").arg(*v) : QStringLiteral("nincs korábbi bevallás");
+            };
+            if (error)
+                *error = QStringLiteral("Az előző bevallásból áthozott követelés a lista készítése óta egy másik munkahelyen "
+                                        "megváltozott (%1 helyett most %2). Semmi sem került rögzítésre; készítse el újra a "
+                                        "listát.")
+                             .arg(shown(run.State.CarriedIn), shown(carriedNow));
+            return TVatListFinish::Failed;
+        }
+    }
     if (p.BEVTIP == 1 && !run.UseSavedRows) {
         TListaData data;
         data.ListKind = reports::KindVatList;
@@ -465,6 +590,8 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
     record.rec.ELSZAMOL = true;
     record.rec.KIFIZETLEN = int32_t(unpaid);
     record.rec.KIFTAROL = true;
+    record.rec.MASKIV = VatListDigest(run.Rows);
+    record.rec.KIFKIV = p.SZGYUJT ? UnpaidInvoicesDigest(run.State.Unpaid) : QString();
     if (ok && same.hasCurrentRow() && !same.eof())
         ok = table.locate(QStringLiteral("ISZAK_TOL;ISZAK_IG;FILENEV;AZONOSITO"),
                           {same.value(0), same.value(1), same.value(2), same.value(3)})
@@ -479,7 +606,7 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
     // unpaid supplier invoices the settlement took go beside it, so a reprint lists them as
     // filed.
     QString why;
-    if (p.SZGYUJT && !SaveUnpaidInvoices(FinishedVatListPath(FiledUnpaidFileName(record.rec.FILENEV)), run.State.Unpaid, &why)) {
+    if (p.SZGYUJT && !SaveUnpaidInvoices(unpaidPath, run.State.Unpaid, &why)) {
         if (error) *error = QStringLiteral("Az ÁFA lista másolata nem írható: %1").arg(why);
         return TVatListFinish::Failed;
     }

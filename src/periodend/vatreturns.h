@@ -25,15 +25,21 @@ QString FinishedVatListFolder();
 QString FinishedVatListPath(const QString &fileName);
 
 // The copy of a list's lines, written atomically (UTF-8, one line per VAT line, tab-separated)
-// and read back. Reading refuses a file that is not such a copy.
+// and read back, beneath the root with no link followed. Reading refuses a file that is not
+// such a copy, and, given the digest its register row kept, one whose bytes differ from it.
 bool SaveVatListRows(const QString &path, const QList<reports::TVatListRow> &rows, QString *error);
-bool LoadVatListRows(const QString &path, QList<reports::TVatListRow> &rows, QString *error);
+bool LoadVatListRows(const QString &path, QList<reports::TVatListRow> &rows, QString *error,
+                     const QString &digest = QString());
+// The SHA-256 (hexadecimal) of the bytes SaveVatListRows and SaveUnpaidInvoices write.
+QString VatListDigest(const QList<reports::TVatListRow> &rows);
+QString UnpaidInvoicesDigest(const QList<reports::TUnpaidInvoice> &invoices);
 
 // The file beside a copy that keeps the unpaid supplier invoices a filed return listed
 // ("250101-250331-kif.txt" beside "250101-250331.txt"), in the copy's format.
 QString FiledUnpaidFileName(const QString &copyName);
 bool SaveUnpaidInvoices(const QString &path, const QList<reports::TUnpaidInvoice> &invoices, QString *error);
-bool LoadUnpaidInvoices(const QString &path, QList<reports::TUnpaidInvoice> &invoices, QString *error);
+bool LoadUnpaidInvoices(const QString &path, QList<reports::TUnpaidInvoice> &invoices, QString *error,
+                        const QString &digest = QString());
 
 // The register row of a list: its parameters, the submission date, today, the user, the
 // copy's name, the amount carried forward and (in BEVOSSZ) the claim taken over from the
@@ -46,7 +52,10 @@ TKeszAFAListaRecord FinishedVatListRecord(const TAFAListaParameter &p, qint64 ca
 // settlement (ELSZAMOL false) gives the deduction when not 0; a 0 there was not kept, and the
 // deduction is worked out from the row's own carried claim (SettleOlderRegisterRow). False
 // (error naming the file) when the kept unpaid invoices cannot be read.
-bool TakeFiledSettlement(reports::TVatListRun &run, const TKeszAFAListaRecord &row, QString *error = nullptr);
+// A row that collected unpaid supplier invoices before the register kept them lists none (their
+// figure 0, never today's) and `notice` says so plainly, to be shown before the reprint.
+bool TakeFiledSettlement(reports::TVatListRun &run, const TKeszAFAListaRecord &row, QString *error = nullptr,
+                         QString *notice = nullptr);
 // The parameters a finished list is printed again with (no submission folder).
 TAFAListaParameter ParametersOfFinishedList(const TKeszAFAListaRecord &row);
 
@@ -65,6 +74,13 @@ enum class TVatListFinish {
 // The final register row of a VAT list period, if it has one.
 std::optional<TKeszAFAListaRecord> FinalVatListOfPeriod(mvdata::CompanyDatabase &db, const QDate &from,
                                                         const QDate &to);
+// What a final return of the period p misses in the chain the claim is carried along: the
+// latest register row before it (the one its claim carried in comes from) ending earlier than
+// the day before the period (the returns between are not filed: filed later, they would take
+// that claim again) or informative (no return filed), and the final returns registered for later periods (they took their claim
+// from what stood before this one, whatever this one carries forward). Empty when neither; the
+// text is the question whether to go on.
+QString VatReturnChainQuestion(mvdata::CompanyDatabase &db, const TAFAListaParameter &p);
 // The question's detail naming a final row: its kind and submission date.
 QString FinalVatListText(const TKeszAFAListaRecord &row);
 

@@ -55,6 +55,13 @@ void RunVatList(TListaData &data, QWidget *parent)
     std::optional<TKeszAFAListaRecord> replacing;
     // A final list is asked for first, so nobody answers the questions and the settlement in vain.
     if (p.BEVTIP == 1 && RefuseCompanyChange(gear->database(), TDataChange::FinishVatReturn)) return;
+    // A return filed out of the order of its periods takes a claim another return takes too, or
+    // carries one forward that no later return takes: asked, No the default.
+    if (p.BEVTIP == 1) {
+        if (const QString question = VatReturnChainQuestion(gear->database(), p);
+            !question.isEmpty() && AskYesNo(question, AskDefaultNo, Caption) != 6)
+            return;
+    }
     if (p.BEVTIP == 1) {
         if (const auto final = FinalVatListOfPeriod(gear->database(), p.ISZAK_TOL, p.ISZAK_IG)) {
             if (ShowMessageNo(7042, FinalVatListText(*final)) != 6) return;
@@ -107,16 +114,18 @@ void PrintSavedVatList(const TKeszAFAListaRecord &row, QWidget *parent)
     data.AFALista = ParametersOfFinishedList(row);
     reports::TVatListRun run(data, gear->database());
     QString error;
-    if (path.isEmpty() || !LoadVatListRows(path, run.Rows, &error)) {
+    if (path.isEmpty() || !LoadVatListRows(path, run.Rows, &error, row.MASKIV)) {
         ShowError(error.isEmpty() ? QStringLiteral("Hiányzik a mentett állomány! [%1]").arg(row.FILENEV) : error,
                   QStringLiteral("Hiba"));
         return;
     }
     run.UseSavedRows = true;
-    if (!TakeFiledSettlement(run, row, &error)) {
+    QString notice;
+    if (!TakeFiledSettlement(run, row, &error, &notice)) {
         ShowError(error, QStringLiteral("Hiba"));
         return;
     }
+    if (!notice.isEmpty()) ShowInfo(notice, Caption);
     if (!runWithSettlement(run, data, parent)) return;
     if (!run.Rows.isEmpty() && run.State.SettlementAccepted) preview(run, parent);
 }

@@ -425,6 +425,35 @@ bool removeFolderTree(const QString &path, QString *error)
     return folder.removeTree(name, error);
 }
 
+bool readFileBeneathRoot(const QString &path, QByteArray *data, QString *error)
+{
+    FolderHandle folder;
+    QString name;
+    if (!openParent(path, folder, &name, error)) return false;
+    const int fd = folder.openFile(name, error);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size > MaxTextFileSize) {
+        ::close(fd);
+        if (error) *error = QStringLiteral("A(z) %1 túl nagy, nem olvasható be.").arg(shown(path));
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (error) *error = QStringLiteral("A(z) %1 nem olvasható: %2").arg(shown(path), file.errorString());
+        return false;
+    }
+    // Never more than the bound, even from a file that grows while it is read.
+    const QByteArray bytes = file.read(MaxTextFileSize + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > MaxTextFileSize) {
+        if (error) *error = QStringLiteral("A(z) %1 nem olvasható: %2").arg(shown(path), file.errorString());
+        return false;
+    }
+    if (data) *data = bytes;
+    return true;
+}
+
 bool makeFolderPath(const QString &path, QString *error)
 {
     FolderHandle folder;

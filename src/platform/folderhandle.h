@@ -148,6 +148,10 @@ bool removePath(const QString &path, QString *error);
 // own folder: a link inside is removed as a link, never followed; a missing folder is no
 // error. A link at `path` itself is removed as a link.
 bool removeFolderTree(const QString &path, QString *error);
+// Reads the plain file at `path` whole (at most MaxTextFileSize bytes), its folder reached as
+// FolderHandle::open reaches it: beneath the data root no link is followed on the way, and a
+// link, a pipe, a device or a folder at the file's own name is refused at once, by name.
+bool readFileBeneathRoot(const QString &path, QByteArray *data, QString *error);
 // Makes the folder `path` with the folders missing on its way (as FolderHandle::open with
 // `create`); an existing folder is no error, anything else standing there is refused.
 bool makeFolderPath(const QString &path, QString *error);

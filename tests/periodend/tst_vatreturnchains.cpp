@@ -23,6 +23,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 using namespace periodend;
 using namespace reports;
 
@@ -218,7 +220,7 @@ TAFAListaParameter periodParameters(const Period &period, bool collect, const QD
 struct Reprint {
     QList<qint64> figures;
     qint64 unpaidVat = -1;
-    QString error;
+    QString error, notice;
 };
 
 Reprint reprintRow(VoucherFixture &f, const TKeszAFAListaRecord &row)
@@ -229,9 +231,9 @@ Reprint reprintRow(VoucherFixture &f, const TKeszAFAListaRecord &row)
     data.AFALista = ParametersOfFinishedList(row);
     TVatListRun reprint(data, f.db());
     reprint.ShowProgressWindow = false;
-    if (!LoadVatListRows(FinishedVatListPath(row.FILENEV), reprint.Rows, &out.error)) return out;
+    if (!LoadVatListRows(FinishedVatListPath(row.FILENEV), reprint.Rows, &out.error, row.MASKIV)) return out;
     reprint.UseSavedRows = true;
-    if (!TakeFiledSettlement(reprint, row, &out.error)) return out;
+    if (!TakeFiledSettlement(reprint, row, &out.error, &out.notice)) return out;
     reprint.Settle = [&](TVatSettlementAmounts &a, const TVatListState &state) {
         DialogUse pgDn;
         return useDialog(a, state, row.SZGYUJT, pgDn, f.seam);
@@ -275,6 +277,14 @@ private slots:
     void chainsAgreeWithTheModel();
     void filedHistories_data();
     void filedHistories();
+    void plantedCopies_data();
+    void plantedCopies();
+    void plantedBeforeFiling_data();
+    void plantedBeforeFiling();
+    void claimChangedOnAnotherDesk_data();
+    void claimChangedOnAnotherDesk();
+    void returnsOutOfOrder_data();
+    void returnsOutOfOrder();
 };
 
 // Each chain: 2-6 returns, monthly or quarterly, starting after no return, one that carried 0
@@ -532,6 +542,7 @@ void TestVatReturnChains::filedHistories_data()
     QTest::newRow("earlier return carried 0") << 0;
     QTest::newRow("payment deleted after filing") << 1;
     QTest::newRow("older register row") << 2;
+    QTest::newRow("collected before the register kept the list") << 3;
 }
 
 void TestVatReturnChains::filedHistories()
@@ -542,9 +553,9 @@ void TestVatReturnChains::filedHistories()
     QVERIFY(vatfixture::store(f));
     const Period q4{QDate(2024, 10, 1), QDate(2024, 12, 31)};
     const Period q1{vatfixture::QuarterFrom, vatfixture::QuarterTo};
-    QVERIFY(registerEarlier(f, q4, history == 0 ? 0 : history == 1 ? 379 : 363));
-    const bool collect = history == 1;
-    if (history == 1) {
+    QVERIFY(registerEarlier(f, q4, history == 0 ? 0 : history == 1 || history == 3 ? 379 : 363));
+    const bool collect = history == 1 || history == 3;
+    if (collect) {
         const Invoice sz0001{QStringLiteral("SZ"), QStringLiteral("SZ0001"), QDate(2025, 1, 15), 60000};
         QVERIFY(storePayment(f, sz0001, QStringLiteral("BP001"), QDate(2025, 4, 5), 76200));
     }
@@ -595,12 +606,276 @@ void TestVatReturnChains::filedHistories()
         QVERIFY(!QFile::exists(FinishedVatListPath(row.FILENEV)));
         return;
     }
+    if (history == 3) {
+        QCOMPARE(run(379, 359, use, error), (QList<qint64>{379, 0, 359, 4}));
+        QVERIFY(deleteVoucher(f, 2025, QStringLiteral("B"), QStringLiteral("BP001")));
+        // The row as the register kept it before the list: no list, no total, no digests.
+        QVERIFY(f.db().exec(QStringLiteral("UPDATE main.KeszAFAListak SET KIFTAROL=0, KIFIZETLEN=0, MASKIV='', KIFKIV='' "
+                                           "WHERE ISZAK_TOL=?"),
+                            {mv::dateToDbText(q1.from)}));
+        // Today's books give 20 thousand unpaid (SZ0001's payment is gone): that would cap the
+        // refund at 363 - 20 = 343. The reprint keeps the filed 359 / 4 and lists no invoices,
+        // saying plainly that the ones collected then are not known.
+        const Reprint again = reprintRow(f, *registerRowOf(f, q1.from));
+        QVERIFY2(again.error.isEmpty(), qPrintable(again.error));
+        QCOMPARE(again.figures, (QList<qint64>{379, 0, 359, 4}));
+        QCOMPARE(again.unpaidVat, qint64(0));
+        QVERIFY2(again.notice.contains(QStringLiteral("nem ismertek")), qPrintable(again.notice));
+        return;
+    }
     QCOMPARE(run(0, std::nullopt, use, error), (QList<qint64>{0, 16, 0, 363}));
+    QVERIFY(reprintRow(f, *registerRowOf(f, q1.from)).notice.isEmpty());
     // The columns' defaults, as the upgrade adds them to a row of the older register.
     QVERIFY(f.db().exec(QStringLiteral("UPDATE main.KeszAFAListak SET BEVOSSZ=0, VISSZAIG=0, ATVBE=0, ELSZAMOL=0, KIFTAROL=0 "
                                        "WHERE ISZAK_TOL=?"),
                         {mv::dateToDbText(q1.from)}));
     QCOMPARE(reprintRow(f, *registerRowOf(f, q1.from)).figures, (QList<qint64>{0, 16, 0, 363}));
+}
+
+// What another user may leave in the company's VAT lists folder in place of a filed return's
+// copy or of its kept unpaid supplier invoices: the reprint refuses it by name and prints
+// nothing. Q1 filed as in "payment deleted after filing" (379 / 0 / 359 / 4; the kept list
+// holds SZ0003's lines, 4 000 Ft of VAT). The edits keep each file well formed and its VAT in the
+// same thousands (4 000 -> 4 400 Ft; a VAT line's net +1 Ft), so only the bytes tell them.
+void TestVatReturnChains::plantedCopies_data()
+{
+    QTest::addColumn<bool>("keptList");   // the unpaid invoices' list, or the copy of the lines
+    QTest::addColumn<QString>("plant");
+    for (bool kept : {false, true})
+        for (const char *plant : {"link to the same bytes", "fifo", "cut at a line", "edited within its thousands",
+                                  "folder missing", "folder a link"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(kept ? "kept list" : "copy", plant))) << kept << QString::fromLatin1(plant);
+}
+
+void TestVatReturnChains::plantedCopies()
+{
+    QFETCH(bool, keptList);
+    QFETCH(QString, plant);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    const Period q1{vatfixture::QuarterFrom, vatfixture::QuarterTo};
+    QVERIFY(registerEarlier(f, {QDate(2024, 10, 1), QDate(2024, 12, 31)}, 379));
+    const Invoice sz0001{QStringLiteral("SZ"), QStringLiteral("SZ0001"), QDate(2025, 1, 15), 60000};
+    QVERIFY(storePayment(f, sz0001, QStringLiteral("BP001"), QDate(2025, 4, 5), 76200));
+    TListaData data;
+    data.ListKind = KindVatList;
+    data.AFALista = periodParameters(q1, true, QDate(2025, 4, 20));
+    TVatListRun r(data, f.db());
+    r.ShowProgressWindow = false;
+    DialogUse use;
+    use.deduction = 379;
+    use.refund = 359;
+    r.Settle = [&](TVatSettlementAmounts &a, const TVatListState &state) { return useDialog(a, state, true, use, f.seam); };
+    QCOMPARE(r.Run(), TListRunOutcome::Printed);
+    QString error;
+    QCOMPARE(FinishVatList(data.AFALista, r, f.db(), &error), TVatListFinish::Registered);
+    const TKeszAFAListaRecord row = *registerRowOf(f, q1.from);
+    QCOMPARE(reprintRow(f, row).figures, (QList<qint64>{379, 0, 359, 4}));
+
+    const QString name = keptList ? FiledUnpaidFileName(row.FILENEV) : row.FILENEV.trimmed();
+    const QString path = FinishedVatListPath(name);
+    const QString folder = FinishedVatListFolder();
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString moved = elsewhere.filePath(QStringLiteral("AFAListak"));
+    if (plant == QLatin1String("link to the same bytes")) {
+        QVERIFY(QFile::copy(path, elsewhere.filePath(name)));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(elsewhere.filePath(name), path));
+    } else if (plant == QLatin1String("fifo")) {
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (plant == QLatin1String("cut at a line")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        // The last line goes (the kept list's one invoice, the copy's last VAT line).
+        bytes.chop(1);
+        bytes = bytes.left(bytes.lastIndexOf('\n') + 1);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    } else if (plant == QLatin1String("edited within its thousands")) {
+        if (keptList) {
+            QList<TUnpaidInvoice> kept;
+            QVERIFY(LoadUnpaidInvoices(path, kept, &error));
+            QVERIFY(!kept.isEmpty());
+            kept[0].AFAOSSZEG += 400;
+            kept[0].BRUTTO += 400;
+            QVERIFY(SaveUnpaidInvoices(path, kept, &error));
+        } else {
+            QList<TVatListRow> lines;
+            QVERIFY(LoadVatListRows(path, lines, &error));
+            lines.last().NETTO += Money::fromInt(1);
+            QVERIFY(SaveVatListRows(path, lines, &error));
+        }
+    } else if (plant == QLatin1String("folder missing")) {
+        QVERIFY(QDir(folder).rename(folder, moved));
+    } else {
+        QVERIFY(QDir(folder).rename(folder, moved));
+        QVERIFY(QFile::link(moved, QDir::cleanPath(folder)));
+    }
+    const Reprint again = reprintRow(f, row);
+    QVERIFY2(again.figures.isEmpty(), qPrintable(plant));
+    QVERIFY2(again.error.contains(plant.startsWith(QLatin1String("folder")) ? QStringLiteral("AFAListak") : name),
+             qPrintable(again.error));
+}
+
+// A pipe or a folder standing where the copy or the kept list is to be written: the return is
+// refused naming the place before anything is written (no register row, no voucher closed),
+// never registered and then told as failed.
+void TestVatReturnChains::plantedBeforeFiling_data()
+{
+    QTest::addColumn<bool>("keptList");
+    QTest::addColumn<bool>("fifo");
+    for (bool kept : {false, true})
+        for (bool fifo : {true, false})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(kept ? "kept list" : "copy", fifo ? "fifo" : "folder")))
+                << kept << fifo;
+}
+
+void TestVatReturnChains::plantedBeforeFiling()
+{
+    QFETCH(bool, keptList);
+    QFETCH(bool, fifo);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    const Period q1{vatfixture::QuarterFrom, vatfixture::QuarterTo};
+    const QString copy = FinishedVatListFileName(q1.from, q1.to);
+    const QString name = keptList ? FiledUnpaidFileName(copy) : copy;
+    QVERIFY(QDir().mkpath(FinishedVatListFolder()));
+    const QString path = FinishedVatListPath(name);
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkpath(path));
+    TListaData data;
+    data.ListKind = KindVatList;
+    data.AFALista = periodParameters(q1, true, QDate(2025, 4, 20));
+    TVatListRun r(data, f.db());
+    r.ShowProgressWindow = false;
+    DialogUse use;
+    use.deduction = 0;
+    r.Settle = [&](TVatSettlementAmounts &a, const TVatListState &state) { return useDialog(a, state, true, use, f.seam); };
+    QCOMPARE(r.Run(), TListRunOutcome::Printed);
+    QString error;
+    QCOMPARE(FinishVatList(data.AFALista, r, f.db(), &error), TVatListFinish::Failed);
+    QVERIFY2(error.contains(name), qPrintable(error));
+    QVERIFY(!registerRowOf(f, q1.from));
+    QCOMPARE(f.db().scalar(QStringLiteral("SELECT count(*) FROM main.BizonylatFej WHERE AFAZARAS<>'1980-01-01'")).toLongLong(),
+             qint64(0));
+}
+
+// Two desks, one the return before the other's: desk B runs its return against the claim
+// carried in that it reads then; desk A files (or replaces) the return before it meanwhile.
+// B's settlement was made against a claim that is no longer the one carried in, so B files
+// nothing and says so, naming both figures; made again, it takes A's.
+// "none -> 0": no earlier return, B states a claim of 500 by typing it (to pay 0, 484
+// carried); A files Q4 carrying 0. "363 -> 100": Q4 carried 363, B deducts 363 (16 of tax,
+// 347 carried); A replaces Q4 carrying 100.
+void TestVatReturnChains::claimChangedOnAnotherDesk_data()
+{
+    QTest::addColumn<bool>("earlier");
+    QTest::addColumn<qint64>("typed");
+    QTest::addColumn<qint64>("filedMeanwhile");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("none -> 0") << false << qint64(500) << qint64(0) << QStringLiteral("nincs korábbi bevallás helyett most 0");
+    QTest::newRow("363 -> 100") << true << qint64(363) << qint64(100) << QStringLiteral("363 ezer Ft helyett most 100");
+}
+
+void TestVatReturnChains::claimChangedOnAnotherDesk()
+{
+    QFETCH(bool, earlier);
+    QFETCH(qint64, typed);
+    QFETCH(qint64, filedMeanwhile);
+    QFETCH(QString, said);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    const Period q4{QDate(2024, 10, 1), QDate(2024, 12, 31)};
+    const Period q1{vatfixture::QuarterFrom, vatfixture::QuarterTo};
+    if (earlier) QVERIFY(registerEarlier(f, q4, 363));
+    TListaData data;
+    data.ListKind = KindVatList;
+    data.AFALista = periodParameters(q1, false, QDate(2025, 4, 20));
+    TVatListRun b(data, f.db());
+    b.ShowProgressWindow = false;
+    DialogUse use;
+    use.deduction = typed;
+    use.refund = 0;
+    b.Settle = [&](TVatSettlementAmounts &a, const TVatListState &state) { return useDialog(a, state, false, use, f.seam); };
+    QCOMPARE(b.Run(), TListRunOutcome::Printed);
+    QCOMPARE(returnFigures(b.State), earlier ? (QList<qint64>{363, 0, 0, 347}) : (QList<qint64>{500, 0, 0, 484}));
+    // Desk A, meanwhile.
+    if (earlier)
+        QVERIFY(f.db().exec(QStringLiteral("UPDATE main.KeszAFAListak SET ATVKOV=? WHERE ISZAK_TOL=?"),
+                            {filedMeanwhile, mv::dateToDbText(q4.from)}));
+    else
+        QVERIFY(registerEarlier(f, q4, filedMeanwhile));
+    QString error;
+    QCOMPARE(FinishVatList(data.AFALista, b, f.db(), &error), TVatListFinish::Failed);
+    QVERIFY2(error.contains(said), qPrintable(error));
+    QVERIFY(!registerRowOf(f, q1.from));
+    QCOMPARE(f.db().scalar(QStringLiteral("SELECT count(*) FROM main.BizonylatFej WHERE AFAZARAS<>'1980-01-01'")).toLongLong(),
+             qint64(0));
+    QVERIFY(!QFile::exists(FinishedVatListPath(FinishedVatListFileName(q1.from, q1.to))));
+    // Made again, against the claim that stands now: 100 deducts 16 and carries 84; a carried
+    // 0 leaves nothing to deduct, so 16 is paid.
+    TVatListRun again(data, f.db());
+    again.ShowProgressWindow = false;
+    DialogUse pgDn;
+    pgDn.deduction = filedMeanwhile;
+    pgDn.refund = 0;
+    again.Settle = [&](TVatSettlementAmounts &a, const TVatListState &state) { return useDialog(a, state, false, pgDn, f.seam); };
+    QCOMPARE(again.Run(), TListRunOutcome::Printed);
+    QCOMPARE(FinishVatList(data.AFALista, again, f.db(), &error), TVatListFinish::Registered);
+    QCOMPARE(returnFigures(again.State), filedMeanwhile ? (QList<qint64>{100, 0, 0, 84}) : (QList<qint64>{0, 16, 0, 0}));
+}
+
+// Returns filed out of the order of their periods: with Q4 2024 carrying 363 and Q1 2025 not
+// filed, a Q2 return would deduct the 363 and a Q1 return made afterwards would deduct it
+// again. Before the run the user is asked, naming the periods; a return in order is not.
+void TestVatReturnChains::returnsOutOfOrder_data()
+{
+    // First days of the quarters filed (final; a day 2 stands for day 1 of an informative list).
+    QTest::addColumn<QList<QDate>>("filed");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<int>("months");
+    QTest::addColumn<QStringList>("named");         // empty: no question
+    QTest::newRow("no earlier return") << QList<QDate>{} << QDate(2025, 4, 1) << 3 << QStringList{};
+    QTest::newRow("the quarter before") << QList<QDate>{QDate(2025, 1, 1)} << QDate(2025, 4, 1) << 3 << QStringList{};
+    QTest::newRow("a month after a quarter") << QList<QDate>{QDate(2025, 1, 1)} << QDate(2025, 4, 1) << 1 << QStringList{};
+    QTest::newRow("a quarter skipped") << QList<QDate>{QDate(2024, 10, 1)} << QDate(2025, 4, 1) << 3
+                                       << QStringList{"2024.10.01. - 2024.12.31.", "2025.01.01. - 2025.03.31. időszakra nincs"};
+    QTest::newRow("a later quarter filed") << QList<QDate>{QDate(2024, 10, 1), QDate(2025, 4, 1)} << QDate(2025, 1, 1) << 3
+                                           << QStringList{"2025.04.01. - 2025.06.30. (Normál végleges lista"};
+    QTest::newRow("the quarter before informative") << QList<QDate>{QDate(2025, 1, 2)} << QDate(2025, 4, 1) << 3
+                                                    << QStringList{"2025.01.01. - 2025.03.31.) listája tájékoztató"};
+    QTest::newRow("both") << QList<QDate>{QDate(2024, 7, 1), QDate(2025, 7, 1)} << QDate(2025, 1, 1) << 3
+                          << QStringList{"2024.10.01. - 2024.12.31. időszakra nincs", "2025.07.01. - 2025.09.30."};
+}
+
+void TestVatReturnChains::returnsOutOfOrder()
+{
+    QFETCH(QList<QDate>, filed);
+    QFETCH(QDate, from);
+    QFETCH(int, months);
+    QFETCH(QStringList, named);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    for (const QDate &d : filed) {
+        const QDate first(d.year(), d.month(), 1);
+        QVERIFY(registerEarlier(f, {first, first.addMonths(3).addDays(-1)}, 363));
+        if (d.day() == 2)
+            QVERIFY(f.db().exec(QStringLiteral("UPDATE main.KeszAFAListak SET BEVTIP=0 WHERE ISZAK_TOL=?"),
+                                {mv::dateToDbText(first)}));
+    }
+    const QString question = VatReturnChainQuestion(f.db(), periodParameters({from, from.addMonths(months).addDays(-1)}, false,
+                                                                             from.addMonths(months).addDays(20)));
+    QCOMPARE(question.isEmpty(), named.isEmpty());
+    for (const QString &n : named) QVERIFY2(question.contains(n), qPrintable(question));
 }
 
 QTEST_MAIN(TestVatReturnChains)

@@ -364,6 +364,9 @@ struct TKeszAFAListaRecord {
     bool KIFTAROL = false;    // the row keeps its unpaid supplier invoices as filed (the total
                               // above, the list in a file beside the copy); rows written before
                               // hold false
+    QString MASKIV;           // 64, the SHA-256 of the copy's bytes as written (hexadecimal);
+                              // empty on rows written before the register kept it
+    QString KIFKIV;           // 64, the same of the kept unpaid supplier invoices' list
 };
 
 class TKeszAFAListak : public TRecordClass<TKeszAFAListak, TKeszAFAListaRecord> {
