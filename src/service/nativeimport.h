@@ -80,9 +80,12 @@ struct TNativeImportRun {
 // only, at most 11). True when it names none or the open company's own. False with
 // *unverifiable set when it names none but a company record is cut (the file ends inside it or
 // its tax number is cut inside its value): whose file it is cannot be told.
+// So too when the tax number holds a letter or more digits than a tax number has: *unreadable
+// then says so, naming the field, its value and the line of the record.
 // `reading` is the reading the user chose for a file that reads two ways.
 bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber = nullptr, bool *unverifiable = nullptr,
-                           TXMLWrapper::TextReading reading = TXMLWrapper::TextReading::Undecided);
+                           TXMLWrapper::TextReading reading = TXMLWrapper::TextReading::Undecided,
+                           QString *unreadable = nullptr);
 
 // Imports the exchange file into the open company. Needs the limited rights (level 1); a file
 // of another company is refused as a whole with message 3011. The log receives every refusal

@@ -67,6 +67,8 @@ public:
     virtual bool next(QString &line) = 0;
     // The bytes (or lines) taken so far.
     virtual qint64 position() const = 0;
+    // The lines taken so far: the last one taken is this line (from 1).
+    virtual qint64 lineNumber() const = 0;
     QString error;
 };
 
@@ -82,6 +84,7 @@ public:
         return true;
     }
     qint64 position() const override { return m_pos; }
+    qint64 lineNumber() const override { return m_pos; }
 
 private:
     const QStringList &m_lines;
@@ -155,10 +158,12 @@ public:
     bool open()
     {
         // What stands in the file's place is judged on the open handle: a pipe or a device
-        // is refused at once rather than waited on, and the size is the opened file's own.
+        // is refused at once rather than waited on, and the size is the opened file's own. A
+        // link is not followed: on the shared root it may lead anywhere another user chose.
         const QString fileName = m_file.fileName();
         mv::UserFileOptions options;
         options.maxSize = m_maxFile;
+        options.refuseLinks = true;
         const mv::UserFileResult opened = mv::openUserFile(m_file, fileName, options);
         if (opened.found == mv::EntryKind::Missing) {
             error = QStringLiteral("A megadott állomány nem található! (%1)").arg(fileName);
@@ -252,6 +257,7 @@ public:
     }
 
     qint64 position() const override { return m_file.pos() - (m_buffer.size() - m_pos); }
+    qint64 lineNumber() const override { return m_lineNo; }
 
     // False (error says which line) for a line that the file's reading cannot decode: the file
     // changed since it was opened, or a line a reader was handed outside the scan.
@@ -519,10 +525,11 @@ QString TXMLWrapper::compareText(const QString &text) const
     return CaseSensitive ? text : upperSameLength(text);
 }
 
-void TXMLWrapper::parseLine(const QString &line)
+void TXMLWrapper::parseLine(const QString &line, qint64 lineNo)
 {
     if (m_records.isEmpty()) return;
     QStringList &record = m_records.last();
+    QVector<qint64> &lines = m_tokenLines.last();
     const QString rest = NormalizeLine(line);
     const qsizetype n = rest.size();
     qsizetype pos = 0;
@@ -541,6 +548,7 @@ void TXMLWrapper::parseLine(const QString &line)
         if (first == u'{' || first == u'}') continue;
         if (StripTags && (first == u'<' || first == u'>')) continue;
         record.append(rest.mid(from, end - from));
+        lines.append(lineNo);
     }
 }
 
@@ -560,22 +568,24 @@ bool TXMLWrapper::load(LineSource &source, const QString &tagName, const std::fu
         const qsizetype at = line.indexOf(opening, 0, cs);
         if (at < 0) continue;
         // Fields may stand inside the opening tag itself.
-        if (each) m_records.clear();
+        if (each) Clear();
         m_records.append(QStringList());
-        parseLine(line.mid(at + opening.size(), 10000));
+        m_recordLines.append(source.lineNumber());
+        m_tokenLines.append(QVector<qint64>());
+        parseLine(line.mid(at + opening.size(), 10000), source.lineNumber());
         bool closed = false;
         while (source.next(line)) {
             if (line.contains(closing, cs)) {
                 closed = true;
                 break;
             }
-            parseLine(line);
+            parseLine(line, source.lineNumber());
         }
         if (!source.error.isEmpty()) break;
         m_unclosed = !closed;
         if (each) stopped = !(*each)(closed);
     }
-    if (each) m_records.clear();
+    if (each) Clear();
     if (!source.error.isEmpty()) {
         Clear();
         m_error = source.error;
@@ -686,11 +696,15 @@ void TXMLWrapper::SetRecordLines(const QStringList &Lines)
 {
     Clear();
     m_records.append(Lines);
+    m_recordLines.append(0);
+    m_tokenLines.append(QVector<qint64>(Lines.size(), 0));
 }
 
 void TXMLWrapper::Clear()
 {
     while (!m_records.isEmpty()) m_records.removeLast();
+    m_recordLines.clear();
+    m_tokenLines.clear();
 }
 
 void TXMLWrapper::ProcessRecord(int Index)
