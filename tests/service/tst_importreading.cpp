@@ -595,6 +595,92 @@ private slots:
         QVERIFY2(named, qPrintable(QStringLiteral("line %1, %2:\n").arg(line).arg(field) + all));
     }
 
+    // A record refused for its number, then one in euros whose rate is missing, in a run a user
+    // watches: the rate is asked once, for the record that is stored; the refused record
+    // stores nothing and asks nothing. Worked by hand: 100 EUR at a selling rate of 400 is
+    // 40 000 Ft on the invoice's item; 1 270 EUR of cash at 400 is 508 000 Ft gross.
+    void rateAskedAfterARefusedRecord_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("cash") << int(Cash);
+        QTest::newRow("invoice") << int(Invoice);
+    }
+    void rateAskedAfterARefusedRecord()
+    {
+        QFETCH(int, kind);
+        QVERIFY(addEuroCashJournal());
+        QString bad = recordOf(Kind(kind), 1, QStringLiteral("Rossz"));
+        if (kind == Cash) bad.replace(QStringLiteral("OSSZEG1=\"1270\""), QStringLiteral("OSSZEG1=\"12O0\""));
+        else bad.replace(QStringLiteral("HUF=\"100\""), QStringLiteral("HUF=\"1OO\""));
+        QVERIFY(bad.contains(u'O'));
+        const QString body = bad + euroRecordOf(Kind(kind), 2, QStringLiteral("Euros"));
+        QVERIFY(writeFile(f->path, fileText(Kind(kind), {}).replace(QStringLiteral("</ADATCSERE>"), body + QStringLiteral("</ADATCSERE>")).toUtf8()));
+        int asked = 0;
+        SetExchangeRatePrompt([&](TDevizaRecord &rate, int) {
+            ++asked;
+            rate.DEVIZANEM = QStringLiteral("EUR");
+            rate.ELADASI = rate.VETELI = rate.MNB = rate.ERTEKELESI = Money::fromInt(400);
+            rate.MENNYISEG = 1;
+            return true;
+        });
+        TImportLog log;
+        const Outcome outcome = run(Kind(kind), log, false);
+        SetExchangeRatePrompt({});
+        const QString all = messagesOf(log).join(u'\n');
+        QCOMPARE(asked, 1);
+        QCOMPARE(outcome.stored, 1);
+        const QVector<TBizonylatFejRecord> heads = f->headers();
+        QCOMPARE(heads.size(), 1);
+        QCOMPARE(heads[0].MEGJEGYZ[0], QStringLiteral("Euros"));
+        if (kind == Cash) QCOMPARE(heads[0].AFABRUTTO, money(508000));
+        else QCOMPARE(f->postingLines(heads[0].NAPLOJEL, heads[0].BIZONYSZAM).value(0).FORINTOSSZ, money(40000));
+        QVERIFY2(all.contains(kind == Cash ? QStringLiteral("OSSZEG1 mezőjében „12O0”") : QStringLiteral("HUF mezőjében „1OO”")), qPrintable(all));
+    }
+
+    // An exchange rate of any XML file: a rate holding a letter, a unit too large, or a currency
+    // code longer than three is refused naming its line and field; the rate after it is stored.
+    // Worked by hand: 400,5 Ft is 4005000 ten-thousandths.
+    void rateFieldKeptOrRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("stored");   // the selling rate, "refused" when refused
+        QTest::newRow("rate kept") << "FT" << "400,5" << "4005000";
+        QTest::newRow("rate with a letter") << "FT" << "4OO" << "refused";
+        QTest::newRow("unit too large") << "MENNY" << "1000000000" << "refused";
+        QTest::newRow("currency code too long") << "PENZNEM" << "EURO" << "refused";
+    }
+    void rateFieldKeptOrRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, stored);
+        const auto rate = [&](const QString &currency, const QString &name, const QString &v) {
+            ExchangeFields list{{"PENZNEM", currency}, {"DATUM", "2025.03.04"}, {"MENNY", "1"}, {"FT", "400"}, {"FT_V", "390"}};
+            for (auto &[n, old] : list)
+                if (n == name) old = v;
+            return QString::fromUtf8(exchangeRecord("ARFOLYAM", list));
+        };
+        const QByteArray bytes = (QStringLiteral("<?xml version=\"1.0\"?>\r\n<ADATCSERE>\r\n") + rate(QStringLiteral("GBP"), field, value)
+                                  + rate(QStringLiteral("USD"), QString(), QString()) + QStringLiteral("</ADATCSERE>\r\n")).toUtf8();
+        QVERIFY(writeFile(f->path, bytes));
+        TImportLog log;
+        ImportExchangeFile(TImportSource::AnyXml, f->path, log, TImportOptions());
+        const QString all = messagesOf(log).join(u'\n');
+        QCOMPARE(f->count(QStringLiteral("Devizak"), QStringLiteral("DEVIZANEM='USD' AND DATUM='2025-03-04'")), 1);
+        const QVariant got = f->db().scalar(QStringLiteral("SELECT ELADASI FROM main.Devizak WHERE DEVIZANEM IN ('GBP','EUR') "
+                                                           "AND DATUM='2025-03-04'"));
+        if (stored != u"refused") {
+            QCOMPARE(got.toString(), stored);
+            return;
+        }
+        QVERIFY2(!got.isValid(), qPrintable(got.toString()));
+        const QString expected = QStringLiteral("%1. sorában kezdődő árfolyamtétel %2 mezőjében „%3”")
+                                     .arg(lineAt(bytes, bytes.indexOf("<ARFOLYAM>")))
+                                     .arg(field, value);
+        QVERIFY2(all.contains(expected), qPrintable(expected + u'\n' + all));
+    }
+
     // A native file whose company tax number holds a letter or a digit too many cannot be told
     // the open company's or another's: refused whole, nothing stored, the field named.
     void unreadableCompanyTaxNumberRefusesTheFile_data()
