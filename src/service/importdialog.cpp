@@ -213,7 +213,7 @@ void TImportDlg::AC_ImportExecute()
                                  || m_source == TImportSource::Invoicing;
             if (sibling && m_lastRun.clean()) {
                 QString why;
-                m_archivedTo = ArchiveExchangeFile(path, &why);
+                m_archivedTo = ArchiveExchangeFile(path, &why, &m_lastRun.file);
                 if (m_archivedTo.isEmpty()) m_log.AddLogLine(why);
             } else if (sibling && m_lastRun.read && m_lastRun.found > 0 && !m_lastRun.cancelled) {
                 m_log.AddLogLine(QStringLiteral("Az adatcsere-állomány a helyén maradt, mert nem minden tétele került át."));

@@ -395,6 +395,7 @@ bool checkExchangeFile(const QString &path, TImportLog &log, TImportRun &run, bo
     if (!ReadThroughExchangeFile(reader, path, log, unattended)) return false;
     reading = reader.ChosenReading;
     run.read = true;
+    run.file = reader.ReadStamp();
     run.empty = reader.FileHoldsNoElement();
     if (reader.FileEndMissing()) {
         run.cut = true;
@@ -657,7 +658,7 @@ TImportRun ImportExchangeFile(TImportSource source, const QString &path, TImport
     }
 }
 
-QString ArchiveExchangeFile(const QString &path, QString *error)
+QString ArchiveExchangeFile(const QString &path, QString *error, const TXMLWrapper::FileStamp *read)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath() + u'/' + ArchiveFolderName;
@@ -681,6 +682,11 @@ QString ArchiveExchangeFile(const QString &path, QString *error)
                                                       : mv::notAFileText(path, kind));
     }
     const auto release = qScopeGuard([held] { ::close(held); });
+    if (read && read->valid() && TXMLWrapper::StampOf(held) != *read)
+        return refused(QStringLiteral("a(z) %1 az átvétel óta megváltozott (a küldő program újat írt a helyére), így olyan "
+                                      "tételeket is tartalmazhat, amelyeket ez az átvétel nem olvasott be; a helyén marad, "
+                                      "a következő átvétel beolvassa.")
+                           .arg(QDir::toNativeSeparators(path)));
     // Made and entered with no link followed: a link another user put in place of the archive
     // folder (or of a folder on its way) is refused, and the file is not moved through it.
     if (!mv::makeFolderPath(folder, &why)) {
@@ -727,7 +733,7 @@ TUnattendedImportSummary RunCashDeskImportUnattended()
     AddRunCountLines(log, summary.run, summary.path);
     if (summary.run.clean()) {
         QString why;
-        summary.archivedTo = ArchiveExchangeFile(summary.path, &why);
+        summary.archivedTo = ArchiveExchangeFile(summary.path, &why, &summary.run.file);
         if (summary.archivedTo.isEmpty()) log.AddLogLine(why);
     } else if (!summary.run.holdsNoRecord()) {
         // (An empty file's line said already that it stays.)

@@ -1142,6 +1142,7 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
         // A file cut exactly between two records holds only whole records; that it ends early
         // is told by its outermost element never closing, and said as every import says it.
         run.cut = check.FileEndMissing();
+        run.file = check.ReadStamp();
         if (run.cut) log.AddLogLine(FileEndMissingLine());
     }
     QString taxNumber;

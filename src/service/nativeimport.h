@@ -65,6 +65,7 @@ struct TNativeImportRun {
     bool empty = false;             // the file holds no record of any kind (its log line says it stays)
     bool readOnly = false;          // refused up front: the company is open read-only (nothing read or written)
     int refused = 0;                // records refused, each with its log line
+    TXMLWrapper::FileStamp file;    // the file as the run read it through (ArchiveExchangeFile)
     std::array<int, NativeKindCount> found{};
     std::array<int, NativeKindCount> stored{};
 

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 bool isBlankOrControl(QChar c) { return c.unicode() <= 32; }
@@ -257,6 +259,7 @@ public:
     }
 
     qint64 position() const override { return m_file.pos() - (m_buffer.size() - m_pos); }
+    int handle() const { return m_file.handle(); }
     qint64 lineNumber() const override { return m_lineNo; }
 
     // False (error says which line) for a line that the file's reading cannot decode: the file
@@ -483,6 +486,18 @@ private:
 
 } // namespace
 
+TXMLWrapper::FileStamp TXMLWrapper::StampOf(int fd)
+{
+    struct stat st;
+    FileStamp stamp;
+    if (fd < 0 || ::fstat(fd, &st) != 0) return stamp;
+    stamp.device = quint64(st.st_dev);
+    stamp.inode = quint64(st.st_ino);
+    stamp.size = qint64(st.st_size);
+    stamp.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
 TXMLWrapper::~TXMLWrapper()
 {
     if (OnDestroy) OnDestroy();
@@ -600,6 +615,7 @@ bool TXMLWrapper::openFile(const QString &fileName, std::unique_ptr<LineSource> 
     const bool opened = file->open();
     m_textReading = file->reading;
     m_twoWays = file->twoWays;
+    m_stamp = opened ? StampOf(file->handle()) : FileStamp();
     if (!opened) {
         m_error = file->error;
         return false;

@@ -77,6 +77,21 @@ public:
     bool ReadsTwoWays() const { return m_twoWays.line > 0; }
     const TwoWayLine &TwoWays() const { return m_twoWays; }
 
+    // What tells one file from another at a name: its device and inode, its size and the time of
+    // its last change. A file the sibling program wrote anew since it was read differs.
+    struct FileStamp {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = -1;
+        qint64 modified = 0;   // nanoseconds
+        bool valid() const { return size >= 0; }
+        bool operator==(const FileStamp &) const = default;
+    };
+    // The file the last load or check opened, as it stood then (invalid before one).
+    const FileStamp &ReadStamp() const { return m_stamp; }
+    // The stamp of the file open as `fd` (any descriptor, also one that only holds the entry).
+    static FileStamp StampOf(int fd);
+
     int RecordCount() const { return int(m_records.size()); }
     // The line the record opens on (from 1): of the file for LoadFile and ForEachRecord, of the
     // list for LoadLines; 0 for a record set by SetRecordLines or an index out of range.
@@ -164,6 +179,7 @@ private:
     bool m_noElement = false;
     TextReading m_textReading = TextReading::Undecided;
     TwoWayLine m_twoWays;
+    FileStamp m_stamp;
     const LineSource *m_reading = nullptr;   // the file ForEachRecord reads
 };
 

@@ -41,7 +41,7 @@ TNativeImportRun RunNativeImportFile(const QString &path, bool takeOver, TImport
     const TNativeImportRun run = ImportNativeXmlFile(path, log, {.takeOver = takeOver});
     if (run.complete()) {
         QString why;
-        const QString moved = ArchiveExchangeFile(path, &why);
+        const QString moved = ArchiveExchangeFile(path, &why, &run.file);
         if (moved.isEmpty()) log.AddLogLine(why);
         if (archivedTo) *archivedTo = moved;
     } else if (!run.empty && (run.read || run.taxNumberRefused || run.cut)) {

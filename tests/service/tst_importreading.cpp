@@ -779,6 +779,53 @@ private slots:
         QCOMPARE(kept.readAll(), bytes);
     }
 
+    // The cash-desk program writes a new exchange file while a run waits for a rate: the run
+    // stores what it read, and the new file, which no run has read, stays in the exchange folder
+    // for the next run instead of being moved into the archive with its records unread. A file
+    // left as it was read is archived.
+    void fileWrittenAnewDuringTheRunStays_data()
+    {
+        QTest::addColumn<bool>("writtenAnew");
+        QTest::newRow("written anew") << true;
+        QTest::newRow("left as read") << false;
+    }
+    void fileWrittenAnewDuringTheRunStays()
+    {
+        QFETCH(bool, writtenAnew);
+        QVERIFY(addEuroCashJournal());
+        const QString folder = f->useCashDeskFolder();
+        const QString path = folder + QStringLiteral("Feladas.xml");
+        QVERIFY(writeFile(path, fileText(Cash, {}).replace(QStringLiteral("</ADATCSERE>"), euroRecordOf(Cash, 1, QStringLiteral("Euros"))
+                                                                                                  + QStringLiteral("</ADATCSERE>")).toUtf8()));
+        const QByteArray next = fileText(Cash, {QStringLiteral("Uj")}).replace(QStringLiteral("PT-1"), QStringLiteral("PT-9")).toUtf8();
+        SetExchangeRatePrompt([&](TDevizaRecord &rate, int) {
+            if (writtenAnew) {
+                // Written as a sibling program writes: a new file put in the old one's place.
+                const QString work = folder + QStringLiteral("Feladas.tmp");
+                if (writeFile(work, next)) QFile::rename(work, path) || (QFile::remove(path) && QFile::rename(work, path));
+            }
+            rate.ELADASI = rate.VETELI = rate.MNB = rate.ERTEKELESI = Money::fromInt(400);
+            rate.MENNYISEG = 1;
+            return true;
+        });
+        TImportDlg dialog(TImportSource::CashDesk, false);
+        dialog.Start();
+        SetExchangeRatePrompt({});
+        const QString all = messagesOf(dialog.log()).join(u'\n');
+        QCOMPARE(dialog.lastRun().stored, 1);
+        QCOMPARE(f->count(QStringLiteral("BizonylatFej")), 1);
+        if (!writtenAnew) {
+            QVERIFY2(!dialog.archivedTo().isEmpty(), qPrintable(all));
+            QVERIFY(!QFileInfo::exists(path));
+            return;
+        }
+        QVERIFY2(dialog.archivedTo().isEmpty(), qPrintable(all));
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), next);
+        QVERIFY2(all.contains(QStringLiteral("az átvétel óta megváltozott")), qPrintable(all));
+    }
+
     // The move of a finished file: a link, a pipe or a folder put in its place after the run is
     // refused by name, stays where it stands, and no archive folder is made for it.
     void archiveMovesOnlyAPlainFile_data()
