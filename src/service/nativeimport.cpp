@@ -10,6 +10,7 @@
 #include "data/records/voucherrecords.h"
 #include "data/storage/table.h"
 #include "data/writeoperation.h"
+#include "platform/userfile.h"
 #include "service/importfields.h"
 #include "service/importrun.h"
 #include "service/xmlwrapper.h"
@@ -1134,8 +1135,12 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
     TXMLWrapper check;
     {
         if (!ReadThroughExchangeFile(check, path, log, false)) {
+            // A link, a pipe or a folder in the file's place is no damaged file: the line before
+            // said what stands there.
             log.AddLogLine(check.ReadsTwoWays()
                                ? QStringLiteral("Az állomány kódolása nem dönthető el biztosan, belőle semmi sem került átvételre!")
+                           : mv::entryKind(path) != mv::EntryKind::File
+                               ? QStringLiteral("Az állomány helyén nem fájl áll, belőle semmi sem került átvételre!")
                                : QStringLiteral("Az állomány sérült, belőle semmi sem került átvételre!"));
             return run;
         }

@@ -769,6 +769,7 @@ private slots:
                                                                         : mv::EntryKind::Folder)),
                  qPrintable(all));
         QVERIFY2(all.contains(found), qPrintable(all));
+        QVERIFY2(!all.contains(QStringLiteral("sérült")), qPrintable(all));
         QCOMPARE(f->count(QStringLiteral("BizonylatFej")), 0);
         QCOMPARE(f->count(QStringLiteral("Koltsegviselok")), 0);
         QCOMPARE(f->count(QStringLiteral("Devizak")), rates);
