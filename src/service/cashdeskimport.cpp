@@ -14,7 +14,7 @@
 #include "shell/settings.h"
 #include "vouchers/voucheroperationslogic.h"
 
-#include <cmath>
+#include <climits>
 
 namespace service {
 
@@ -25,14 +25,6 @@ void ClearCashDeskRecord(TPenztarBizonylatRec &rec)
 }
 
 namespace {
-
-Money amountOf(const QString &value)
-{
-    // The cash-desk program writes amounts as plain decimal numbers.
-    const double v = TextToFloat(value);
-    if (!std::isfinite(v) || std::fabs(v) > 9e14) return Money();
-    return Money::fromUnits(std::llround(v * double(Money::Scale)));
-}
 
 bool isYes(const QString &value) { return value.toUpper() == QLatin1String("IGEN"); }
 
@@ -48,24 +40,31 @@ int lineIndex(const QString &name, int at)
 
 void FillCashDeskField(TPenztarBizonylatRec &rec, const QString &name, const QString &value)
 {
-    if (name == QLatin1String("KOD")) rec.KOD = DigitsToInteger(value);
-    else if (name == QLatin1String("BIZSZAM")) rec.BIZSZAM = value.left(15);
-    else if (name == QLatin1String("NAPLOJEL")) rec.NAPLOJEL = value.left(3);
-    else if (name == QLatin1String("VALUTA")) rec.VALUTA = value.left(3);
+    // Codes and amounts are numbers: one holding a letter, or too large for its field, is noted
+    // and refuses the record rather than being stored as another figure; so is a number or code
+    // the voucher is found by that is longer than its field.
+    TNumberFields numbers;
+    if (name == QLatin1String("KOD")) rec.KOD = int(numbers.integer(name, value, 0, INT_MAX));
+    else if (name == QLatin1String("BIZSZAM")) rec.BIZSZAM = numbers.key(name, value, 15);
+    else if (name == QLatin1String("NAPLOJEL")) rec.NAPLOJEL = numbers.key(name, value, 3);
+    else if (name == QLatin1String("VALUTA")) rec.VALUTA = numbers.key(name, value, 3);
     else if (name == QLatin1String("DATUM")) rec.DATUM = TextToDate(value, true);
     else if (name == QLatin1String("NEV")) rec.NEV = value.left(30);
-    else if (name == QLatin1String("NEVKOD")) rec.NEVKOD = value.left(15);
-    else if (name == QLatin1String("THKOD")) rec.THKOD = DigitsToInteger(value);
-    else if (name == QLatin1String("OSSZEG")) rec.OSSZEG = amountOf(value);
+    else if (name == QLatin1String("NEVKOD")) rec.NEVKOD = numbers.key(name, value, 15);
+    else if (name == QLatin1String("THKOD")) rec.THKOD = int(numbers.integer(name, value, 0, INT_MAX));
+    // Amounts exactly, by the rules of a typed amount: a double would lose the last digits of a
+    // large one, and "1.000,50" would read as nothing.
+    else if (name == QLatin1String("OSSZEG")) rec.OSSZEG = numbers.amount(name, value);
     else if (name == QLatin1String("BEVET")) rec.BEVET = isYes(value);
-    else if (name.startsWith(QLatin1String("OSSZEG")) && lineIndex(name, 6) >= 0) rec.OSSZEGn[lineIndex(name, 6)] = amountOf(value);
+    else if (name.startsWith(QLatin1String("OSSZEG")) && lineIndex(name, 6) >= 0) rec.OSSZEGn[lineIndex(name, 6)] = numbers.amount(name, value);
     else if (name.startsWith(QLatin1String("SZOVEG")) && lineIndex(name, 6) >= 0) rec.SZOVEGn[lineIndex(name, 6)] = value.left(40);
-    else if (name.startsWith(QLatin1String("SZAMLASZ")) && lineIndex(name, 8) >= 0) rec.SZAMLASZn[lineIndex(name, 8)] = value.left(25);
+    else if (name.startsWith(QLatin1String("SZAMLASZ")) && lineIndex(name, 8) >= 0) rec.SZAMLASZn[lineIndex(name, 8)] = numbers.key(name, value, 25);
     else if (name.startsWith(QLatin1String("JOGCIM")) && lineIndex(name, 6) >= 0) rec.JOGCIMn[lineIndex(name, 6)] = value.left(20);
     else if (name == QLatin1String("UTALVANYOZ")) rec.UTALVANYOZ = value.left(30);
     else if (name == QLatin1String("PENZTAROS")) rec.PENZTAROS = value.left(30);
     else if (name == QLatin1String("STORNO")) rec.STORNO = isYes(value);
     else if (name == QLatin1String("KEZI")) rec.KEZI = isYes(value);
+    if (numbers.fault() && !rec.fault) rec.fault = numbers.fault();
 }
 
 void JournalVatCodes(const TNaploRecord &journal, const QDate &vatDate, Money rate, int16_t &type,
@@ -342,6 +341,9 @@ TImportRun ImportCashDeskFile(const QString &path, TImportLog &log, const TImpor
         reader.OnProcessEnd = {};
         reader.ProcessRecord(index);
         if (!damage.isEmpty()) return importer.refuse(rec, damage);
+        // A number that could be kept only by changing it refuses the record before anything
+        // of it is looked up, asked or written.
+        if (rec.fault) return importer.refuse(rec, FieldFaultText(rec.fault, QStringLiteral("tétel"), reader.RecordLine(index)));
         return importer.import(rec);
     }, &importer.filed());
 }

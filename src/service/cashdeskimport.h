@@ -4,6 +4,7 @@
 // afterwards. A storno record marks the voucher it refers to as reversed.
 #pragma once
 #include "platform/money.h"
+#include "service/importfields.h"
 #include "service/importrun.h"
 
 #include <QDate>
@@ -36,6 +37,8 @@ struct TPenztarBizonylatRec {
     std::array<QString, 3> SZOVEGn;     // 40
     std::array<QString, 3> SZAMLASZn;   // 25
     std::array<QString, 3> JOGCIMn;     // 20
+    // The first number field that could be kept only by changing it: the record is refused.
+    TFieldFault fault;
 };
 
 // Zeros, the date 1980-01-01.

@@ -3,6 +3,7 @@
 #include "data/dgear.h"
 #include "data/writeoperation.h"
 #include "platform/interaction.h"
+#include "platform/userfile.h"
 #include "reports/selectionframe.h"
 #include "service/yearopeningwizard.h"
 #include "shell/appcontext.h"
@@ -163,7 +164,9 @@ QString TImportDlg::findFile(bool *chosen)
     const int missing = MissingFolderMessage(m_source);
     if (missing != 0 && !QFileInfo(ImportFolder(m_source, SetupData())).isDir()) ShowMessageNo(missing);
     const QString path = ExchangeFilePath(m_source, SetupData());
-    if (QFileInfo(path).isFile()) return path;
+    // Whatever stands at the exchange file's name is the file to read: a link, a pipe or a
+    // folder there is refused by name by the run, not passed over for the file chooser.
+    if (mv::entryKind(path) != mv::EntryKind::Missing) return path;
     mv::FileRequest request;
     request.kind = mv::FileRequest::Open;
     request.caption = QStringLiteral("-=[  Válassza ki az átvenni kívánt adatállományt!  ]=-");
@@ -172,7 +175,8 @@ QString TImportDlg::findFile(bool *chosen)
     for (;;) {
         const QString picked = mv::interaction().chooseFile(request);
         if (picked.isEmpty()) return QString();
-        if (QFileInfo(picked).isFile()) {
+        // A picked link or pipe is refused by name by the run (a link is not followed).
+        if (mv::entryKind(picked) != mv::EntryKind::Missing) {
             *chosen = true;
             return picked;
         }
@@ -209,7 +213,7 @@ void TImportDlg::AC_ImportExecute()
                                  || m_source == TImportSource::Invoicing;
             if (sibling && m_lastRun.clean()) {
                 QString why;
-                m_archivedTo = ArchiveExchangeFile(path, &why);
+                m_archivedTo = ArchiveExchangeFile(path, &why, &m_lastRun.file);
                 if (m_archivedTo.isEmpty()) m_log.AddLogLine(why);
             } else if (sibling && m_lastRun.read && m_lastRun.found > 0 && !m_lastRun.cancelled) {
                 m_log.AddLogLine(QStringLiteral("Az adatcsere-állomány a helyén maradt, mert nem minden tétele került át."));

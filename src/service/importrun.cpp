@@ -31,6 +31,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace service {
 
@@ -391,6 +395,7 @@ bool checkExchangeFile(const QString &path, TImportLog &log, TImportRun &run, bo
     if (!ReadThroughExchangeFile(reader, path, log, unattended)) return false;
     reading = reader.ChosenReading;
     run.read = true;
+    run.file = reader.ReadStamp();
     run.empty = reader.FileHoldsNoElement();
     if (reader.FileEndMissing()) {
         run.cut = true;
@@ -653,13 +658,37 @@ TImportRun ImportExchangeFile(TImportSource source, const QString &path, TImport
     }
 }
 
-QString ArchiveExchangeFile(const QString &path, QString *error)
+QString ArchiveExchangeFile(const QString &path, QString *error, const TXMLWrapper::FileStamp *read)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath() + u'/' + ArchiveFolderName;
+    QString why;
+    const auto refused = [&](const QString &text) {
+        if (error) *error = QStringLiteral("Az adatcsere-állomány nem helyezhető át: ") + text;
+        return QString();
+    };
+    // Only a plain file leaves the exchange folder: a link, a pipe, a device or a folder put in
+    // the file's place since it was read is refused by name and stays where it stands, and
+    // nothing is made for it. The entry is held, so that what is moved is what was looked at.
+    mv::FolderHandle exchange;
+    if (!exchange.open(info.absolutePath(), false, &why)) return refused(why);
+    const int held = exchange.holdEntry(info.fileName());
+    struct stat st;
+    const bool plain = held >= 0 && ::fstat(held, &st) == 0 && S_ISREG(st.st_mode);
+    if (!plain) {
+        const mv::EntryKind kind = held < 0 ? mv::EntryKind::Missing : mv::entryKindOfMode(st.st_mode);
+        if (held >= 0) ::close(held);
+        return refused(kind == mv::EntryKind::Missing ? QStringLiteral("A(z) %1 nem található.").arg(QDir::toNativeSeparators(path))
+                                                      : mv::notAFileText(path, kind));
+    }
+    const auto release = qScopeGuard([held] { ::close(held); });
+    if (read && read->valid() && TXMLWrapper::StampOf(held) != *read)
+        return refused(QStringLiteral("a(z) %1 az átvétel óta megváltozott (a küldő program újat írt a helyére), így olyan "
+                                      "tételeket is tartalmazhat, amelyeket ez az átvétel nem olvasott be; a helyén marad, "
+                                      "a következő átvétel beolvassa.")
+                           .arg(QDir::toNativeSeparators(path)));
     // Made and entered with no link followed: a link another user put in place of the archive
     // folder (or of a folder on its way) is refused, and the file is not moved through it.
-    QString why;
     if (!mv::makeFolderPath(folder, &why)) {
         if (error) *error = QStringLiteral("Az archív könyvtár nem hozható létre: ") + why;
         return QString();
@@ -671,9 +700,12 @@ QString ArchiveExchangeFile(const QString &path, QString *error)
         target = folder + u'/' + stem + QStringLiteral("_%1").arg(n) + suffix;
     // A rename within the folder tree is one step: the file is either here or there; anything
     // that took the free name meanwhile refuses it.
-    if (!mv::renamePath(path, target, &why, false)) {
-        if (error) *error = QStringLiteral("Az adatcsere-állomány nem helyezhető át: ") + why;
-        return QString();
+    if (!mv::renamePath(path, target, &why, false)) return refused(why);
+    // Something swapped in for the file between the look and the rename goes back where it stood.
+    mv::FolderHandle archive;
+    if (!archive.open(folder, false, &why) || !archive.stillNamed(QFileInfo(target).fileName(), held)) {
+        mv::renamePath(target, path, nullptr, false);
+        return refused(QStringLiteral("A(z) %1 helyén már nem az átvett állomány áll.").arg(QDir::toNativeSeparators(path)));
     }
     return target;
 }
@@ -684,7 +716,9 @@ TUnattendedImportSummary RunCashDeskImportUnattended()
     TDGear *gear = DGear();
     if (!gear || !gear->isOpen() || ImportRunActive()) return summary;
     summary.path = ExchangeFilePath(TImportSource::CashDesk, SetupData());
-    if (!QFileInfo::exists(summary.path)) return summary;
+    // Anything standing at the file's name is taken up, so that a link, a pipe or a folder there
+    // is refused by name in the log rather than passed over in silence.
+    if (mv::entryKind(summary.path) == mv::EntryKind::Missing) return summary;
     // Asked only when there is something to take over, before anything is read or logged: a
     // company open read-only (9013) or a user below the level (9905) takes nothing over, keeps
     // no log, and is told once.
@@ -699,7 +733,7 @@ TUnattendedImportSummary RunCashDeskImportUnattended()
     AddRunCountLines(log, summary.run, summary.path);
     if (summary.run.clean()) {
         QString why;
-        summary.archivedTo = ArchiveExchangeFile(summary.path, &why);
+        summary.archivedTo = ArchiveExchangeFile(summary.path, &why, &summary.run.file);
         if (summary.archivedTo.isEmpty()) log.AddLogLine(why);
     } else if (!summary.run.holdsNoRecord()) {
         // (An empty file's line said already that it stays.)

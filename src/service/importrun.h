@@ -13,6 +13,7 @@
 #include "data/filedreturns.h"
 #include "data/writeoperation.h"
 #include "service/importlog.h"
+#include "service/xmlwrapper.h"
 #include "shell/devizarecord.h"
 
 #include <QDate>
@@ -88,6 +89,7 @@ struct TImportRun {
     bool empty = false;        // the file holds no record of any tag, not even its outermost element
     bool readOnly = false;     // refused up front: the company is open read-only (nothing read or written)
     QStringList importedVouchers;   // "year|journal|number" of each cash voucher stored
+    TXMLWrapper::FileStamp file;    // the file as the run read it through (ArchiveExchangeFile)
     // The file was read and held no record at all: its log says so instead of counting.
     bool holdsNoRecord() const { return read && empty && found == 0; }
     // Every record stored: the file may leave the exchange folder.
@@ -257,8 +259,10 @@ TImportRun ImportExchangeFile(TImportSource source, const QString &path, TImport
 
 // Moves the file into the "Archiv" folder beside it, under its name with the time of the move
 // ("Feladas_20240304_101500.xml"); the name is made unique. The new path, or empty (the file
-// left where it was, *error telling why) when it cannot be moved.
-QString ArchiveExchangeFile(const QString &path, QString *error = nullptr);
+// left where it was, *error telling why) when it cannot be moved. Only a plain file is moved;
+// with `read` (the run's stamp of the file it read) only that very file, unchanged: a file the
+// sibling program wrote anew meanwhile holds records no run has read, and stays for the next.
+QString ArchiveExchangeFile(const QString &path, QString *error = nullptr, const TXMLWrapper::FileStamp *read = nullptr);
 
 // The import of the cash-desk exchange file that the macro socket requests: no dialog, no
 // question. The run's lines are added to the company's import log (ImportLog.pdb), the file

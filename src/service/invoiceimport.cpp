@@ -9,6 +9,7 @@
 #include "data/records/voucherrecords.h"
 #include "data/writeoperation.h"
 #include "service/cashdeskimport.h"
+#include "service/importfields.h"
 #include "service/xmlwrapper.h"
 #include "shell/appcontext.h"
 #include "shell/conversions.h"
@@ -60,21 +61,21 @@ void SumPayableFromPostings(const TKontirBuffer &buffer, int year, Money &payabl
 
 namespace {
 
-void fillHeader(TBizonylatFejRecord &h, const QString &name, const QString &value)
+void fillHeader(TBizonylatFejRecord &h, const QString &name, const QString &value, TNumberFields &numbers)
 {
     const QString v = value.trimmed();
-    if (name == QLatin1String("SZAMLASZAM")) h.SZAMLASZAM = v.left(25);
+    if (name == QLatin1String("SZAMLASZAM")) h.SZAMLASZAM = numbers.key(name, v, 25);
     else if (name == QLatin1String("KELTE")) h.BIZONYKELT = TextToDate(value);
     else if (name == QLatin1String("TELJESITES")) h.TELJESKELT = TextToDate(value);
     else if (name == QLatin1String("FIZETESHAT")) h.FIZETHATAR = TextToDate(value);
-    else if (name == QLatin1String("FIZMOD")) h.FIZETESMOD = uint8_t(TextToInteger(value));
+    else if (name == QLatin1String("FIZMOD")) h.FIZETESMOD = uint8_t(numbers.integer(name, value, 0, 255));
     else if (name == QLatin1String("DEVIZA")) {
-        h.DEVIZANEM = v.left(3).toUpper();
+        h.DEVIZANEM = numbers.key(name, v, 3).toUpper();
         if (h.DEVIZANEM.isEmpty() || h.DEVIZANEM == QLatin1String("FT")) h.DEVIZANEM = QStringLiteral("HUF");
-    } else if (name == QLatin1String("NETTO")) h.AFANETTO = TextToCurrency(value);
-    else if (name == QLatin1String("AFA")) h.AFAOSSZEG = TextToCurrency(value);
-    else if (name == QLatin1String("BRUTTO")) h.AFABRUTTO = TextToCurrency(value);
-    else if (name == QLatin1String("KNAPLO")) h.NAPLOJEL = v.left(3);
+    } else if (name == QLatin1String("NETTO")) h.AFANETTO = numbers.amount(name, value);
+    else if (name == QLatin1String("AFA")) h.AFAOSSZEG = numbers.amount(name, value);
+    else if (name == QLatin1String("BRUTTO")) h.AFABRUTTO = numbers.amount(name, value);
+    else if (name == QLatin1String("KNAPLO")) h.NAPLOJEL = numbers.key(name, v, 3);
     else if (name == QLatin1String("STORNO")) h.STORNO = v.toUpper() == QLatin1String("IGEN");
     else if (name == QLatin1String("JOVAIRT")) {
         if (!v.isEmpty()) h.MEGJEGYZ[1] = (QStringLiteral("Jóváírt számla : ") + v).left(140);
@@ -82,10 +83,10 @@ void fillHeader(TBizonylatFejRecord &h, const QString &name, const QString &valu
     else if (name == QLatin1String("SZOVEG2")) h.MEGJEGYZ[0] = (h.MEGJEGYZ[0] + QStringLiteral("  ") + v).trimmed().left(140);
 }
 
-void fillPartner(TPartnerRecord &p, const QString &name, const QString &value)
+void fillPartner(TPartnerRecord &p, const QString &name, const QString &value, TNumberFields &numbers)
 {
     const QString v = value.trimmed();
-    if (name == QLatin1String("KOD")) p.PARTNER = v.left(15);
+    if (name == QLatin1String("KOD")) p.PARTNER = numbers.key(name, v, 15);
     else if (name == QLatin1String("NEV")) p.NEV = v.left(30);
     else if (name == QLatin1String("HOSSZUNEV")) p.HOSSZUNEV = v.left(120);
     else if (name == QLatin1String("ORSZAG")) {
@@ -95,34 +96,38 @@ void fillPartner(TPartnerRecord &p, const QString &name, const QString &value)
     else if (name == QLatin1String("VAROS")) p.SZEKVAROS = v.left(30);
     else if (name == QLatin1String("CIM")) p.SZEKCIM = v.left(40);
     // Account and tax numbers keep their digits whatever separates them, as the partner form
-    // keeps them: a blank left in would push the last digits past the field's width.
-    else if (name == QLatin1String("BANK")) p.BANKSZLA = KeepDigits(value).left(24);
-    else if (name == QLatin1String("ADOSZAM")) p.ADOSZAM = KeepDigits(value).left(11);
-    else if (name == QLatin1String("KOZOSSEGIADOSZAM")) p.EUADOSZAM = v.left(17);
+    // keeps them: a blank left in would push the last digits past the field's width. One with
+    // a letter or too many digits refuses the invoice.
+    else if (name == QLatin1String("BANK")) p.BANKSZLA = numbers.digits(name, value, 24);
+    else if (name == QLatin1String("ADOSZAM")) p.ADOSZAM = numbers.digits(name, value, 11);
+    else if (name == QLatin1String("KOZOSSEGIADOSZAM")) {
+        p.EUADOSZAM = v.left(17);
+        if (v.size() > 17) numbers.code(name, value, 17);
+    }
     else if (name == QLatin1String("KAPCSOLATTARTO")) p.KAPCSOLAT = v.left(30);
     else if (name == QLatin1String("KAPCSOLATTEL")) p.TELEFON2 = v.left(20);
-    else if (name == QLatin1String("JELLEG")) p.JELLEG = uint8_t(TextToInteger(value));
+    else if (name == QLatin1String("JELLEG")) p.JELLEG = uint8_t(numbers.integer(name, value, 0, 255));
 }
 
-void fillItem(TBizonylatTetelRecord &l, const QString &name, const QString &value)
+void fillItem(TBizonylatTetelRecord &l, const QString &name, const QString &value, TNumberFields &numbers)
 {
     const QString v = value.trimmed();
-    if (name == QLatin1String("HUF")) l.FORINTOSSZ = TextToCurrency(value);
-    else if (name == QLatin1String("DEV")) l.DEVIZAOSSZ = l.DEVIZAOSZ2 = TextToCurrency(value);
-    else if (name == QLatin1String("ARFOLYAM")) l.ARFOLYAM = TextToCurrency(value);
+    if (name == QLatin1String("HUF")) l.FORINTOSSZ = numbers.amount(name, value);
+    else if (name == QLatin1String("DEV")) l.DEVIZAOSSZ = l.DEVIZAOSZ2 = numbers.amount(name, value);
+    else if (name == QLatin1String("ARFOLYAM")) l.ARFOLYAM = numbers.amount(name, value);
     else if (name == QLatin1String("SZOVEG")) l.SZOVEG = v.left(50);
-    else if (name == QLatin1String("TARTOZIK")) l.TARTOZIK = v.left(8);
-    else if (name == QLatin1String("KOVETEL")) l.KOVETEL = v.left(8);
-    else if (name == QLatin1String("KOLTSEGVIS")) l.KTSGVISELO = v.left(20);
+    else if (name == QLatin1String("TARTOZIK")) l.TARTOZIK = numbers.key(name, v, 8);
+    else if (name == QLatin1String("KOVETEL")) l.KOVETEL = numbers.key(name, v, 8);
+    else if (name == QLatin1String("KOLTSEGVIS")) l.KTSGVISELO = numbers.key(name, v, 20);
 }
 
-void fillVat(TBizonylatAFARecord &l, const QString &name, const QString &value)
+void fillVat(TBizonylatAFARecord &l, const QString &name, const QString &value, TNumberFields &numbers)
 {
-    if (name == QLatin1String("HUFALAP")) l.NETTO = TextToCurrency(value);
-    else if (name == QLatin1String("HUFAFAERTEK")) l.AFAOSSZEG = TextToCurrency(value);
-    else if (name == QLatin1String("DEVALAP")) l.DEVNETTO = TextToCurrency(value);
-    else if (name == QLatin1String("DEVAFAERTEK")) l.DEVAFAOSSZ = TextToCurrency(value);
-    else if (name == QLatin1String("AFAKULCS")) l.AFA_SZAZ = TextToCurrency(value);
+    if (name == QLatin1String("HUFALAP")) l.NETTO = numbers.amount(name, value);
+    else if (name == QLatin1String("HUFAFAERTEK")) l.AFAOSSZEG = numbers.amount(name, value);
+    else if (name == QLatin1String("DEVALAP")) l.DEVNETTO = numbers.amount(name, value);
+    else if (name == QLatin1String("DEVAFAERTEK")) l.DEVAFAOSSZ = numbers.amount(name, value);
+    else if (name == QLatin1String("AFAKULCS")) l.AFA_SZAZ = numbers.amount(name, value);
 }
 
 // Each block of the tag is closed in the lines cut out of the record.
@@ -140,13 +145,14 @@ bool blocksClosed(const QStringList &block, const QString &tag)
 
 // The records of the blocks of one tag, each filled by `fill` from a cleared record.
 template <class Rec, class Clear, class Fill>
-QVector<Rec> readBlocks(TXMLWrapper &reader, const QStringList &block, const QString &tag, Clear clear, Fill fill)
+QVector<Rec> readBlocks(TXMLWrapper &reader, const QStringList &block, const QString &tag, Clear clear, Fill fill,
+                        TNumberFields &numbers)
 {
     QVector<Rec> out;
     if (block.isEmpty() || !reader.LoadLines(block, tag)) return out;
     Rec rec;
     reader.OnProcessStart = [&] { clear(rec); };
-    reader.OnFieldProcess = [&](const QString &name, const QString &value) { fill(rec, name, value); };
+    reader.OnFieldProcess = [&](const QString &name, const QString &value) { fill(rec, name, value, numbers); };
     reader.OnProcessEnd = [&] { out.append(rec); };
     for (int i = 0; i < reader.RecordCount(); ++i) reader.ProcessRecord(i);
     reader.Clear();
@@ -166,7 +172,8 @@ public:
         m_reader.StripTags = true;
     }
 
-    TRecordOutcome import(const QStringList &recordLines, const QString &damage);
+    // `line`: the line of the file the record begins on (0 when not known).
+    TRecordOutcome import(const QStringList &recordLines, const QString &damage, qint64 line = 0);
     TImportBatch &batch() { return m_batch; }
     TImportFiledPeriods &filed() { return m_filed; }
 
@@ -211,7 +218,7 @@ bool InvoiceRun::partnerOf(TPartnerRecord imported, TPartnerRecord &partner, QSt
     return true;
 }
 
-TRecordOutcome InvoiceRun::import(const QStringList &recordLines, const QString &damage)
+TRecordOutcome InvoiceRun::import(const QStringList &recordLines, const QString &damage, qint64 line)
 {
     QStringList rest = recordLines, vatBlock, itemBlock, partnerBlock;
     CutXMLBlock(&rest, &vatBlock, QStringLiteral("AFA"));
@@ -229,13 +236,32 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, const QString 
     TBizonylatFejek::ClearRecord(h);
     m_reader.SetRecordLines(rest);
     m_reader.OnProcessStart = [] {};
-    m_reader.OnFieldProcess = [&](const QString &name, const QString &value) { fillHeader(h, name, value); };
+    TNumberFields numbers;
+    m_reader.OnFieldProcess = [&](const QString &name, const QString &value) { fillHeader(h, name, value, numbers); };
     m_reader.OnProcessEnd = [] {};
     m_reader.ProcessRecord(0);
     m_reader.Clear();
+    // Every part of the invoice is read before anything is looked up: a number field that
+    // could be kept only by changing it refuses the invoice before its journal number is taken,
+    // its partner made or its rate asked.
+    TPartnerRecord imported;
+    TPartner::ClearRecord(imported);
+    if (!partnerBlock.isEmpty()) {
+        m_reader.SetRecordLines(partnerBlock);
+        m_reader.OnFieldProcess = [&](const QString &name, const QString &value) { fillPartner(imported, name, value, numbers); };
+        m_reader.ProcessRecord(0);
+        m_reader.Clear();
+    }
+    QVector<TBizonylatTetelRecord> items = readBlocks<TBizonylatTetelRecord>(
+        m_reader, itemBlock, QStringLiteral("SZTETEL"), [](TBizonylatTetelRecord &l) { TBizonylatTetelek::ClearRecord(l); }, fillItem, numbers);
+    QVector<TBizonylatAFARecord> vatLines = readBlocks<TBizonylatAFARecord>(
+        m_reader, vatBlock, QStringLiteral("AFA"), [](TBizonylatAFARecord &l) { TBizonylatAFAk::ClearRecord(l); }, fillVat, numbers);
     const QDate empty(1980, 1, 1);
     // A damaged record is named by its number where that was read whole, by its place otherwise.
     if (!damage.isEmpty()) return refuse(damage + (h.SZAMLASZAM.isEmpty() ? place : QStringLiteral(" (") + h.SZAMLASZAM + u')'));
+    if (numbers.fault())
+        return refuse(FieldFaultText(numbers.fault(), h.SZAMLASZAM.isEmpty() ? QStringLiteral("számla") : QStringLiteral("számla (%1)").arg(h.SZAMLASZAM), line)
+                      + (line > 0 || !h.SZAMLASZAM.isEmpty() ? QString() : place));
     if (h.SZAMLASZAM.isEmpty()) return refuse(QStringLiteral("Az importált számlának nincs azonosítója!") + place);
     if (!blocksClosed(vatBlock, QStringLiteral("AFA")) || !blocksClosed(itemBlock, QStringLiteral("SZTETEL"))
         || !blocksClosed(partnerBlock, QStringLiteral("PARTNER")))
@@ -262,21 +288,8 @@ TRecordOutcome InvoiceRun::import(const QStringList &recordLines, const QString 
     if (!journal.SORSZ_AUTO && VoucherKeyStored(h.EV, journal.NAPLOJEL, h.SZAMLASZAM.left(15)))
         return refuse(QStringLiteral("A számlát már importálta ebbe a naplóba! (%1 | %2  Szla.:%3)").arg(h.EV).arg(journal.NAPLOJEL, h.SZAMLASZAM));
 
-    TPartnerRecord imported;
-    TPartner::ClearRecord(imported);
-    if (!partnerBlock.isEmpty()) {
-        m_reader.SetRecordLines(partnerBlock);
-        m_reader.OnFieldProcess = [&](const QString &name, const QString &value) { fillPartner(imported, name, value); };
-        m_reader.ProcessRecord(0);
-        m_reader.Clear();
-    }
     if (imported.NEV.isEmpty())
         return refuse(QStringLiteral("A számlához kapcsolódó partner nem tartalmazza annak nevét! (Szla.:") + h.SZAMLASZAM + u')');
-
-    QVector<TBizonylatTetelRecord> items = readBlocks<TBizonylatTetelRecord>(
-        m_reader, itemBlock, QStringLiteral("SZTETEL"), [](TBizonylatTetelRecord &l) { TBizonylatTetelek::ClearRecord(l); }, fillItem);
-    QVector<TBizonylatAFARecord> vatLines = readBlocks<TBizonylatAFARecord>(
-        m_reader, vatBlock, QStringLiteral("AFA"), [](TBizonylatAFARecord &l) { TBizonylatAFAk::ClearRecord(l); }, fillVat);
 
     // The journal's VAT postings: customer and supplier journals only, one for the whole VAT
     // or one a VAT line.
@@ -451,7 +464,7 @@ TImportRun ImportInvoiceFile(const QString &path, TImportLog &log, const TImport
     // invoice's fields and are refused with their own line.
     return ImportRecordsOfFile(path, log, importer.batch(), options, [&](TXMLWrapper &reader, int index, const QString &damage) {
         reader.GetRecordLines(lines, index);
-        return importer.import(lines, damage);
+        return importer.import(lines, damage, reader.RecordLine(index));
     }, &importer.filed());
 }
 

@@ -10,6 +10,8 @@
 #include "data/records/voucherrecords.h"
 #include "data/storage/table.h"
 #include "data/writeoperation.h"
+#include "platform/userfile.h"
+#include "service/importfields.h"
 #include "service/importrun.h"
 #include "service/xmlwrapper.h"
 #include "shell/appcontext.h"
@@ -57,28 +59,27 @@ const QString VatLineTag = QStringLiteral("AFASOR");
 
 // ---- field conversions -----------------------------------------------------------------------
 
+// A free text (a name, an address, a remark) cut to its field; keys and codes go through
+// TNumberFields::key, which refuses one longer than its field.
 QString trimmed(const QString &value, int width) { return value.trimmed().left(width); }
 bool isIgen(const QString &value) { return value.trimmed().toUpper() == u"IGEN"; }
 bool isBe(const QString &value) { return value.trimmed().toUpper() == u"BE"; }
 QDate dateOf(const QString &value) { return TextToDate(value); }
 // A currency code: "FT" or nothing is the forint.
-QString currencyOf(const QString &value)
+QString currencyOf(TNumberFields &n, const QString &name, const QString &value)
 {
-    const QString code = value.trimmed().toUpper().left(3);
+    const QString code = n.key(name, value.trimmed(), 3).toUpper();
     return code.isEmpty() || code == u"FT" ? QStringLiteral("HUF") : code;
 }
-uint8_t byteOf(const QString &value) { return uint8_t(qBound(0, TextToInteger(value), 255)); }
-int16_t shortOf(const QString &value) { return int16_t(TextToInteger(value)); }
+// The numbers of a record: a value holding a letter, or too large for its field, is noted in
+// the record's state and refuses the record (TNumberFields).
+uint8_t byteOf(TNumberFields &n, const QString &name, const QString &value) { return uint8_t(n.integer(name, value, 0, 255)); }
+int16_t shortOf(TNumberFields &n, const QString &name, const QString &value) { return int16_t(n.integer(name, value, INT16_MIN, INT16_MAX)); }
+int16_t yearOf(TNumberFields &n, const QString &name, const QString &value) { return int16_t(n.integer(name, value, 0, 9999)); }
+int intOf(TNumberFields &n, const QString &name, const QString &value) { return int(n.integer(name, value, -99999999, 99999999)); }
 // A tax, account or registry number as the forms keep it: its digits, whatever separates them
-// (dashes, blanks), so the field's width never cuts a digit off.
-QString numberDigits(const QString &value, int width) { return KeepDigits(value).left(width); }
-// An EU tax number keeps its country code: only its separators go.
-QString withoutSeparators(const QString &value, int width)
-{
-    QString kept = value.trimmed();
-    kept.removeIf([](QChar c) { return c == u'-' || c.isSpace(); });
-    return kept.left(width);
-}
+// (dashes, blanks); a letter or a digit more than the field holds refuses the record.
+QString numberDigits(TNumberFields &n, const QString &name, const QString &value, int width) { return n.digits(name, value, width); }
 
 // Every field of one record's token lines.
 void eachField(const QStringList &lines, const std::function<void(const QString &, const QString &)> &field)
@@ -96,12 +97,16 @@ void eachField(const QStringList &lines, const std::function<void(const QString 
 struct TRecordState {
     bool cut = false;
     QString unclosedField;
-    bool whole() const { return !cut && unclosedField.isEmpty(); }
+    // A number field that could be kept only by changing it (the first of the record's).
+    TNumberFields numbers;
+    qint64 line = 0;   // the line of the file the record begins on (0: not known)
+    bool whole() const { return !cut && unclosedField.isEmpty() && !numbers.fault(); }
 };
 
 // The records of a tag among lines already read (each record's token lines). Only the last can
-// lack its closing tag; it then sets *cut.
-QVector<QStringList> recordsOf(const QStringList &lines, const QString &tag, bool *cut)
+// lack its closing tag; it then sets *cut. With `starts`, the index in `lines` each record's
+// opening line has.
+QVector<QStringList> recordsOf(const QStringList &lines, const QString &tag, bool *cut, QVector<qsizetype> *starts = nullptr)
 {
     QVector<QStringList> out;
     TXMLWrapper reader;
@@ -112,6 +117,7 @@ QVector<QStringList> recordsOf(const QStringList &lines, const QString &tag, boo
         QStringList record;
         reader.GetRecordLines(record, i);
         out.append(record);
+        if (starts) starts->append(reader.RecordLine(i) - 1);
     }
     return out;
 }
@@ -161,23 +167,23 @@ struct TParsedFile {
     QVector<TRecordIn<TSzamlaTukorRecord>> accounts;
 };
 
-void fillJournal(TJournalIn &in, const QString &name, const QString &value)
+void fillJournal(TJournalIn &in, const QString &name, const QString &value, [[maybe_unused]] TNumberFields &n)
 {
     TNaploRecord &r = in.rec;
-    if (name == u"EV") r.EV = shortOf(value);
-    else if (name == u"NAPLOJEL") r.NAPLOJEL = value.left(3);
+    if (name == u"EV") r.EV = yearOf(n, name, value);
+    else if (name == u"NAPLOJEL") r.NAPLOJEL = n.key(name, value, 3);
     else if (name == u"KEPTIPUS") {
-        const int kind = TextToInteger(value);
+        const int kind = intOf(n, name, value);
         in.kindGiven = kind >= 0 && kind < 255;
         r.KEPTIPUS = in.kindGiven ? uint8_t(kind) : 0;
     } else if (name == u"NAPLONEV") r.NAPLONEV = trimmed(value, 45);
     else if (name == u"SORSZ_AUTO") r.SORSZ_AUTO = isIgen(value);
     else if (name == u"SORSZ_JEL") r.SORSZ_JEL = trimmed(value, 6);
-    else if (name == u"SORSZAM") r.SORSZAM = TextToInteger(value);
-    else if (name == u"DEVIZANEM") r.DEVIZANEM = currencyOf(value);
-    else if (name == u"DEVIZAMOD") r.DEVIZAMOD = TextToInteger(value);
-    else if (name == u"AFA_ALAPSZAZ") r.AFA_ALAPSZ = TextToCurrency(value);
-    else if (name == u"AFA_TIPUS") r.AFA_TIPUS = shortOf(value);
+    else if (name == u"SORSZAM") r.SORSZAM = intOf(n, name, value);
+    else if (name == u"DEVIZANEM") r.DEVIZANEM = currencyOf(n, name, value);
+    else if (name == u"DEVIZAMOD") r.DEVIZAMOD = intOf(n, name, value);
+    else if (name == u"AFA_ALAPSZAZ") r.AFA_ALAPSZ = n.amount(name, value);
+    else if (name == u"AFA_TIPUS") r.AFA_TIPUS = shortOf(n, name, value);
     else if (name == u"AFA_OROKOL") r.AFA_OROKOL = isIgen(value);
     else if (name == u"PARTNERKELL") r.PART_KELL = isIgen(value);
     else if (name == u"AFAOSSZESIT") r.AFAOSSZES = isIgen(value);
@@ -190,105 +196,106 @@ void fillJournal(TJournalIn &in, const QString &name, const QString &value)
         if (slot < 0) return;
         const QString part = name.mid(slot == 0 ? 4 : 3);
         TNaploSablon &t = r.SABLON[size_t(slot)];
-        if (part == u"TARTOZIK") t.T = trimmed(value, 8);
-        else if (part == u"KOVETEL") t.K = trimmed(value, 8);
+        if (part == u"TARTOZIK") t.T = n.key(name, value.trimmed(), 8);
+        else if (part == u"KOVETEL") t.K = n.key(name, value.trimmed(), 8);
         else if (part == u"SZOVEG") t.TEX = trimmed(value, 50);
     }
 }
 
-void fillTemplateHead(TGKodFejRecord &r, const QString &name, const QString &value)
+void fillTemplateHead(TGKodFejRecord &r, const QString &name, const QString &value, [[maybe_unused]] TNumberFields &n)
 {
-    if (name == u"GKOD") r.GKOD = trimmed(value, 8);
+    if (name == u"GKOD") r.GKOD = n.key(name, value.trimmed(), 8);
     else if (name == u"SZOVEG") r.SZOVEG = trimmed(value, 50);
     else if (name == u"EREDETI") r.EREDETI = isIgen(value);
     else if (name == u"CSOMOPONT") r.CSOMOPONT = isIgen(value);
 }
 
-void fillTemplateLine(TGKodSorRecord &r, const QString &name, const QString &value)
+void fillTemplateLine(TGKodSorRecord &r, const QString &name, const QString &value, [[maybe_unused]] TNumberFields &n)
 {
-    if (name == u"TARTOZIK") r.TARTOZIK = value.trimmed().remove(u'*').left(8);
-    else if (name == u"KOVETEL") r.KOVETEL = value.trimmed().remove(u'*').left(8);
+    if (name == u"TARTOZIK") r.TARTOZIK = n.key(name, value.trimmed().remove(u'*'), 8);
+    else if (name == u"KOVETEL") r.KOVETEL = n.key(name, value.trimmed().remove(u'*'), 8);
     else if (name == u"SZOVEG") r.SZOVEG = trimmed(value, 50);
-    else if (name == u"KTSGVISELO") r.KTSGVISELO = trimmed(value, 20);
+    else if (name == u"KTSGVISELO") r.KTSGVISELO = n.key(name, value.trimmed(), 20);
 }
 
-void fillVoucherHead(TBizonylatFejRecord &r, const QString &name, const QString &value)
+void fillVoucherHead(TBizonylatFejRecord &r, const QString &name, const QString &value, [[maybe_unused]] TNumberFields &n)
 {
-    if (name == u"EV") r.EV = shortOf(value);
-    else if (name == u"NAPLOJEL") r.NAPLOJEL = trimmed(value, 3);
-    else if (name == u"BIZONYSZAM") r.BIZONYSZAM = trimmed(value, 15);
-    else if (name == u"SZAMLASZAM") r.SZAMLASZAM = trimmed(value, 25);
+    if (name == u"EV") r.EV = yearOf(n, name, value);
+    else if (name == u"NAPLOJEL") r.NAPLOJEL = n.key(name, value.trimmed(), 3);
+    else if (name == u"BIZONYSZAM") r.BIZONYSZAM = n.key(name, value.trimmed(), 15);
+    else if (name == u"SZAMLASZAM") r.SZAMLASZAM = n.key(name, value.trimmed(), 25);
     else if (name == u"BIZONYKELT") r.BIZONYKELT = dateOf(value);
     else if (name == u"TELJESKELT") r.TELJESKELT = dateOf(value);
     else if (name == u"AFADATUM") r.AFADATUM = dateOf(value);
     else if (name == u"FIZETHATAR") r.FIZETHATAR = dateOf(value);
-    else if (name == u"FIZETESMOD") r.FIZETESMOD = byteOf(value);
-    else if (name == u"PARTNER") r.PARTNER = trimmed(value, 15);
-    else if (name == u"PARTNERTELEP") r.PART_TELEP = byteOf(value);
-    else if (name == u"DEVIZANEM") r.DEVIZANEM = currencyOf(value);
+    else if (name == u"FIZETESMOD") r.FIZETESMOD = byteOf(n, name, value);
+    else if (name == u"PARTNER") r.PARTNER = n.key(name, value.trimmed(), 15);
+    else if (name == u"PARTNERTELEP") r.PART_TELEP = byteOf(n, name, value);
+    else if (name == u"DEVIZANEM") r.DEVIZANEM = currencyOf(n, name, value);
     else if (name == u"MEGJEGYZES1") r.MEGJEGYZ[0] = trimmed(value, 140);
     else if (name == u"MEGJEGYZES2") r.MEGJEGYZ[1] = trimmed(value, 140);
-    else if (name == u"EGYEN_NYITO") r.EGYEN_NYIT = TextToCurrency(value);
-    else if (name == u"EGYEN_ZARO") r.EGYEN_ZAR = TextToCurrency(value);
-    else if (name == u"FIZETENDO") r.FIZETENDO = TextToCurrency(value);
-    else if (name == u"AFABRUTTO") r.AFABRUTTO = TextToCurrency(value);
-    else if (name == u"AFANETTO") r.AFANETTO = TextToCurrency(value);
-    else if (name == u"AFAOSSZEG") r.AFAOSSZEG = TextToCurrency(value);
+    else if (name == u"EGYEN_NYITO") r.EGYEN_NYIT = n.amount(name, value);
+    else if (name == u"EGYEN_ZARO") r.EGYEN_ZAR = n.amount(name, value);
+    else if (name == u"FIZETENDO") r.FIZETENDO = n.amount(name, value);
+    else if (name == u"AFABRUTTO") r.AFABRUTTO = n.amount(name, value);
+    else if (name == u"AFANETTO") r.AFANETTO = n.amount(name, value);
+    else if (name == u"AFAOSSZEG") r.AFAOSSZEG = n.amount(name, value);
     else if (name == u"LEZARAS") r.LEZARAS = dateOf(value);
     else if (name == u"IRANY") r.IRANY = isBe(value);
     else if (name == u"STORNO") r.STORNO = isIgen(value);
-    else if (name == u"STATUSZ") r.STATUSZ = shortOf(value);
+    // The status is a set of bits: written signed or unsigned, its 16 bits are kept.
+    else if (name == u"STATUSZ") r.STATUSZ = int16_t(uint16_t(n.integer(name, value, INT16_MIN, UINT16_MAX)));
     else if (name == u"LASTUSER") r.LASTUSER = trimmed(value, 15);
     else if (name == u"ROGZITES") r.ROGZITES = dateOf(value);
     else if (name == u"LASTDATUM") r.LASTDATUM = dateOf(value);
 }
 
-void fillPostingLine(TBizonylatTetelRecord &r, const QString &name, const QString &value)
+void fillPostingLine(TBizonylatTetelRecord &r, const QString &name, const QString &value, [[maybe_unused]] TNumberFields &n)
 {
-    if (name == u"EV") r.EV = shortOf(value);
-    else if (name == u"NAPLOJEL") r.NAPLOJEL = trimmed(value, 3);
-    else if (name == u"BIZONYSZAM") r.BIZONYSZAM = trimmed(value, 15);
-    else if (name == u"KAPCS_EV") r.KAPCSEV = shortOf(value);
-    else if (name == u"KAPCS_NAPLO") r.KAPCSNAPLO = trimmed(value, 3);
-    else if (name == u"KAPCS_BIZSZ") r.KAPCSBIZSZ = trimmed(value, 15);
-    else if (name == u"TARTOZIK") r.TARTOZIK = trimmed(value, 8);
-    else if (name == u"KOVETEL") r.KOVETEL = trimmed(value, 8);
-    else if (name == u"FORINTOSSZEG") r.FORINTOSSZ = TextToCurrency(value);
-    else if (name == u"DEVIZAOSSZEG") r.DEVIZAOSSZ = TextToCurrency(value);
-    else if (name == u"DEVIZANEM") r.DEVIZANEM = currencyOf(value);
-    else if (name == u"DEVIZAOSSZEG2") r.DEVIZAOSZ2 = TextToCurrency(value);
-    else if (name == u"DEVIZANEM2") r.DEVIZANEM2 = currencyOf(value);
-    else if (name == u"ARFOLYAM") r.ARFOLYAM = TextToCurrency(value);
+    if (name == u"EV") r.EV = yearOf(n, name, value);
+    else if (name == u"NAPLOJEL") r.NAPLOJEL = n.key(name, value.trimmed(), 3);
+    else if (name == u"BIZONYSZAM") r.BIZONYSZAM = n.key(name, value.trimmed(), 15);
+    else if (name == u"KAPCS_EV") r.KAPCSEV = yearOf(n, name, value);
+    else if (name == u"KAPCS_NAPLO") r.KAPCSNAPLO = n.key(name, value.trimmed(), 3);
+    else if (name == u"KAPCS_BIZSZ") r.KAPCSBIZSZ = n.key(name, value.trimmed(), 15);
+    else if (name == u"TARTOZIK") r.TARTOZIK = n.key(name, value.trimmed(), 8);
+    else if (name == u"KOVETEL") r.KOVETEL = n.key(name, value.trimmed(), 8);
+    else if (name == u"FORINTOSSZEG") r.FORINTOSSZ = n.amount(name, value);
+    else if (name == u"DEVIZAOSSZEG") r.DEVIZAOSSZ = n.amount(name, value);
+    else if (name == u"DEVIZANEM") r.DEVIZANEM = currencyOf(n, name, value);
+    else if (name == u"DEVIZAOSSZEG2") r.DEVIZAOSZ2 = n.amount(name, value);
+    else if (name == u"DEVIZANEM2") r.DEVIZANEM2 = currencyOf(n, name, value);
+    else if (name == u"ARFOLYAM") r.ARFOLYAM = n.amount(name, value);
     else if (name == u"SZOVEG") r.SZOVEG = trimmed(value, 50);
-    else if (name == u"KTSGVISELO") r.KTSGVISELO = trimmed(value, 20);
+    else if (name == u"KTSGVISELO") r.KTSGVISELO = n.key(name, value.trimmed(), 20);
     else if (name == u"IRANY") r.IRANY = isBe(value);
-    else if (name == u"PARTNER") r.PARTNER = trimmed(value, 15);
-    else if (name == u"PARTNERTELEP") r.TELEPHELY = byteOf(value);
-    else if (name == u"FUGGO") r.FUGGOTETEL = byteOf(value);
+    else if (name == u"PARTNER") r.PARTNER = n.key(name, value.trimmed(), 15);
+    else if (name == u"PARTNERTELEP") r.TELEPHELY = byteOf(n, name, value);
+    else if (name == u"FUGGO") r.FUGGOTETEL = byteOf(n, name, value);
 }
 
-void fillVatLine(TBizonylatAFARecord &r, const QString &name, const QString &value)
+void fillVatLine(TBizonylatAFARecord &r, const QString &name, const QString &value, [[maybe_unused]] TNumberFields &n)
 {
-    if (name == u"EV") r.EV = shortOf(value);
-    else if (name == u"NAPLOJEL") r.NAPLOJEL = trimmed(value, 3);
-    else if (name == u"BIZONYSZAM") r.BIZONYSZAM = trimmed(value, 15);
-    else if (name == u"SZAMLASZAM") r.SZAMLASZAM = trimmed(value, 25);
+    if (name == u"EV") r.EV = yearOf(n, name, value);
+    else if (name == u"NAPLOJEL") r.NAPLOJEL = n.key(name, value.trimmed(), 3);
+    else if (name == u"BIZONYSZAM") r.BIZONYSZAM = n.key(name, value.trimmed(), 15);
+    else if (name == u"SZAMLASZAM") r.SZAMLASZAM = n.key(name, value.trimmed(), 25);
     else if (name == u"TELJESKELT") r.TELJESKELT = dateOf(value);
-    else if (name == u"AFATIPUS") r.AFATIPUS = shortOf(value);
-    else if (name == u"AFASOROK") r.AFABEVSOR[0] = trimmed(value, 2);
-    else if (name == u"AFA_SZAZALEK") r.AFA_SZAZ = TextToCurrency(value);
-    else if (name == u"BRUTTO") r.BRUTTO = TextToCurrency(value);
-    else if (name == u"NETTO") r.NETTO = TextToCurrency(value);
-    else if (name == u"AFAOSSZEG") r.AFAOSSZEG = TextToCurrency(value);
-    else if (name == u"DEVBRUTTO") r.DEVBRUTTO = TextToCurrency(value);
-    else if (name == u"DEVNETTO") r.DEVNETTO = TextToCurrency(value);
-    else if (name == u"DEVAFAOSSZEG") r.DEVAFAOSSZ = TextToCurrency(value);
+    else if (name == u"AFATIPUS") r.AFATIPUS = shortOf(n, name, value);
+    else if (name == u"AFASOROK") r.AFABEVSOR[0] = n.key(name, value.trimmed(), 2);
+    else if (name == u"AFA_SZAZALEK") r.AFA_SZAZ = n.amount(name, value);
+    else if (name == u"BRUTTO") r.BRUTTO = n.amount(name, value);
+    else if (name == u"NETTO") r.NETTO = n.amount(name, value);
+    else if (name == u"AFAOSSZEG") r.AFAOSSZEG = n.amount(name, value);
+    else if (name == u"DEVBRUTTO") r.DEVBRUTTO = n.amount(name, value);
+    else if (name == u"DEVNETTO") r.DEVNETTO = n.amount(name, value);
+    else if (name == u"DEVAFAOSSZEG") r.DEVAFAOSSZ = n.amount(name, value);
 }
 
-void fillNativePartner(TPartnerRecord &r, const QString &name, const QString &value)
+void fillNativePartner(TPartnerRecord &r, const QString &name, const QString &value, [[maybe_unused]] TNumberFields &n)
 {
-    if (name == u"PARTNER") r.PARTNER = trimmed(value, 15);
-    else if (name == u"TELEPHELY") r.TELEPHELY = byteOf(value);
+    if (name == u"PARTNER") r.PARTNER = n.key(name, value.trimmed(), 15);
+    else if (name == u"TELEPHELY") r.TELEPHELY = byteOf(n, name, value);
     else if (name == u"NEV") r.NEV = trimmed(value, 30);
     else if (name == u"HOSSZUNEV") r.HOSSZUNEV = trimmed(value, 120);
     else if (name == u"ORSZAGKOD") {
@@ -300,13 +307,13 @@ void fillNativePartner(TPartnerRecord &r, const QString &name, const QString &va
     else if (name == u"TELEPIRSZ") r.TELEPIRSZ = trimmed(value, 7);
     else if (name == u"TELEPVAROS") r.TELEPVAROS = trimmed(value, 30);
     else if (name == u"TELEPCIM") r.TELEPCIM = trimmed(value, 40);
-    else if (name == u"ADOSZAM") r.ADOSZAM = numberDigits(value, 11);
-    else if (name == u"EUADOSZAM") r.EUADOSZAM = withoutSeparators(value, 17);
-    else if (name == u"BANKSZLA") r.BANKSZLA = numberDigits(value, 24);
-    else if (name == u"FIZETESMOD") r.FIZETESMOD = byteOf(value);
-    else if (name == u"FIZETESIDO") r.FIZETESIDO = byteOf(value);
-    else if (name == u"JELLEG") r.JELLEG = byteOf(value);
-    else if (name == u"DEVIZANEM") r.DEVIZANEM = currencyOf(value);
+    else if (name == u"ADOSZAM") r.ADOSZAM = numberDigits(n, name, value, 11);
+    else if (name == u"EUADOSZAM") r.EUADOSZAM = n.code(name, value, 17);
+    else if (name == u"BANKSZLA") r.BANKSZLA = numberDigits(n, name, value, 24);
+    else if (name == u"FIZETESMOD") r.FIZETESMOD = byteOf(n, name, value);
+    else if (name == u"FIZETESIDO") r.FIZETESIDO = byteOf(n, name, value);
+    else if (name == u"JELLEG") r.JELLEG = byteOf(n, name, value);
+    else if (name == u"DEVIZANEM") r.DEVIZANEM = currencyOf(n, name, value);
     else if (name == u"TELEFON1") r.TELEFON1 = trimmed(value, 20);
     else if (name == u"TELEFON2") r.TELEFON2 = trimmed(value, 20);
     else if (name == u"EMAIL") r.EMAIL = trimmed(value, 35);
@@ -315,13 +322,13 @@ void fillNativePartner(TPartnerRecord &r, const QString &name, const QString &va
     else if (name == u"KAPCSOLAT") r.KAPCSOLAT = trimmed(value, 30);
 }
 
-void fillCostBearer(TKoltsegViseloRecord &r, const QString &name, const QString &value)
+void fillCostBearer(TKoltsegViseloRecord &r, const QString &name, const QString &value, [[maybe_unused]] TNumberFields &n)
 {
-    if (name == u"KTSGVISELO") r.KTSGVISELO = trimmed(value, 20);
+    if (name == u"KTSGVISELO") r.KTSGVISELO = n.key(name, value.trimmed(), 20);
     else if (name == u"SZOVEG") r.SZOVEG = trimmed(value, 50);
 }
 
-void fillCompany(TCegAdatRecord &r, const QString &name, const QString &value)
+void fillCompany(TCegAdatRecord &r, const QString &name, const QString &value, [[maybe_unused]] TNumberFields &n)
 {
     static const QHash<QString, std::pair<QString TCegAdatRecord::*, int>> texts = {
         {QStringLiteral("CEGNEV"), {&TCegAdatRecord::Nev, 30}},
@@ -355,11 +362,11 @@ void fillCompany(TCegAdatRecord &r, const QString &name, const QString &value)
     // The tax, account and registry numbers are kept as digits, as the company window keeps
     // them (the partners' are too): "12345678-2-42" or "123-456-789" cut to the field's width
     // would lose their last digits.
-    if (name == u"ADOSZAM") r.AdoSzam = numberDigits(value, 11);
-    else if (name == u"EUADOSZAM") r.EUAdoSzam = withoutSeparators(value, 17);
-    else if (name == u"KSHSZAM") r.KSHSzam = numberDigits(value, 20);
-    else if (name == u"TBTORZSSZAM") r.TBTorzs = numberDigits(value, 10);
-    else if (name == u"ONKORM_SZAMLA") r.OnkormSzla = numberDigits(value, 10);
+    if (name == u"ADOSZAM") r.AdoSzam = numberDigits(n, name, value, 11);
+    else if (name == u"EUADOSZAM") r.EUAdoSzam = n.code(name, value, 17);
+    else if (name == u"KSHSZAM") r.KSHSzam = numberDigits(n, name, value, 20);
+    else if (name == u"TBTORZSSZAM") r.TBTorzs = numberDigits(n, name, value, 10);
+    else if (name == u"ONKORM_SZAMLA") r.OnkormSzla = numberDigits(n, name, value, 10);
     else if (const auto t = texts.constFind(name); t != texts.constEnd()) {
         r.*(t->first) = trimmed(value, t->second);
     } else if (const auto d = dates.constFind(name); d != dates.constEnd()) {
@@ -371,22 +378,22 @@ void fillCompany(TCegAdatRecord &r, const QString &name, const QString &value)
         if (name.mid(5) == u"_NEV") r.Bank[bank] = trimmed(value, 30);
         // The account is kept as its digits, as the company data keeps it: a 3 x 8 account
         // written with its dashes or blanks would lose its last digits to the field's width.
-        else if (name.mid(5) == u"_SZAMLA") r.BankSzla[bank] = numberDigits(value, 24);
+        else if (name.mid(5) == u"_SZAMLA") r.BankSzla[bank] = numberDigits(n, name, value, 24);
     } else if (name == u"PARTNER_AUTO") r.PartnerAutomata = isIgen(value);
     else if (name == u"FIZIKAISTORNO") r.FizikaiTorles = isIgen(value);
     else if (name == u"KULKERVALTOZAT") r.KulkerValtozat = isIgen(value);
-    else if (name == u"FIZETESIIDO") r.FizetesiIdo = TextToInteger(value);
-    else if (name == u"AFAGYAKORISAG") r.AFAGyakorisag = TextToInteger(value);
+    else if (name == u"FIZETESIIDO") r.FizetesiIdo = intOf(n, name, value);
+    else if (name == u"AFAGYAKORISAG") r.AFAGyakorisag = intOf(n, name, value);
 }
 
-void fillAccount(TSzamlaTukorRecord &r, const QString &name, const QString &value)
+void fillAccount(TSzamlaTukorRecord &r, const QString &name, const QString &value, [[maybe_unused]] TNumberFields &n)
 {
-    if (name == u"EV") r.EV = shortOf(value);
-    else if (name == u"SZAMLASZAM") r.SZAMLASZAM = trimmed(value, 8);
+    if (name == u"EV") r.EV = yearOf(n, name, value);
+    else if (name == u"SZAMLASZAM") r.SZAMLASZAM = n.key(name, value.trimmed(), 8);
     else if (name == u"SZAMLANEV") r.SZAMLANEV = trimmed(value, 60);
     else if (name == u"KTSGV_KELL") r.KTSGV_KELL = isIgen(value);
     else if (name == u"PARTNER_KELL") r.PARTN_KELL = isIgen(value);
-    else if (name == u"KONTIRJELLEG") r.KONTJELLEG = byteOf(value);
+    else if (name == u"KONTIRJELLEG") r.KONTJELLEG = byteOf(n, name, value);
 }
 
 // One record kind of the file: each inner record of its outer blocks handed to `record` with
@@ -411,14 +418,20 @@ bool readKind(const QString &path, TNativeKind kind, TParsedFile &file, QString 
     for (int b = 0; b < blocks.RecordCount(); ++b) {
         QStringList lines;
         blocks.GetRecordLines(lines, b);
+        // The file's line of each of the block's lines, so that a refused record names where it begins.
+        const QVector<qint64> fileLines = blocks.TokenLines(b);
         bool lastCut = false;
-        QVector<QStringList> inner = recordsOf(lines, QString::fromLatin1(layout.inner), &lastCut);
+        QVector<qsizetype> starts;
+        QVector<QStringList> inner = recordsOf(lines, QString::fromLatin1(layout.inner), &lastCut, &starts);
         for (qsizetype i = 0; i < inner.size(); ++i) {
             TRecordState state;
             state.cut = lastCut && i == inner.size() - 1;
             state.unclosedField = TXMLWrapper::UnclosedFieldOf(inner[i]);
+            state.line = fileLines.value(starts.value(i, -1));
             record(inner[i], state);
-            if (!state.whole()) file.cut = true;
+            // A record the file ends in, or one cut inside a value, is damage; a number field that
+            // could be kept only by changing it refuses its record as any refused record is.
+            if (state.cut || !state.unclosedField.isEmpty()) file.cut = true;
         }
     }
     return true;
@@ -429,9 +442,9 @@ bool parseFile(const QString &path, TParsedFile &file, QString &error)
     return readKind(path, TNativeKind::Journal, file, error,
                     [&](QStringList &lines, TRecordState &state) {
                         TJournalIn in;
-                        in.state = state;
                         TNaplok::ClearRecord(in.rec);
-                        eachField(lines, [&](const QString &n, const QString &v) { fillJournal(in, n, v); });
+                        eachField(lines, [&](const QString &n, const QString &v) { fillJournal(in, n, v, state.numbers); });
+                        in.state = state;
                         file.journals.append(in);
                     })
            && readKind(path, TNativeKind::Template, file, error,
@@ -439,11 +452,11 @@ bool parseFile(const QString &path, TParsedFile &file, QString &error)
                            TTemplateIn in;
                            QStringList lineBlocks;
                            CutXMLBlock(&lines, &lineBlocks, TemplateLineTag);
-                           eachField(lines, [&](const QString &n, const QString &v) { fillTemplateHead(in.head, n, v); });
+                           eachField(lines, [&](const QString &n, const QString &v) { fillTemplateHead(in.head, n, v, state.numbers); });
                            for (const QStringList &l : recordsOf(lineBlocks, TemplateLineTag, &state.cut)) {
                                TGKodSorRecord line;
                                TGKodSorok::ClearRecord(line);
-                               eachField(l, [&](const QString &n, const QString &v) { fillTemplateLine(line, n, v); });
+                               eachField(l, [&](const QString &n, const QString &v) { fillTemplateLine(line, n, v, state.numbers); });
                                in.lines.append(line);
                            }
                            in.state = state;
@@ -456,17 +469,17 @@ bool parseFile(const QString &path, TParsedFile &file, QString &error)
                            QStringList postings, vats;
                            CutXMLBlock(&lines, &postings, PostingLineTag);
                            CutXMLBlock(&lines, &vats, VatLineTag);
-                           eachField(lines, [&](const QString &n, const QString &v) { fillVoucherHead(in.head, n, v); });
+                           eachField(lines, [&](const QString &n, const QString &v) { fillVoucherHead(in.head, n, v, state.numbers); });
                            for (const QStringList &l : recordsOf(postings, PostingLineTag, &state.cut)) {
                                TBizonylatTetelRecord line;
                                TBizonylatTetelek::ClearRecord(line);
-                               eachField(l, [&](const QString &n, const QString &v) { fillPostingLine(line, n, v); });
+                               eachField(l, [&](const QString &n, const QString &v) { fillPostingLine(line, n, v, state.numbers); });
                                in.postings.append(line);
                            }
                            for (const QStringList &l : recordsOf(vats, VatLineTag, &state.cut)) {
                                TBizonylatAFARecord line;
                                TBizonylatAFAk::ClearRecord(line);
-                               eachField(l, [&](const QString &n, const QString &v) { fillVatLine(line, n, v); });
+                               eachField(l, [&](const QString &n, const QString &v) { fillVatLine(line, n, v, state.numbers); });
                                in.vats.append(line);
                            }
                            in.state = state;
@@ -474,28 +487,32 @@ bool parseFile(const QString &path, TParsedFile &file, QString &error)
                        })
            && readKind(path, TNativeKind::Partner, file, error,
                        [&](QStringList &lines, TRecordState &state) {
-                           TRecordIn<TPartnerRecord> in{{}, state};
+                           TRecordIn<TPartnerRecord> in;
                            TPartner::ClearRecord(in.rec);
-                           eachField(lines, [&](const QString &n, const QString &v) { fillNativePartner(in.rec, n, v); });
+                           eachField(lines, [&](const QString &n, const QString &v) { fillNativePartner(in.rec, n, v, state.numbers); });
+                           in.state = state;
                            file.partners.append(in);
                        })
            && readKind(path, TNativeKind::CostBearer, file, error,
                        [&](QStringList &lines, TRecordState &state) {
-                           TRecordIn<TKoltsegViseloRecord> in{{}, state};
+                           TRecordIn<TKoltsegViseloRecord> in;
                            TKoltsegViselok::ClearRecord(in.rec);
-                           eachField(lines, [&](const QString &n, const QString &v) { fillCostBearer(in.rec, n, v); });
+                           eachField(lines, [&](const QString &n, const QString &v) { fillCostBearer(in.rec, n, v, state.numbers); });
+                           in.state = state;
                            file.costBearers.append(in);
                        })
            && readKind(path, TNativeKind::CompanyData, file, error,
                        [&](QStringList &lines, TRecordState &state) {
-                           TRecordIn<TCegAdatRecord> in{CompanyData(), state};
-                           eachField(lines, [&](const QString &n, const QString &v) { fillCompany(in.rec, n, v); });
+                           TRecordIn<TCegAdatRecord> in{CompanyData(), {}};
+                           eachField(lines, [&](const QString &n, const QString &v) { fillCompany(in.rec, n, v, state.numbers); });
+                           in.state = state;
                            file.companies.append(in);
                        })
            && readKind(path, TNativeKind::Account, file, error, [&](QStringList &lines, TRecordState &state) {
-                  TRecordIn<TSzamlaTukorRecord> in{{}, state};
+                  TRecordIn<TSzamlaTukorRecord> in;
                   TSzamlaTukrok::ClearRecord(in.rec);
-                  eachField(lines, [&](const QString &n, const QString &v) { fillAccount(in.rec, n, v); });
+                  eachField(lines, [&](const QString &n, const QString &v) { fillAccount(in.rec, n, v, state.numbers); });
+                  in.state = state;
                   file.accounts.append(in);
               });
 }
@@ -534,6 +551,9 @@ QString damagedRecordText(TNativeKind kind, const TRecordState &state, const QSt
 {
     const QString noun = QString::fromUtf8(layoutOf(kind).noun);
     const QString named = key.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(key);
+    // A number that could be kept only by changing it: the record named by its line and key.
+    if (!state.cut && state.unclosedField.isEmpty())
+        return FieldFaultText(state.numbers.fault(), noun.mid(2) + named, state.line);
     if (state.cut) return QStringLiteral("Az állomány csonka: %1 rekordja hiányos, nem került tárolásra!%2").arg(noun, named);
     return QStringLiteral("Az állomány sérült: %1 %2 mezőjének értéke nincs lezárva, a rekord nem került tárolásra!%3")
         .arg(noun, state.unclosedField, named);
@@ -1057,17 +1077,20 @@ bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QVector<b
 
 } // namespace
 
-bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber, bool *unverifiable, TXMLWrapper::TextReading reading)
+bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber, bool *unverifiable, TXMLWrapper::TextReading reading,
+                           QString *unreadable)
 {
     if (fileTaxNumber) fileTaxNumber->clear();
     if (unverifiable) *unverifiable = false;
+    if (unreadable) unreadable->clear();
     TXMLWrapper reader;
     reader.StripTags = false;
     reader.ChosenReading = reading;
     if (!reader.LoadFile(path, QStringLiteral("CEG"))) return true;
     QString number;
+    TNumberFields n;
     reader.OnFieldProcess = [&](const QString &name, const QString &value) {
-        if (number.isEmpty() && name == u"ADOSZ") number = numberDigits(value, 11);
+        if (number.isEmpty() && !n.fault() && name == u"ADOSZ") number = numberDigits(n, name, value, 11);
     };
     // A company record the file ends in, or whose tax number is cut inside its value, may have
     // held the tax number: without one read whole the file's company cannot be told.
@@ -1075,6 +1098,13 @@ bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber, bool *un
     for (int i = 0; i < reader.RecordCount() && number.isEmpty(); ++i) {
         reader.ProcessRecord(i);
         if ((i == reader.RecordCount() - 1 && reader.LastRecordUnclosed()) || !reader.UnclosedField(i).isEmpty()) damaged = true;
+        // A tax number with a letter or a digit too many is no tax number to compare: whose file
+        // it is cannot be told.
+        if (n.fault()) {
+            if (unverifiable) *unverifiable = true;
+            if (unreadable) *unreadable = FieldFaultText(n.fault(), QStringLiteral("cégadat"), reader.RecordLine(i));
+            return false;
+        }
     }
     if (number.isEmpty()) {
         if (damaged && unverifiable) *unverifiable = true;
@@ -1105,19 +1135,31 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
     TXMLWrapper check;
     {
         if (!ReadThroughExchangeFile(check, path, log, false)) {
+            // A link, a pipe or a folder in the file's place is no damaged file: the line before
+            // said what stands there.
             log.AddLogLine(check.ReadsTwoWays()
                                ? QStringLiteral("Az állomány kódolása nem dönthető el biztosan, belőle semmi sem került átvételre!")
+                           : mv::entryKind(path) != mv::EntryKind::File
+                               ? QStringLiteral("Az állomány helyén nem fájl áll, belőle semmi sem került átvételre!")
                                : QStringLiteral("Az állomány sérült, belőle semmi sem került átvételre!"));
             return run;
         }
         // A file cut exactly between two records holds only whole records; that it ends early
         // is told by its outermost element never closing, and said as every import says it.
         run.cut = check.FileEndMissing();
+        run.file = check.ReadStamp();
         if (run.cut) log.AddLogLine(FileEndMissingLine());
     }
     QString taxNumber;
     bool unverifiable = false;
-    if (!CheckCompanyTaxNumber(path, &taxNumber, &unverifiable, check.ChosenReading) && unverifiable) {
+    QString unreadable;
+    if (!CheckCompanyTaxNumber(path, &taxNumber, &unverifiable, check.ChosenReading, &unreadable) && unverifiable) {
+        if (!unreadable.isEmpty()) {
+            log.AddLogLine(unreadable);
+            log.AddLogLine(QStringLiteral("A cég adószáma nem olvasható biztosan, így nem ellenőrizhető, hogy a megnyitott cég "
+                                          "állománya-e; belőle semmi sem került átvételre!"));
+            return run;
+        }
         run.cut = true;
         log.AddLogLine(QStringLiteral("Az állomány csonka: a cégadatai nem olvashatók végig, így nem ellenőrizhető, hogy a "
                                       "megnyitott cég állománya-e; belőle semmi sem került átvételre!"));
@@ -1155,7 +1197,7 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
     // open while the books are held. A damaged file's company data is not offered.
     QVector<bool> companyChosen;
     for (const auto &in : std::as_const(file.companies))
-        companyChosen.append(!file.cut && companyRefusal(in.rec).isEmpty()
+        companyChosen.append(!file.cut && in.state.whole() && companyRefusal(in.rec).isEmpty()
                              && ShowMessageNo(8006, QStringLiteral("(Új :%1)").arg(in.rec.Nev)) == 6);
 
     TImportLog lines;

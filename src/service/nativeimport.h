@@ -65,6 +65,7 @@ struct TNativeImportRun {
     bool empty = false;             // the file holds no record of any kind (its log line says it stays)
     bool readOnly = false;          // refused up front: the company is open read-only (nothing read or written)
     int refused = 0;                // records refused, each with its log line
+    TXMLWrapper::FileStamp file;    // the file as the run read it through (ArchiveExchangeFile)
     std::array<int, NativeKindCount> found{};
     std::array<int, NativeKindCount> stored{};
 
@@ -80,9 +81,12 @@ struct TNativeImportRun {
 // only, at most 11). True when it names none or the open company's own. False with
 // *unverifiable set when it names none but a company record is cut (the file ends inside it or
 // its tax number is cut inside its value): whose file it is cannot be told.
+// So too when the tax number holds a letter or more digits than a tax number has: *unreadable
+// then says so, naming the field, its value and the line of the record.
 // `reading` is the reading the user chose for a file that reads two ways.
 bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber = nullptr, bool *unverifiable = nullptr,
-                           TXMLWrapper::TextReading reading = TXMLWrapper::TextReading::Undecided);
+                           TXMLWrapper::TextReading reading = TXMLWrapper::TextReading::Undecided,
+                           QString *unreadable = nullptr);
 
 // Imports the exchange file into the open company. Needs the limited rights (level 1); a file
 // of another company is refused as a whole with message 3011. The log receives every refusal

@@ -5,6 +5,7 @@
 #include "data/storage/query.h"
 #include "data/storage/table.h"
 #include "data/writeoperation.h"
+#include "service/importfields.h"
 #include "service/xmlwrapper.h"
 #include "shell/conversions.h"
 
@@ -12,19 +13,21 @@
 
 namespace service {
 
-void FillRateField(TDevizaRecord &rec, const QString &name, const QString &value)
+void FillRateField(TDevizaRecord &rec, const QString &name, const QString &value, TNumberFields *numbers)
 {
+    TNumberFields own;
+    TNumberFields &n = numbers ? *numbers : own;
     if (name == QLatin1String("PENZNEM")) {
-        rec.DEVIZANEM = value.trimmed().toUpper().left(3);
+        rec.DEVIZANEM = n.key(name, value.trimmed(), 3).toUpper();
         if (rec.DEVIZANEM == QLatin1String("FT")) rec.DEVIZANEM = QStringLiteral("HUF");
     } else if (name == QLatin1String("DATUM")) {
         rec.DATUM = TextToDate(value);
     } else if (name == QLatin1String("MENNY")) {
-        rec.MENNYISEG = TextToInteger(value);
+        rec.MENNYISEG = int(n.integer(name, value, 0, 99999999));
     } else if (name == QLatin1String("FT")) {
-        rec.ELADASI = TextToCurrency(value);
+        rec.ELADASI = n.amount(name, value);
     } else if (name == QLatin1String("FT_V")) {
-        rec.VETELI = TextToCurrency(value);
+        rec.VETELI = n.amount(name, value);
     }
 }
 
@@ -96,17 +99,25 @@ TRateImportRun ImportExchangeRateFile(const QString &path, TImportLog &log, TXML
     TImportLog refusals;
     int damaged = 0;
     TDevizaRecord rec;
-    reader.OnProcessStart = [&] { TDevizak::ClearRecord(rec); };
-    reader.OnFieldProcess = [&](const QString &name, const QString &value) { FillRateField(rec, name, value); };
+    TNumberFields numbers;
+    reader.OnProcessStart = [&] {
+        TDevizak::ClearRecord(rec);
+        numbers.clear();
+    };
+    reader.OnFieldProcess = [&](const QString &name, const QString &value) { FillRateField(rec, name, value, &numbers); };
     // A record the file ends in (or with a field cut inside its value) is refused: its missing
     // rates would stand as 1.0000 and value the day's vouchers at one forint.
     if (!reader.ForEachRecord(path, RateRecordTag, [&](bool closed) {
             reader.ProcessRecord(0);
-            const QString damage = RecordDamage(reader, 0, closed);
+            // A rate holding a letter, or a currency code longer than a code, would value the
+            // day's vouchers at another figure: refused as a damaged record is.
+            QString damage = RecordDamage(reader, 0, closed);
+            if (damage.isEmpty() && numbers.fault())
+                damage = FieldFaultText(numbers.fault(), QStringLiteral("árfolyamtétel"), reader.RecordLine(0));
             if (damage.isEmpty()) records.append(rec);
             else {
                 ++damaged;
-                refusals.AddLogLine(damage + QStringLiteral(" Az árfolyamtétel nem került tárolásra."), rec.DEVIZANEM,
+                refusals.AddLogLine(numbers.fault() ? damage : damage + QStringLiteral(" Az árfolyamtétel nem került tárolásra."), rec.DEVIZANEM,
                                     rec.DATUM.year() > 1980 ? DateToDottedText(rec.DATUM) : QString());
             }
             return true;

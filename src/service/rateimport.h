@@ -12,13 +12,16 @@ namespace mvdata { class CompanyDatabase; class Table; }
 
 namespace service {
 
+class TNumberFields;
+
 inline const QString RateRecordTag = QStringLiteral("ARFOLYAM");
 
 // One field of a rate record of the exchange file into the record (started by
 // TDevizak::ClearRecord): PENZNEM the currency (upper-cased, 3 characters, "FT" is "HUF"),
 // DATUM the date (year first), MENNY the unit, FT the selling and FT_V the buying rate.
-// Other names are ignored.
-void FillRateField(TDevizaRecord &rec, const QString &name, const QString &value);
+// Other names are ignored. A rate or unit holding a letter or too large for its field, or a
+// currency code longer than three, is noted in `numbers` (when given): the record is refused.
+void FillRateField(TDevizaRecord &rec, const QString &name, const QString &value, TNumberFields *numbers = nullptr);
 
 enum class TRateOutcome { Stored, Refused, Failed };
 

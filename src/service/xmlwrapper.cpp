@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 bool isBlankOrControl(QChar c) { return c.unicode() <= 32; }
@@ -67,6 +69,8 @@ public:
     virtual bool next(QString &line) = 0;
     // The bytes (or lines) taken so far.
     virtual qint64 position() const = 0;
+    // The lines taken so far: the last one taken is this line (from 1).
+    virtual qint64 lineNumber() const = 0;
     QString error;
 };
 
@@ -82,6 +86,7 @@ public:
         return true;
     }
     qint64 position() const override { return m_pos; }
+    qint64 lineNumber() const override { return m_pos; }
 
 private:
     const QStringList &m_lines;
@@ -155,10 +160,12 @@ public:
     bool open()
     {
         // What stands in the file's place is judged on the open handle: a pipe or a device
-        // is refused at once rather than waited on, and the size is the opened file's own.
+        // is refused at once rather than waited on, and the size is the opened file's own. A
+        // link is not followed: on the shared root it may lead anywhere another user chose.
         const QString fileName = m_file.fileName();
         mv::UserFileOptions options;
         options.maxSize = m_maxFile;
+        options.refuseLinks = true;
         const mv::UserFileResult opened = mv::openUserFile(m_file, fileName, options);
         if (opened.found == mv::EntryKind::Missing) {
             error = QStringLiteral("A megadott állomány nem található! (%1)").arg(fileName);
@@ -252,6 +259,8 @@ public:
     }
 
     qint64 position() const override { return m_file.pos() - (m_buffer.size() - m_pos); }
+    int handle() const { return m_file.handle(); }
+    qint64 lineNumber() const override { return m_lineNo; }
 
     // False (error says which line) for a line that the file's reading cannot decode: the file
     // changed since it was opened, or a line a reader was handed outside the scan.
@@ -477,6 +486,18 @@ private:
 
 } // namespace
 
+TXMLWrapper::FileStamp TXMLWrapper::StampOf(int fd)
+{
+    struct stat st;
+    FileStamp stamp;
+    if (fd < 0 || ::fstat(fd, &st) != 0) return stamp;
+    stamp.device = quint64(st.st_dev);
+    stamp.inode = quint64(st.st_ino);
+    stamp.size = qint64(st.st_size);
+    stamp.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
 TXMLWrapper::~TXMLWrapper()
 {
     if (OnDestroy) OnDestroy();
@@ -519,10 +540,11 @@ QString TXMLWrapper::compareText(const QString &text) const
     return CaseSensitive ? text : upperSameLength(text);
 }
 
-void TXMLWrapper::parseLine(const QString &line)
+void TXMLWrapper::parseLine(const QString &line, qint64 lineNo)
 {
     if (m_records.isEmpty()) return;
     QStringList &record = m_records.last();
+    QVector<qint64> &lines = m_tokenLines.last();
     const QString rest = NormalizeLine(line);
     const qsizetype n = rest.size();
     qsizetype pos = 0;
@@ -541,6 +563,7 @@ void TXMLWrapper::parseLine(const QString &line)
         if (first == u'{' || first == u'}') continue;
         if (StripTags && (first == u'<' || first == u'>')) continue;
         record.append(rest.mid(from, end - from));
+        lines.append(lineNo);
     }
 }
 
@@ -560,22 +583,24 @@ bool TXMLWrapper::load(LineSource &source, const QString &tagName, const std::fu
         const qsizetype at = line.indexOf(opening, 0, cs);
         if (at < 0) continue;
         // Fields may stand inside the opening tag itself.
-        if (each) m_records.clear();
+        if (each) Clear();
         m_records.append(QStringList());
-        parseLine(line.mid(at + opening.size(), 10000));
+        m_recordLines.append(source.lineNumber());
+        m_tokenLines.append(QVector<qint64>());
+        parseLine(line.mid(at + opening.size(), 10000), source.lineNumber());
         bool closed = false;
         while (source.next(line)) {
             if (line.contains(closing, cs)) {
                 closed = true;
                 break;
             }
-            parseLine(line);
+            parseLine(line, source.lineNumber());
         }
         if (!source.error.isEmpty()) break;
         m_unclosed = !closed;
         if (each) stopped = !(*each)(closed);
     }
-    if (each) m_records.clear();
+    if (each) Clear();
     if (!source.error.isEmpty()) {
         Clear();
         m_error = source.error;
@@ -590,6 +615,7 @@ bool TXMLWrapper::openFile(const QString &fileName, std::unique_ptr<LineSource> 
     const bool opened = file->open();
     m_textReading = file->reading;
     m_twoWays = file->twoWays;
+    m_stamp = opened ? StampOf(file->handle()) : FileStamp();
     if (!opened) {
         m_error = file->error;
         return false;
@@ -686,11 +712,15 @@ void TXMLWrapper::SetRecordLines(const QStringList &Lines)
 {
     Clear();
     m_records.append(Lines);
+    m_recordLines.append(0);
+    m_tokenLines.append(QVector<qint64>(Lines.size(), 0));
 }
 
 void TXMLWrapper::Clear()
 {
     while (!m_records.isEmpty()) m_records.removeLast();
+    m_recordLines.clear();
+    m_tokenLines.clear();
 }
 
 void TXMLWrapper::ProcessRecord(int Index)

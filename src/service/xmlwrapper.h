@@ -19,8 +19,13 @@
 // Where neither reading is plainly the text the file is refused (ReadsTwoWays, TwoWays naming
 // the first line that differs, in both readings) unless ChosenReading says which the user took.
 // A file larger than MaxFileSize is refused before it is read; a line longer than MaxLineLength,
-// a UTF-16 file or one holding zero bytes (no text file) refuses the file; LastError() then
-// tells why, naming the line.
+// a UTF-16 file, one holding zero bytes (no text file) or a carriage return inside a line (lines
+// ended by CR alone, which would run together into one record read from the wrong places)
+// refuses the file; LastError() then tells why, naming the line.
+//
+// Only a plain file is read: a link (even one leading to a plain file), a pipe, a device, a
+// socket or a folder standing in the file's place is refused at once by name, never followed
+// or waited on, also for a file the user picked by name.
 //
 // A file that ends early is told apart from a whole one: a record whose closing tag is missing
 // is read to the end of the file but marked (LastRecordUnclosed, ForEachRecord's `closed`); a
@@ -72,7 +77,27 @@ public:
     bool ReadsTwoWays() const { return m_twoWays.line > 0; }
     const TwoWayLine &TwoWays() const { return m_twoWays; }
 
+    // What tells one file from another at a name: its device and inode, its size and the time of
+    // its last change. A file the sibling program wrote anew since it was read differs.
+    struct FileStamp {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = -1;
+        qint64 modified = 0;   // nanoseconds
+        bool valid() const { return size >= 0; }
+        bool operator==(const FileStamp &) const = default;
+    };
+    // The file the last load or check opened, as it stood then (invalid before one).
+    const FileStamp &ReadStamp() const { return m_stamp; }
+    // The stamp of the file open as `fd` (any descriptor, also one that only holds the entry).
+    static FileStamp StampOf(int fd);
+
     int RecordCount() const { return int(m_records.size()); }
+    // The line the record opens on (from 1): of the file for LoadFile and ForEachRecord, of the
+    // list for LoadLines; 0 for a record set by SetRecordLines or an index out of range.
+    qint64 RecordLine(int Index) const { return m_recordLines.value(Index); }
+    // The line each of the record's lines (tokens) was read from, as RecordLine counts them.
+    QVector<qint64> TokenLines(int Index) const { return m_tokenLines.value(Index); }
     // The record ProcessRecord is delivering, -1 outside it.
     int CurrentRecord() const { return m_current; }
     // Why the last LoadFile, LoadLines or ForEachRecord answered false; empty after a success.
@@ -141,10 +166,12 @@ private:
     bool load(LineSource &source, const QString &tagName, const std::function<bool(bool)> *each = nullptr);
     // Checks the file's size and opens it; false with m_error set.
     bool openFile(const QString &fileName, std::unique_ptr<LineSource> &source);
-    void parseLine(const QString &line);
+    void parseLine(const QString &line, qint64 lineNo);
     QString compareText(const QString &text) const;
 
     QVector<QStringList> m_records;
+    QVector<qint64> m_recordLines;            // the line each record opens on
+    QVector<QVector<qint64>> m_tokenLines;    // the line of each of each record's tokens
     int m_current = -1;
     QString m_error;
     bool m_unclosed = false;
@@ -152,6 +179,7 @@ private:
     bool m_noElement = false;
     TextReading m_textReading = TextReading::Undecided;
     TwoWayLine m_twoWays;
+    FileStamp m_stamp;
     const LineSource *m_reading = nullptr;   // the file ForEachRecord reads
 };
 

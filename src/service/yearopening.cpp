@@ -4,6 +4,7 @@
 #include "data/ledger.h"
 #include "data/writeoperation.h"
 #include "platform/interaction.h"
+#include "platform/userfile.h"
 #include "shell/appcontext.h"
 #include "service/importrun.h"
 #include "shell/messages.h"
@@ -19,7 +20,9 @@ bool YearOpeningTakeOver(TYearOpeningStep step) { return step == TYearOpeningSte
 QString FindNativeExchangeFile()
 {
     const QString path = ExchangeFilePath(TImportSource::NativeXml, SetupData());
-    if (QFileInfo(path).isFile()) return path;
+    // Whatever stands at the file's name is read: a link, a pipe or a folder there is refused by
+    // name by the run, not passed over for the file chooser.
+    if (mv::entryKind(path) != mv::EntryKind::Missing) return path;
     mv::FileRequest request;
     request.kind = mv::FileRequest::Open;
     request.caption = QStringLiteral("-=[  Válassza ki az átvenni kívánt adatállományt!  ]=-");
@@ -27,7 +30,7 @@ QString FindNativeExchangeFile()
     request.filter = QStringLiteral("XML állományok (*.xml);;Szöveges állományok (*.txt);;Minden állomány (*)");
     for (;;) {
         const QString picked = mv::interaction().chooseFile(request);
-        if (picked.isEmpty() || QFileInfo(picked).isFile()) return picked;
+        if (picked.isEmpty() || mv::entryKind(picked) != mv::EntryKind::Missing) return picked;
         ShowMessageNo(9006, u'(' + picked + u')');
     }
 }
@@ -38,7 +41,7 @@ TNativeImportRun RunNativeImportFile(const QString &path, bool takeOver, TImport
     const TNativeImportRun run = ImportNativeXmlFile(path, log, {.takeOver = takeOver});
     if (run.complete()) {
         QString why;
-        const QString moved = ArchiveExchangeFile(path, &why);
+        const QString moved = ArchiveExchangeFile(path, &why, &run.file);
         if (moved.isEmpty()) log.AddLogLine(why);
         if (archivedTo) *archivedTo = moved;
     } else if (!run.empty && (run.read || run.taxNumberRefused || run.cut)) {

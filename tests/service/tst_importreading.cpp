@@ -3,13 +3,20 @@
 // meant it, or the file is refused (or, in a run a user watches, asked about) before anything is
 // stored, the log naming the line. A file refused stores nothing, also when its damage lies past
 // the first groups of records or after a record that would ask for a rate; account and registry
-// numbers keep every digit whatever separates them; the log says why a run stopped.
+// numbers keep every digit whatever separates them, and one that could be kept only by changing
+// it (a letter, a digit more than its field holds) refuses its record, naming its line, field and
+// value; the log says why a run stopped. Only a plain file is read or moved: a link, a pipe or a
+// folder in the exchange file's place is refused by name, nothing stored, nothing moved.
 #include "filedreturn.h"
 #include "importfixture.h"
 #include "data/cegadatok.h"
+#include "plantedentries.h"
+#include "platform/userfile.h"
 #include "service/cashdeskimport.h"
+#include "service/importdialog.h"
 #include "service/invoiceimport.h"
 #include "service/nativeimport.h"
+#include "service/yearopening.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -446,6 +453,409 @@ private slots:
         QCOMPARE(invoicePartner.ADOSZAM, QStringLiteral("87654321242"));
     }
 
+    // A number field of each import holding digits that fill its field exactly, a digit more,
+    // a letter, or separators only. Kept values are stored as the digits the file gives (worked
+    // by hand: 12 700 Ft is 127000000 ten-thousandths); a value that could be kept only by
+    // changing it refuses its record: nothing of it stored, the log naming the line the record
+    // begins on, the field and what stood there; the record after it is stored as ever.
+    void numberFieldKeptOrRefused_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("stored");   // "refused": the record is refused
+        const QString account24 = QStringLiteral("11111111-22222222-33333333");
+        const QString account25 = QStringLiteral("11111111-22222222-333333334");
+        const QString iban = QStringLiteral("HU42 1177 3016 1111 1018 0000 0000");
+        const auto rows = [&](Kind kind, const char *field, const QStringList &values, const QStringList &stored) {
+            const char *cases[] = {"fills the field", "a digit more", "a letter", "separators only"};
+            for (int i = 0; i < values.size(); ++i)
+                QTest::addRow("%s %s, %s", KindNames[kind], field, cases[i]) << int(kind) << QString::fromLatin1(field) << values[i] << stored[i];
+        };
+        const QString no = QStringLiteral("refused");
+        rows(Cash, "OSSZEG1", {"922 337 203", "9223372036854776", "127O0", " - "}, {"9223372030000", no, no, "0"});
+        rows(Cash, "KOD", {"2147483647", "21474836470", "12a", "--"}, {"1", no, no, "1"});
+        rows(Invoice, "BANK", {account24, account25, iban, "- -"}, {"111111112222222233333333", no, no, ""});
+        rows(Invoice, "ADOSZAM", {"12345678-2-42", "12345678-2-421", "1234567B-2-42", "-"}, {"12345678242", no, no, ""});
+        rows(Invoice, "HUF", {"922337203", "9223372036854776", "12O0"}, {"9223372030000", no, no});
+        rows(Invoice, "FIZMOD", {"255", "2555", "1x", " "}, {"255", no, no, "0"});
+        rows(Native, "BANKSZLA", {account24, account25, iban, "- -"}, {"111111112222222233333333", no, no, ""});
+        rows(Native, "ADOSZAM", {"12345678-2-42", "12345678-2-421", "1234567B-2-42", "-"}, {"12345678242", no, no, ""});
+        rows(Native, "TELEPHELY", {"255", "2555", "1a", "-"}, {"255", no, no, "0"});
+        // The largest amount an amount field holds: 922 337 203 685 477 forints (2^63 - 1
+        // ten-thousandths, the fraction left out).
+        rows(Native, "AFA_ALAPSZAZ", {"922337203685477", "9223372036854770", "2x7", "-"}, {"9223372036854770000", no, no, "0"});
+        // A number or code a record is found by, filling its field or a character longer: cut,
+        // two numbers sharing their first characters would be taken for one.
+        const auto keyRows = [&](Kind kind, const char *field, const QString &fills, const QString &kept) {
+            QTest::addRow("%s %s, fills the field", KindNames[kind], field) << int(kind) << QString::fromLatin1(field) << fills << kept;
+            QTest::addRow("%s %s, a character more", KindNames[kind], field) << int(kind) << QString::fromLatin1(field) << fills + u'9' << no;
+        };
+        keyRows(Cash, "BIZSZAM", QStringLiteral("PT-123456789012"), QStringLiteral("1"));
+        keyRows(Invoice, "SZAMLASZAM", QStringLiteral("SZ-1234567890123456789012"), QStringLiteral("1"));
+        keyRows(Native, "PARTNER", QStringLiteral("P12345678901234"), QStringLiteral("P12345678901234"));
+    }
+    void numberFieldKeptOrRefused()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, stored);
+        // The probe record carries the value, the record after it none; each is told apart by
+        // its number or name. `read` is what the probe record stored in the field's column.
+        QString probe, second, opening, read, secondRead;
+        const ExchangeFields cash{{"NAPLOJEL", "P"}, {"VALUTA", "HUF"}, {"DATUM", "03.04.2025"}, {"BEVET", "IGEN"}, {"OSSZEG1", "1270"}};
+        const auto with = [&](ExchangeFields list, const QString &name, const QString &v) {
+            bool set = false;
+            for (auto &[n, old] : list)
+                if (n == name) old = v, set = true;
+            if (!set) list.append({name, v});
+            return list;
+        };
+        const auto invoiceOf = [&](const QString &number, const QString &partner, const QString &name, const QString &v) {
+            ExchangeFields header{{"SZAMLASZAM", number}, {"KELTE", "2025.03.04"}, {"TELJESITES", "2025.03.03"}, {"DEVIZA", "FT"}, {"KNAPLO", "V"}};
+            ExchangeFields partnerFields{{"NEV", partner}};
+            ExchangeFields item{{"TARTOZIK", "3111"}, {"KOVETEL", "911"}, {"HUF", "100"}};
+            if (name == u"FIZMOD" || name == u"SZAMLASZAM") header = with(header, name, v);
+            if (name == u"BANK" || name == u"ADOSZAM") partnerFields = with(partnerFields, name, v);
+            if (name == u"HUF") item = with(item, name, v);
+            return QString::fromUtf8(::invoice(header, partnerFields, {item}, {}));
+        };
+        switch (Kind(kind)) {
+        case Cash:
+            probe = QString::fromUtf8(exchangeRecord("PENZTARBIZONYLAT", with(with(cash, "BIZSZAM", "PT-1"), field, value)));
+            second = QString::fromUtf8(exchangeRecord("PENZTARBIZONYLAT", with(cash, "BIZSZAM", "PT-2")));
+            opening = QStringLiteral("<PENZTARBIZONYLAT>");
+            read = field == u"KOD"       ? QStringLiteral("SELECT count(*) FROM main.BizonylatFej WHERE SZAMLASZAM='PT-1'")
+                   : field == u"BIZSZAM" ? QStringLiteral("SELECT count(*) FROM main.BizonylatFej WHERE SZAMLASZAM LIKE 'PT-1%'")
+                                         : QStringLiteral("SELECT AFABRUTTO FROM main.BizonylatFej WHERE SZAMLASZAM='PT-1'");
+            secondRead = QStringLiteral("SELECT count(*) FROM main.BizonylatFej WHERE SZAMLASZAM='PT-2'");
+            break;
+        case Invoice:
+            probe = invoiceOf(QStringLiteral("SZ-1"), QStringLiteral("Probe Kft."), field, value);
+            second = invoiceOf(QStringLiteral("SZ-2"), QStringLiteral("Second Kft."), QString(), QString());
+            opening = QStringLiteral("<SZAMLA>");
+            secondRead = QStringLiteral("SELECT count(*) FROM main.BizonylatFej WHERE SZAMLASZAM='SZ-2'");
+            read = field == u"BANK"      ? QStringLiteral("SELECT BANKSZLA FROM main.PartnerTorzs WHERE NEV='Probe Kft.'")
+                   : field == u"ADOSZAM" ? QStringLiteral("SELECT ADOSZAM FROM main.PartnerTorzs WHERE NEV='Probe Kft.'")
+                   : field == u"FIZMOD"  ? QStringLiteral("SELECT FIZETESMOD FROM main.BizonylatFej WHERE SZAMLASZAM='SZ-1'")
+                   : field == u"SZAMLASZAM" ? QStringLiteral("SELECT count(*) FROM main.BizonylatFej WHERE SZAMLASZAM LIKE 'SZ-1%'")
+                                         : QStringLiteral("SELECT t.FORINTOSSZ FROM main.BizonylatTetelek t JOIN main.BizonylatFej h ON "
+                                                          "h.EV=t.EV AND h.NAPLOJEL=t.NAPLOJEL AND h.BIZONYSZAM=t.BIZONYSZAM "
+                                                          "WHERE h.SZAMLASZAM='SZ-1' AND t.TARTOZIK='3111'");
+            break;
+        case Native:
+            if (field == u"AFA_ALAPSZAZ") {
+                const auto journal = [&](const QString &code, const ExchangeFields &extra) {
+                    return QStringLiteral("  <NAPLO>\r\n") + fields(ExchangeFields{{"EV", "2025"}, {"NAPLOJEL", code}, {"KEPTIPUS", "0"}} + extra)
+                           + QStringLiteral("  </NAPLO>\r\n");
+                };
+                probe = QStringLiteral("<NAPLOK>\r\n") + journal(QStringLiteral("X1"), {{field, value}});
+                second = journal(QStringLiteral("X2"), {}) + QStringLiteral("</NAPLOK>\r\n");
+                opening = QStringLiteral("<NAPLO>\r");
+                read = QStringLiteral("SELECT AFA_ALAPSZ FROM main.Naplok WHERE NAPLOJEL='X1'");
+                secondRead = QStringLiteral("SELECT count(*) FROM main.Naplok WHERE NAPLOJEL='X2'");
+            } else {
+                const auto partner = [&](const QString &code, const QString &name, const ExchangeFields &extra) {
+                    return QStringLiteral("  <PARTNER>\r\n") + fields(ExchangeFields{{"PARTNER", code}, {"NEV", name}} + extra)
+                           + QStringLiteral("  </PARTNER>\r\n");
+                };
+                probe = QStringLiteral("<PARTNEREK>\r\n") + partner(QStringLiteral("P1"), QStringLiteral("Probe Kft."), {{field, value}});
+                second = partner(QStringLiteral("P2"), QStringLiteral("Second Kft."), {}) + QStringLiteral("</PARTNEREK>\r\n");
+                opening = QStringLiteral("<PARTNER>\r");
+                read = QStringLiteral("SELECT %1 FROM main.PartnerTorzs WHERE NEV='Probe Kft.'").arg(field);
+                secondRead = QStringLiteral("SELECT count(*) FROM main.PartnerTorzs WHERE NEV='Second Kft.'");
+            }
+            break;
+        }
+        const QByteArray bytes = (QStringLiteral("<?xml version=\"1.0\"?>\r\n<ADATCSERE>\r\n") + probe + second
+                                  + QStringLiteral("</ADATCSERE>\r\n")).toUtf8();
+        QVERIFY(writeFile(f->path, bytes));
+        TImportLog log;
+        int asked = 0;
+        const Outcome outcome = runCountingRates(Kind(kind), log, asked);
+        const QString all = messagesOf(log).join(u'\n');
+        QVERIFY2(outcome.read, qPrintable(all));
+        QCOMPARE(asked, 0);
+        const QVariant got = f->db().scalar(read);
+        QCOMPARE(f->db().scalar(secondRead).toInt(), 1);
+        if (stored != u"refused") {
+            QCOMPARE(got.toString(), stored);
+            return;
+        }
+        // Refused: the record after it stored, nothing of the probe record (neither it nor its
+        // partner), and the line names where it begins, the field and the value.
+        QVERIFY2(!got.isValid() || got.toString() == u"0", qPrintable(got.toString()));
+        if (kind == Invoice) QCOMPARE(f->count(QStringLiteral("PartnerTorzs"), QStringLiteral("NEV='Probe Kft.'")), 0);
+        const int line = lineAt(bytes, bytes.indexOf(opening.toUtf8()));
+        const QString expected = QStringLiteral("%1. sorában kezdődő").arg(line);
+        bool named = false;
+        for (const QString &m : messagesOf(log))
+            named = named || (m.contains(expected) && m.contains(field + QStringLiteral(" mezőjében „") + value + u'”'));
+        QVERIFY2(named, qPrintable(QStringLiteral("line %1, %2:\n").arg(line).arg(field) + all));
+    }
+
+    // A record refused for its number, then one in euros whose rate is missing, in a run a user
+    // watches: the rate is asked once, for the record that is stored; the refused record
+    // stores nothing and asks nothing. Worked by hand: 100 EUR at a selling rate of 400 is
+    // 40 000 Ft on the invoice's item; 1 270 EUR of cash at 400 is 508 000 Ft gross.
+    void rateAskedAfterARefusedRecord_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("cash") << int(Cash);
+        QTest::newRow("invoice") << int(Invoice);
+    }
+    void rateAskedAfterARefusedRecord()
+    {
+        QFETCH(int, kind);
+        QVERIFY(addEuroCashJournal());
+        QString bad = recordOf(Kind(kind), 1, QStringLiteral("Rossz"));
+        if (kind == Cash) bad.replace(QStringLiteral("OSSZEG1=\"1270\""), QStringLiteral("OSSZEG1=\"12O0\""));
+        else bad.replace(QStringLiteral("HUF=\"100\""), QStringLiteral("HUF=\"1OO\""));
+        QVERIFY(bad.contains(u'O'));
+        const QString body = bad + euroRecordOf(Kind(kind), 2, QStringLiteral("Euros"));
+        QVERIFY(writeFile(f->path, fileText(Kind(kind), {}).replace(QStringLiteral("</ADATCSERE>"), body + QStringLiteral("</ADATCSERE>")).toUtf8()));
+        int asked = 0;
+        SetExchangeRatePrompt([&](TDevizaRecord &rate, int) {
+            ++asked;
+            rate.DEVIZANEM = QStringLiteral("EUR");
+            rate.ELADASI = rate.VETELI = rate.MNB = rate.ERTEKELESI = Money::fromInt(400);
+            rate.MENNYISEG = 1;
+            return true;
+        });
+        TImportLog log;
+        const Outcome outcome = run(Kind(kind), log, false);
+        SetExchangeRatePrompt({});
+        const QString all = messagesOf(log).join(u'\n');
+        QCOMPARE(asked, 1);
+        QCOMPARE(outcome.stored, 1);
+        const QVector<TBizonylatFejRecord> heads = f->headers();
+        QCOMPARE(heads.size(), 1);
+        QCOMPARE(heads[0].MEGJEGYZ[0], QStringLiteral("Euros"));
+        if (kind == Cash) QCOMPARE(heads[0].AFABRUTTO, money(508000));
+        else QCOMPARE(f->postingLines(heads[0].NAPLOJEL, heads[0].BIZONYSZAM).value(0).FORINTOSSZ, money(40000));
+        QVERIFY2(all.contains(kind == Cash ? QStringLiteral("OSSZEG1 mezőjében „12O0”") : QStringLiteral("HUF mezőjében „1OO”")), qPrintable(all));
+    }
+
+    // An exchange rate of any XML file: a rate holding a letter, a unit too large, or a currency
+    // code longer than three is refused naming its line and field; the rate after it is stored.
+    // Worked by hand: 400,5 Ft is 4005000 ten-thousandths.
+    void rateFieldKeptOrRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("stored");   // the selling rate, "refused" when refused
+        QTest::newRow("rate kept") << "FT" << "400,5" << "4005000";
+        QTest::newRow("rate with a letter") << "FT" << "4OO" << "refused";
+        QTest::newRow("unit too large") << "MENNY" << "1000000000" << "refused";
+        QTest::newRow("currency code too long") << "PENZNEM" << "EURO" << "refused";
+    }
+    void rateFieldKeptOrRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, stored);
+        const auto rate = [&](const QString &currency, const QString &name, const QString &v) {
+            ExchangeFields list{{"PENZNEM", currency}, {"DATUM", "2025.03.04"}, {"MENNY", "1"}, {"FT", "400"}, {"FT_V", "390"}};
+            for (auto &[n, old] : list)
+                if (n == name) old = v;
+            return QString::fromUtf8(exchangeRecord("ARFOLYAM", list));
+        };
+        const QByteArray bytes = (QStringLiteral("<?xml version=\"1.0\"?>\r\n<ADATCSERE>\r\n") + rate(QStringLiteral("GBP"), field, value)
+                                  + rate(QStringLiteral("USD"), QString(), QString()) + QStringLiteral("</ADATCSERE>\r\n")).toUtf8();
+        QVERIFY(writeFile(f->path, bytes));
+        TImportLog log;
+        ImportExchangeFile(TImportSource::AnyXml, f->path, log, TImportOptions());
+        const QString all = messagesOf(log).join(u'\n');
+        QCOMPARE(f->count(QStringLiteral("Devizak"), QStringLiteral("DEVIZANEM='USD' AND DATUM='2025-03-04'")), 1);
+        const QVariant got = f->db().scalar(QStringLiteral("SELECT ELADASI FROM main.Devizak WHERE DEVIZANEM IN ('GBP','EUR') "
+                                                           "AND DATUM='2025-03-04'"));
+        if (stored != u"refused") {
+            QCOMPARE(got.toString(), stored);
+            return;
+        }
+        QVERIFY2(!got.isValid(), qPrintable(got.toString()));
+        const QString expected = QStringLiteral("%1. sorában kezdődő árfolyamtétel %2 mezőjében „%3”")
+                                     .arg(lineAt(bytes, bytes.indexOf("<ARFOLYAM>")))
+                                     .arg(field, value);
+        QVERIFY2(all.contains(expected), qPrintable(expected + u'\n' + all));
+    }
+
+    // A native file whose company tax number holds a letter or a digit too many cannot be told
+    // the open company's or another's: refused whole, nothing stored, the field named.
+    void unreadableCompanyTaxNumberRefusesTheFile_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("a digit more") << "12345678-2-421";
+        QTest::newRow("a letter") << "HU12345678-2-42";
+    }
+    void unreadableCompanyTaxNumberRefusesTheFile()
+    {
+        QFETCH(QString, value);
+        const QString text = QStringLiteral("<?xml version=\"1.0\"?>\r\n<ADATCSERE>\r\n<CEGADATOK>\r\n  <CEGADAT>\r\n")
+                             + fields({{"CEGNEV", "Ceg Kft."}, {"ADOSZ", value}}) + QStringLiteral("  </CEGADAT>\r\n</CEGADATOK>\r\n")
+                             + fileText(Native, {QStringLiteral("Egy")}).section(QStringLiteral("<ADATCSERE>\r\n"), 1);
+        QVERIFY(writeFile(f->path, text.toUtf8()));
+        TImportLog log;
+        const TNativeImportRun r = ImportNativeXmlFile(f->path, log);
+        QVERIFY(!r.read);
+        QCOMPARE(f->count(QStringLiteral("Koltsegviselok")), 0);
+        const QString all = messagesOf(log).join(u'\n');
+        QVERIFY2(all.contains(QStringLiteral("ADOSZ mezőjében „") + value + u'”'), qPrintable(all));
+    }
+
+    // A link (to a whole exchange file elsewhere), a pipe or a folder in the exchange file's
+    // place, for each import and its run that moves a finished file: refused by name, nothing
+    // stored, nothing moved or made beside it, and what the link leads to untouched.
+    void onlyAPlainFileIsRead_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("found");
+        for (const char *run : {"cash unattended", "cash dialog", "invoice dialog", "native", "rates"}) {
+            QTest::addRow("%s, link to a file", run) << run << "link" << "hivatkozás";
+            QTest::addRow("%s, pipe", run) << run << "fifo" << "csővezeték (FIFO)";
+            QTest::addRow("%s, folder", run) << run << "folder" << "mappa";
+        }
+    }
+    void onlyAPlainFileIsRead()
+    {
+        QFETCH(QString, run);
+        QFETCH(QString, planted);
+        QFETCH(QString, found);
+        const QString folder = f->useCashDeskFolder();
+        SetupData().TrennickDir = SetupData().ImportDir = folder;
+        const QString path = folder + QStringLiteral("Feladas.xml");
+        // What the link leads to: a file the run would take over whole.
+        QTemporaryDir theirs;
+        const Kind kind = run.startsWith(u"cash") ? Cash : run.startsWith(u"invoice") ? Invoice : Native;
+        QByteArray bytes = fileText(kind, {QStringLiteral("Egy"), QStringLiteral("Ketto")}).toUtf8();
+        if (run == u"rates")
+            bytes.replace("</ADATCSERE>", "<ARFOLYAM>\r\nPENZNEM=\"EUR\"\r\nDATUM=\"2025.03.04\"\r\nFT=\"400\"\r\nFT_V=\"390\"\r\n</ARFOLYAM>\r\n</ADATCSERE>");
+        const QString target = theirs.filePath(QStringLiteral("Feladas.xml"));
+        QVERIFY(writeFile(target, bytes));
+        if (planted == u"link") QVERIFY(QFile::link(target, path));
+        else QVERIFY_PLANTED(path, planted);
+        FifoWatchdog watchdog({path});
+        const QMap<QString, QByteArray> before = plantedTree(folder);
+        const int rates = f->count(QStringLiteral("Devizak"));
+        QStringList said;
+        if (run == u"cash unattended") {
+            const TUnattendedImportSummary s = RunCashDeskImportUnattended();
+            QVERIFY(s.ran);
+            QVERIFY(s.archivedTo.isEmpty());
+            for (const TImportLogLine &l : s.lines) said << l.message;
+        } else if (run == u"native") {
+            TImportLog log;
+            QString archived;
+            RunNativeImportFile(path, false, log, &archived);
+            QVERIFY(archived.isEmpty());
+            said = messagesOf(log);
+        } else if (run == u"rates") {
+            TImportLog log;
+            TImportOptions options;
+            ImportExchangeFile(TImportSource::AnyXml, path, log, options);
+            said = messagesOf(log);
+        } else {
+            TImportDlg dialog(kind == Cash ? TImportSource::CashDesk : TImportSource::Invoicing, false);
+            dialog.Start();
+            QVERIFY(dialog.archivedTo().isEmpty());
+            said = messagesOf(dialog.log());
+        }
+        QVERIFY(!watchdog.fired());
+        const QString all = said.join(u'\n');
+        QVERIFY2(all.contains(mv::notAFileText(path, planted == u"link" ? mv::EntryKind::Link
+                                                   : planted == u"fifo" ? mv::EntryKind::Fifo
+                                                                        : mv::EntryKind::Folder)),
+                 qPrintable(all));
+        QVERIFY2(all.contains(found), qPrintable(all));
+        QVERIFY2(!all.contains(QStringLiteral("sérült")), qPrintable(all));
+        QCOMPARE(f->count(QStringLiteral("BizonylatFej")), 0);
+        QCOMPARE(f->count(QStringLiteral("Koltsegviselok")), 0);
+        QCOMPARE(f->count(QStringLiteral("Devizak")), rates);
+        // Nothing moved, nothing made beside it (the import log lives in the company folder).
+        QCOMPARE(plantedTree(folder), before);
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+    }
+
+    // The cash-desk program writes a new exchange file while a run waits for a rate: the run
+    // stores what it read, and the new file, which no run has read, stays in the exchange folder
+    // for the next run instead of being moved into the archive with its records unread. A file
+    // left as it was read is archived.
+    void fileWrittenAnewDuringTheRunStays_data()
+    {
+        QTest::addColumn<bool>("writtenAnew");
+        QTest::newRow("written anew") << true;
+        QTest::newRow("left as read") << false;
+    }
+    void fileWrittenAnewDuringTheRunStays()
+    {
+        QFETCH(bool, writtenAnew);
+        QVERIFY(addEuroCashJournal());
+        const QString folder = f->useCashDeskFolder();
+        const QString path = folder + QStringLiteral("Feladas.xml");
+        QVERIFY(writeFile(path, fileText(Cash, {}).replace(QStringLiteral("</ADATCSERE>"), euroRecordOf(Cash, 1, QStringLiteral("Euros"))
+                                                                                                  + QStringLiteral("</ADATCSERE>")).toUtf8()));
+        const QByteArray next = fileText(Cash, {QStringLiteral("Uj")}).replace(QStringLiteral("PT-1"), QStringLiteral("PT-9")).toUtf8();
+        SetExchangeRatePrompt([&](TDevizaRecord &rate, int) {
+            if (writtenAnew) {
+                // Written as a sibling program writes: a new file put in the old one's place.
+                const QString work = folder + QStringLiteral("Feladas.tmp");
+                if (writeFile(work, next)) QFile::rename(work, path) || (QFile::remove(path) && QFile::rename(work, path));
+            }
+            rate.ELADASI = rate.VETELI = rate.MNB = rate.ERTEKELESI = Money::fromInt(400);
+            rate.MENNYISEG = 1;
+            return true;
+        });
+        TImportDlg dialog(TImportSource::CashDesk, false);
+        dialog.Start();
+        SetExchangeRatePrompt({});
+        const QString all = messagesOf(dialog.log()).join(u'\n');
+        QCOMPARE(dialog.lastRun().stored, 1);
+        QCOMPARE(f->count(QStringLiteral("BizonylatFej")), 1);
+        if (!writtenAnew) {
+            QVERIFY2(!dialog.archivedTo().isEmpty(), qPrintable(all));
+            QVERIFY(!QFileInfo::exists(path));
+            return;
+        }
+        QVERIFY2(dialog.archivedTo().isEmpty(), qPrintable(all));
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), next);
+        QVERIFY2(all.contains(QStringLiteral("az átvétel óta megváltozott")), qPrintable(all));
+    }
+
+    // The move of a finished file: a link, a pipe or a folder put in its place after the run is
+    // refused by name, stays where it stands, and no archive folder is made for it.
+    void archiveMovesOnlyAPlainFile_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<int>("entry");
+        QTest::newRow("link") << "link" << int(mv::EntryKind::Link);
+        QTest::newRow("pipe") << "fifo" << int(mv::EntryKind::Fifo);
+        QTest::newRow("folder") << "folder" << int(mv::EntryKind::Folder);
+    }
+    void archiveMovesOnlyAPlainFile()
+    {
+        QFETCH(QString, planted);
+        QFETCH(int, entry);
+        const QString folder = f->useCashDeskFolder();
+        const QString path = folder + QStringLiteral("Feladas.xml");
+        QTemporaryDir theirs;
+        const QString target = theirs.filePath(QStringLiteral("x.xml"));
+        QVERIFY(writeFile(target, "x"));
+        if (planted == u"link") QVERIFY(QFile::link(target, path));
+        else QVERIFY_PLANTED(path, planted);
+        const QMap<QString, QByteArray> before = plantedTree(folder);
+        QString why;
+        QVERIFY(ArchiveExchangeFile(path, &why).isEmpty());
+        QVERIFY2(why.contains(mv::notAFileText(path, mv::EntryKind(entry))), qPrintable(why));
+        QCOMPARE(plantedTree(folder), before);
+        QCOMPARE(QDir(theirs.path()).entryList(QDir::Files), QStringList{QStringLiteral("x.xml")});
+    }
+
     // After the filed-period question is answered No, a record in the filed period is refused
     // without its exchange rate being asked: no rate is typed for a record that is not stored.
     void declinedFiledPeriodAsksNoRate_data()
@@ -515,5 +925,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestImportReading)
+QTEST_MAIN(TestImportReading)
 #include "tst_importreading.moc"
