@@ -153,7 +153,12 @@ void ReplacePhoneticPairs(const QString &Text, QString &Result);
 // Deletes every partner row whose code and site repeat an earlier row's, in one transaction,
 // and names each deleted row in a message afterwards. Needs full rights (2; 9905 otherwise)
 // and, when there are rows to delete, the user's Yes to message 9993; false, nothing
-// deleted, when either is refused.
+// deleted, when either is refused. The rows go as they were listed for the question: each
+// only while it stands as listed (its row id and every value) and the first row of its code
+// and site, which stays, still stands under that code and site; compared inside the write. A
+// row changed, deleted, or deleted and its row id taken by another partner on another desk
+// since, one in edit there, and every row of a code whose first row went, are left, each
+// named in message 9005 with what happened. True when every row listed was deleted.
 bool RemoveDuplicatePartners();
 // Re-opens the VAT closing of vouchers (AFAZARAS back to the empty date): with ByClosingDate
 // those closed on Date, otherwise those closed whose performance date is not after Date. One

@@ -73,6 +73,9 @@
 //              <number> the browser's delete of the voucher (physical deletes on). Its question
 //              is held ("ASKED <number>", then "answer <button>"); then "TOLD <number> <text>"
 //              with the last message after the question, or "TOLD -" when none
+//   dedupe     the removal of duplicate partners; its question (9993) is held ("ASKED 9993", then
+//              "answer <button>"); then "TOLD <number> <text> | <number> <text> ..." with every
+//              message after the question (a plain message box numbered 0), or "TOLD -"
 //   messages   the numbers of the messages shown so far: "MESSAGES <n> <n> ..."
 //   texts      their texts, one line: "TEXTS <text> | <text> ..."
 //   forget     the messages shown so far forgotten: "FORGOTTEN"
@@ -556,6 +559,18 @@ int main(int argc, char **argv)
             else if (!told) out << "TOLD -\n";
             else out << "TOLD " << seam.messages.last().number << ' ' << oneLine(seam.messages.last().text) << '\n';
             out.flush();
+        } else if (what == u"dedupe") {
+            seam.clear();
+            questions.held = {9993};
+            RemoveDuplicatePartners();
+            questions.held.clear();
+            QStringList told;
+            bool asked = false;
+            for (const mv::MessageRequest &m : std::as_const(seam.messages)) {
+                if (asked) told << QStringLiteral("%1 %2").arg(m.number).arg(oneLine(m.text));
+                asked = asked || m.number == 9993;
+            }
+            out << "TOLD " << (told.isEmpty() ? QStringLiteral("-") : told.join(QStringLiteral(" | "))) << '\n' << Qt::flush;
         } else if (what == u"texts") {
             QStringList texts;
             for (const mv::MessageRequest &m : seam.messages) texts << oneLine(m.text);
