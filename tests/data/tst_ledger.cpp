@@ -607,6 +607,22 @@ private slots:
         QCOMPARE(f.seam.messages.size(), 3);
         QCOMPARE(f.seam.messages[0].number, 9993);
         QCOMPARE(f.seam.messages[1].text, QStringLiteral("Duplikált partner : D1  TH:0"));
+
+        // A duplicate another user has in edit stays, named; the other one goes.
+        addPartner(f, "D1", "Negyedik");
+        addPartner(f, "D1", "Ötödik");
+        OtherUser other(f.root);
+        auto held = other.edit("PartnerTorzs", "PARTNER;NEV", {"D1", "Negyedik"});
+        QVERIFY(held);
+        f.seam.clear();
+        f.seam.messageAnswers.enqueue(mv::mrYes);
+        QVERIFY(!RemoveDuplicatePartners());
+        QCOMPARE(f.db().scalar(names).toString(), QStringLiteral("Első,Negyedik"));
+        QCOMPARE(f.seam.messageNumbers(), (QList<int>{9993, 0, 9005}));
+        QCOMPARE(f.seam.messages[1].text, QStringLiteral("Duplikált partner : D1  TH:0"));
+        QVERIFY2(f.seam.messages[2].text.endsWith(
+                     QStringLiteral("(Duplikált partner: D1  TH:0 (Negyedik) - egy másik munkahelyen éppen szerkesztik; nem törlődött.)")),
+                 qPrintable(f.seam.messages[2].text));
     }
 };
 
