@@ -1154,24 +1154,32 @@ bool ClearVatClosingDate(bool ByClosingDate, const QDate &Date)
     return ok;
 }
 
-bool DeleteAutomaticVouchers(TDataChange Change, int Kind)
+bool DeleteAutomaticVouchers(TDataChange Change, int Kind, int *Deleted)
 {
+    if (Deleted) *Deleted = 0;
     TDGear *gear = DGear();
     if (!gear || !gear->isOpen()) return false;
     CompanyDatabase &db = gear->database();
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM FROM %1 WHERE AUTOMATA=? ORDER BY EV, NAPLOJEL, BIZONYSZAM")
-                  .arg(CompanyTableSql(QStringLiteral("BizonylatFej"))));
-    q.addBindValue(Kind);
-    if (!q.exec()) return false;
-    struct Key { int year; QString journal, number; };
+    struct Key { int year; QString journal, number; QList<RowState> seen; };
+    // The run's vouchers as stored now: their keys in key order.
+    const auto listKeys = [&](QList<Key> &out) {
+        QSqlQuery q(db.connection());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM FROM %1 WHERE AUTOMATA=? ORDER BY EV, NAPLOJEL, BIZONYSZAM")
+                      .arg(CompanyTableSql(QStringLiteral("BizonylatFej"))));
+        q.addBindValue(Kind);
+        if (!q.exec()) return false;
+        while (q.next()) out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), {}});
+        return true;
+    };
     QList<Key> keys;
-    while (q.next()) keys.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
-    q.finish();
+    if (!listKeys(keys)) return false;
     if (keys.isEmpty()) return true;
     TBizonylat voucher(&gear->DB_BizFej, &gear->DB_BizAFA, &gear->DB_BizTetel);
     voucher.SetQuiet(true);
+    // Each voucher as it stands when listed: what the question below is asked on, and what the
+    // write deletes.
+    for (Key &k : keys) k.seen = voucher.StoredState(k.year, k.journal, k.number);
     // One question for the filed VAT returns the vouchers fall in, before the write.
     TFiledPeriodConsent filed;
     {
@@ -1185,20 +1193,39 @@ bool DeleteAutomaticVouchers(TDataChange Change, int Kind)
     }
     voucher.SetFiledPeriodConsent(&filed);
     TWriteResult result;
-    QString failedKey;
+    QString failedKey, changedDetail;
     {
         TWriteOperation op(db, Change);
         if (!op.isActive()) result = op.failure();
+        // The run's vouchers read again under the write lock: one stored by the run since the
+        // listing (another desk's import) was not asked about, and the deletion goes no further.
+        QList<Key> now;
+        if (result.ok() && !listKeys(now)) result.fail(db.lastError());
+        for (const Key &n : std::as_const(now)) {
+            if (!result.ok()) break;
+            if (std::none_of(keys.begin(), keys.end(), [&](const Key &k) { return k.year == n.year && k.journal == n.journal && k.number == n.number; })) {
+                result.failure = TWriteFailure::Changed;
+                failedKey = VoucherKeyText(n.year, n.journal, n.number);
+                changedDetail = QStringLiteral("(Bizonylat: %1 - a kérdés óta egy másik munkahelyen rögzítették; nem változott semmi.)").arg(failedKey);
+            }
+        }
+        // Each voucher listed goes only as it stood when listed: one deleted, changed or stored
+        // anew under its key on another desk since leaves every voucher as it was.
         for (const Key &k : std::as_const(keys)) {
             if (!result.ok()) break;
-            if (!voucher.Delete(k.year, k.journal, k.number)) {
+            if (!voucher.Delete(k.year, k.journal, k.number, k.seen)) {
                 result = voucher.LastWriteResult();
                 failedKey = VoucherKeyText(k.year, k.journal, k.number);
+                if (result.failure == TWriteFailure::Changed) changedDetail = voucher.LastRefusalDetail();
             }
         }
         if (result.ok() && !op.commit()) result.fail(db.lastError());
     }
-    if (result.ok()) return true;
-    ShowVoucherWriteFailure(voucher, result, failedKey.isEmpty() ? QString() : QStringLiteral("(Bizonylat: %1)").arg(failedKey));
+    if (result.ok()) {
+        if (Deleted) *Deleted = int(keys.size());
+        return true;
+    }
+    if (result.failure == TWriteFailure::Changed) ShowMessageNo(9005, changedDetail);
+    else ShowVoucherWriteFailure(voucher, result, failedKey.isEmpty() ? QString() : QStringLiteral("(Bizonylat: %1)").arg(failedKey));
     return false;
 }

@@ -169,4 +169,8 @@ bool ClearVatClosingDate(bool ByClosingDate, const QDate &Date);
 // sending "BIZ DEL" for each after the commit, as the change `Change` (the deletion of a year's
 // opening): the write asks its level. False (nothing deleted, the refusal shown) when it is
 // refused or one of the vouchers is in edit.
-bool DeleteAutomaticVouchers(TDataChange Change, int Kind);
+// The vouchers go as they stood when listed (before the filed-period question): one deleted,
+// changed or stored anew under its key on another desk since, or one of the kind stored since,
+// deletes nothing (9005 naming the voucher and what happened). Deleted receives the count
+// deleted.
+bool DeleteAutomaticVouchers(TDataChange Change, int Kind, int *Deleted = nullptr);
