@@ -919,6 +919,7 @@ struct DeletedRecord {
     QString named;                // what the refusal names
     int question = 0;             // the delete question the desk is held at
     QList<QVariantMap> before;    // rows stored once before the rounds
+    QString schema = QStringLiteral("main");   // "common": a table all companies share
 };
 
 QList<DeletedRecord> deletedRecords()
@@ -948,6 +949,8 @@ QList<DeletedRecord> deletedRecords()
          {{{"DEVIZANEM", "XYZ"}, {"DEVIZANEV", "Próba"}, {"DATUM", QDate(2025, 1, 2)}}}},
         {"event", "GKodFejek", {{"GKOD", "77"}, {"SZOVEG", "Törlendő esemény"}}, {{"GKOD", "78"}, {"SZOVEG", "Új esemény"}},
          "GKOD='77'", "GKOD='78'", "SZOVEG", {"0=77"}, "Gazdasági esemény: 77", 2701, {}},
+        {"country", "Orszagok", {{"ORSZAGKOD", "QQX"}, {"ORSZAG", "Törlendő ország"}}, {{"ORSZAGKOD", "QQY"}, {"ORSZAG", "Új ország"}},
+         "ORSZAGKOD='QQX'", "ORSZAGKOD='QQY'", "ORSZAG", {"0=QQX"}, "QQX", 1004, {}, QStringLiteral("common")},
         {"bearer", "Koltsegviselok", {{"KTSGVISELO", "KVD"}, {"SZOVEG", "Törlendő viselő"}},
          {{"KTSGVISELO", "KVE"}, {"SZOVEG", "Új viselő"}}, "KTSGVISELO='KVD'", "KTSGVISELO='KVE'", "SZOVEG", {"0=KVD"}, "KVD", 2802, {}},
     };
@@ -1061,7 +1064,10 @@ void TestTwoDesks::deleteAsSeen()
     QVERIFY(found != all.end());
     const DeletedRecord &r = *found;
     for (const QVariantMap &row : r.before) QVERIFY(addRow(m_f->db(), r.table, row));
-    const QString table = QStringLiteral("main.") + r.table;
+    const QString table = r.schema + u'.' + r.table;
+    const auto count = [&](const QString &where) {
+        return m_f->db().scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where)).toInt();
+    };
     const QString remove = QStringLiteral("remove %1 %2").arg(r.reg == u"currency" ? QStringLiteral("currency") : r.reg, r.shown.join(u' '));
     for (int round = 0; round < DeleteRounds; ++round) {
         // The record asked about is the table's newest row.
@@ -1079,7 +1085,7 @@ void TestTwoDesks::deleteAsSeen()
         if (did == Meanwhile::Deleted || did == Meanwhile::DeletedAndRemade) {
             QCOMPARE(other.ask(remove), QStringLiteral("ASKED %1").arg(r.question));
             QCOMPARE(answerYes(other), QStringLiteral("TOLD -"));
-            QCOMPARE(m_f->count(r.table, r.where), 0);
+            QCOMPARE(count(r.where), 0);
         }
         if (did == Meanwhile::DeletedAndRemade) {
             QVERIFY(addRow(m_f->db(), r.table, r.remade));
@@ -1092,10 +1098,10 @@ void TestTwoDesks::deleteAsSeen()
             QVERIFY2(told.startsWith(u"TOLD 9005 ") && told.contains(r.named) && told.contains(did == Meanwhile::Changed ? changed : gone),
                      qPrintable(told));
         // By hand: asked-about record gone unless the other desk changed it; the remade one stands.
-        QCOMPARE(m_f->count(r.table, r.where), did == Meanwhile::Changed ? 1 : 0);
+        QCOMPARE(count(r.where), did == Meanwhile::Changed ? 1 : 0);
         if (did == Meanwhile::Changed && r.changedColumn != u"VETELI")
             QCOMPARE(m_f->db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(r.changedColumn, table, r.where)).toString(), newValue);
-        QCOMPARE(m_f->count(r.table, r.remadeWhere), did == Meanwhile::DeletedAndRemade ? 1 : 0);
+        QCOMPARE(count(r.remadeWhere), did == Meanwhile::DeletedAndRemade ? 1 : 0);
         // The next round starts on the record alone.
         QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM %1 WHERE %2 OR %3").arg(table, r.where, r.remadeWhere)));
     }
