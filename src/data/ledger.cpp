@@ -945,59 +945,158 @@ bool FindMatchingPartner(const TPartnerRecord &Rec)
     return found;
 }
 
+namespace {
+
+// A partner row the duplicate removal lists: its code and site and the row as the list read it.
+struct ListedPartnerRow {
+    QString code;
+    int site = 0;
+    QString name;
+    RowState seen;
+};
+
+// The duplicates of one code and site as listed: the row kept (the first stored) and the rows
+// to go.
+struct DuplicateGroup {
+    ListedPartnerRow kept;
+    QList<ListedPartnerRow> extra;
+};
+
+QString listedPartnerText(const QString &code, int site, const QString &name)
+{
+    const QString key = QStringLiteral("%1  TH:%2").arg(code.trimmed()).arg(site);
+    return name.trimmed().isEmpty() ? key : QStringLiteral("%1 (%2)").arg(key, name.trimmed());
+}
+
+// Every code and site stored on more than one row, each row with its stored values, in code,
+// site and row order. False when the table could not be read.
+bool listDuplicatePartners(CompanyDatabase &db, Table &partners, QList<DuplicateGroup> &out)
+{
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT PARTNER, TELEPHELY FROM %1 GROUP BY PARTNER, TELEPHELY HAVING count(*) > 1 "
+                               "ORDER BY PARTNER, TELEPHELY")
+                    .arg(CompanyTableSql(QStringLiteral("PartnerTorzs")))))
+        return false;
+    QList<std::pair<QString, int>> keys;
+    while (q.next()) keys.append({q.value(0).toString(), q.value(1).toInt()});
+    q.finish();
+    const int nameColumn = partners.fieldIndex(QStringLiteral("NEV"));
+    for (const auto &[code, site] : std::as_const(keys)) {
+        QList<RowState> rows;
+        if (!partners.statesWhere(Filter::eq(QStringLiteral("PARTNER"), code) && Filter::eq(QStringLiteral("TELEPHELY"), site), rows))
+            return false;
+        if (rows.size() < 2) continue;
+        DuplicateGroup group;
+        for (RowState &row : rows) {
+            ListedPartnerRow listed{code, site, row.values.value(nameColumn).toVariant().toString(), std::move(row)};
+            if (group.kept.seen.isNull()) group.kept = std::move(listed);
+            else group.extra.append(std::move(listed));
+        }
+        out.append(std::move(group));
+    }
+    return true;
+}
+
+} // namespace
+
 bool RemoveDuplicatePartners()
 {
     CompanyDatabase *db = OpenCompanyDatabase();
     // Deleting partner rows: the register's delete, asked with the read-only opening.
     if (!db || RefuseRegisterChange(*db, TRegister::Partners, TRegisterChange::DeleteRecord)) return false;
-    const QString partners = CompanyTableSql(QStringLiteral("PartnerTorzs"));
-    // Every row after the first of its code and site (the first in the table's order stays).
-    QSqlQuery q(db->connection());
-    q.setForwardOnly(true);
-    struct Duplicate { qint64 rowId; QString code; int site; };
-    QList<Duplicate> duplicates;
-    if (q.exec(QStringLiteral("SELECT rowid, PARTNER, TELEPHELY FROM %1 t WHERE rowid > "
-                              "(SELECT min(rowid) FROM %1 f WHERE f.PARTNER=t.PARTNER AND f.TELEPHELY=t.TELEPHELY) "
-                              "ORDER BY PARTNER, TELEPHELY, rowid")
-                   .arg(partners))) {
-        while (q.next()) duplicates.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toInt()});
+    // A cursor of its own: the rows listed are read, and deleted, through it.
+    Table partners(db, QStringLiteral("PartnerTorzs"));
+    QList<DuplicateGroup> groups;
+    if (!partners.open() || !listDuplicatePartners(*db, partners, groups)) {
+        ShowWriteFailure(TWriteFailure::Database, QStringLiteral("(%1)").arg(db->lastError().text));
+        return false;
     }
-    q.finish();
-    if (duplicates.isEmpty()) return true;
+    qsizetype listed = 0;
+    for (const DuplicateGroup &g : std::as_const(groups)) listed += g.extra.size();
+    if (listed == 0) return true;
     // Rows are deleted for good: only on the user's word.
-    if (ShowMessageNo(9993, QStringLiteral("( %1 duplikált partnersor )").arg(duplicates.size())) != mv::mrYes) return false;
+    if (ShowMessageNo(9993, QStringLiteral("( %1 duplikált partnersor )").arg(listed)) != mv::mrYes) return false;
     ShowWaitWindow(true);
-    bool ok = true;
-    QList<Duplicate> deleted;
+    QList<ListedPartnerRow> deleted;
+    // The rows listed that stay, each with what the other desk did to it.
+    QList<std::pair<ListedPartnerRow, QString>> left;
     TWriteResult failed;
     {
         TWriteOperation op(*db, TWriteChange(TRegister::Partners, TRegisterChange::DeleteRecord));
-        LeaseRegistry *leases = db->leases(QStringLiteral("main"));
-        ok = op.isActive();
         // Refused now (the level lowered, the company reopened read-only since the question):
         // told below, after the wait window.
+        bool ok = op.isActive();
         if (!ok) failed = op.failure();
-        for (const Duplicate &d : std::as_const(duplicates)) {
+        for (const DuplicateGroup &g : std::as_const(groups)) {
             if (!ok) break;
-            if (leases && leases->heldByOther(QStringLiteral("PartnerTorzs"), d.rowId)) continue;
-            if (!(ok = db->exec(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(partners), {d.rowId}))) {
-                failed.fail(db->lastError());
-                break;
+            // Each row listed goes only while the row kept of its code and site still stands
+            // under that code and site (its other values may have changed) and the row itself
+            // stands as listed: read under the write lock. A partner is never left without a row.
+            const DataErrorKind keptNow = partners.standsAs(g.kept.seen);
+            if (keptNow != DataErrorKind::None && keptNow != DataErrorKind::RowChanged) {
+                if (keptNow != DataErrorKind::RowGone) {
+                    ok = false;
+                    failed.fail(partners.lastError());
+                    break;
+                }
+                const QString why = QStringLiteral("a megmaradó sorát (%1) a kérdés óta egy másik munkahelyen törölték; "
+                                                   "ez a sor nem törlődött, hogy a partner el ne vesszen.")
+                                        .arg(listedPartnerText(g.kept.code, g.kept.site, g.kept.name));
+                for (const ListedPartnerRow &row : g.extra) left.append({row, why});
+                continue;
             }
-            deleted.append(d);
+            for (const ListedPartnerRow &row : g.extra) {
+                if (partners.gotoBookmark(Bookmark{row.seen.rowId}) && partners.remove(row.seen)) {
+                    op.note(QStringLiteral("PARTNER DEL {%1|%2} <%3>").arg(row.code).arg(row.site).arg(CurrentUserName()));
+                    deleted.append(row);
+                    continue;
+                }
+                const DataErrorKind kind = partners.lastError().kind;
+                QString why;
+                if (kind == DataErrorKind::RowLocked) {
+                    why = QStringLiteral("egy másik munkahelyen éppen szerkesztik; nem törlődött.");
+                } else if (kind == DataErrorKind::RowChanged) {
+                    why = QStringLiteral("a kérdés óta egy másik munkahelyen módosították; nem törlődött.");
+                } else if (kind == DataErrorKind::RowGone || kind == DataErrorKind::None) {
+                    // Gone, or its row id holds another partner now: that one is not touched.
+                    why = QStringLiteral("a kérdés óta egy másik munkahelyen törölték");
+                    if (partners.gotoBookmark(Bookmark{row.seen.rowId}))
+                        why += QStringLiteral("; a sorát azóta kapott másik partner (%1) megmaradt")
+                                   .arg(listedPartnerText(partners.value(QStringLiteral("PARTNER")).toString(),
+                                                          partners.value(QStringLiteral("TELEPHELY")).toInt(),
+                                                          partners.value(QStringLiteral("NEV")).toString()));
+                    why += u'.';
+                } else {
+                    ok = false;
+                    failed.fail(partners.lastError());
+                    break;
+                }
+                left.append({row, why});
+            }
         }
         if (ok && !op.commit()) {
             ok = false;
             failed.fail(db->lastError());
         }
-        if (!ok) deleted.clear();
+        // Nothing was deleted by a write that did not commit: every row listed stands.
+        if (!ok) {
+            deleted.clear();
+            left.clear();
+        }
     }
     ShowWaitWindow(false);
-    if (!failed.ok()) ShowWriteFailure(failed);
     if (Table *shared = sharedTable(&TDGear::DB_Partnerek)) shared->refresh();
-    for (const Duplicate &d : std::as_const(deleted))
+    if (!failed.ok()) {
+        ShowWriteFailure(failed);
+        return false;
+    }
+    for (const ListedPartnerRow &d : std::as_const(deleted))
         ShowInfo(QStringLiteral("Duplikált partner : %1  TH:%2").arg(d.code).arg(d.site), QStringLiteral("Mirovan"));
-    return ok;
+    for (const auto &[row, why] : std::as_const(left))
+        ShowMessageNo(9005, QStringLiteral("(Duplikált partner: %1 - %2)")
+                                .arg(listedPartnerText(row.code, row.site, row.name), why));
+    return left.isEmpty();
 }
 
 // ---- bulk corrections of vouchers ----------------------------------------------------------------
@@ -1055,24 +1154,32 @@ bool ClearVatClosingDate(bool ByClosingDate, const QDate &Date)
     return ok;
 }
 
-bool DeleteAutomaticVouchers(TDataChange Change, int Kind)
+bool DeleteAutomaticVouchers(TDataChange Change, int Kind, int *Deleted)
 {
+    if (Deleted) *Deleted = 0;
     TDGear *gear = DGear();
     if (!gear || !gear->isOpen()) return false;
     CompanyDatabase &db = gear->database();
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM FROM %1 WHERE AUTOMATA=? ORDER BY EV, NAPLOJEL, BIZONYSZAM")
-                  .arg(CompanyTableSql(QStringLiteral("BizonylatFej"))));
-    q.addBindValue(Kind);
-    if (!q.exec()) return false;
-    struct Key { int year; QString journal, number; };
+    struct Key { int year; QString journal, number; QList<RowState> seen; };
+    // The run's vouchers as stored now: their keys in key order.
+    const auto listKeys = [&](QList<Key> &out) {
+        QSqlQuery q(db.connection());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM FROM %1 WHERE AUTOMATA=? ORDER BY EV, NAPLOJEL, BIZONYSZAM")
+                      .arg(CompanyTableSql(QStringLiteral("BizonylatFej"))));
+        q.addBindValue(Kind);
+        if (!q.exec()) return false;
+        while (q.next()) out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), {}});
+        return true;
+    };
     QList<Key> keys;
-    while (q.next()) keys.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
-    q.finish();
+    if (!listKeys(keys)) return false;
     if (keys.isEmpty()) return true;
     TBizonylat voucher(&gear->DB_BizFej, &gear->DB_BizAFA, &gear->DB_BizTetel);
     voucher.SetQuiet(true);
+    // Each voucher as it stands when listed: what the question below is asked on, and what the
+    // write deletes.
+    for (Key &k : keys) k.seen = voucher.StoredState(k.year, k.journal, k.number);
     // One question for the filed VAT returns the vouchers fall in, before the write.
     TFiledPeriodConsent filed;
     {
@@ -1086,20 +1193,39 @@ bool DeleteAutomaticVouchers(TDataChange Change, int Kind)
     }
     voucher.SetFiledPeriodConsent(&filed);
     TWriteResult result;
-    QString failedKey;
+    QString failedKey, changedDetail;
     {
         TWriteOperation op(db, Change);
         if (!op.isActive()) result = op.failure();
+        // The run's vouchers read again under the write lock: one stored by the run since the
+        // listing (another desk's import) was not asked about, and the deletion goes no further.
+        QList<Key> now;
+        if (result.ok() && !listKeys(now)) result.fail(db.lastError());
+        for (const Key &n : std::as_const(now)) {
+            if (!result.ok()) break;
+            if (std::none_of(keys.begin(), keys.end(), [&](const Key &k) { return k.year == n.year && k.journal == n.journal && k.number == n.number; })) {
+                result.failure = TWriteFailure::Changed;
+                failedKey = VoucherKeyText(n.year, n.journal, n.number);
+                changedDetail = QStringLiteral("(Bizonylat: %1 - a kérdés óta egy másik munkahelyen rögzítették; nem változott semmi.)").arg(failedKey);
+            }
+        }
+        // Each voucher listed goes only as it stood when listed: one deleted, changed or stored
+        // anew under its key on another desk since leaves every voucher as it was.
         for (const Key &k : std::as_const(keys)) {
             if (!result.ok()) break;
-            if (!voucher.Delete(k.year, k.journal, k.number)) {
+            if (!voucher.Delete(k.year, k.journal, k.number, k.seen)) {
                 result = voucher.LastWriteResult();
                 failedKey = VoucherKeyText(k.year, k.journal, k.number);
+                if (result.failure == TWriteFailure::Changed) changedDetail = voucher.LastRefusalDetail();
             }
         }
         if (result.ok() && !op.commit()) result.fail(db.lastError());
     }
-    if (result.ok()) return true;
-    ShowVoucherWriteFailure(voucher, result, failedKey.isEmpty() ? QString() : QStringLiteral("(Bizonylat: %1)").arg(failedKey));
+    if (result.ok()) {
+        if (Deleted) *Deleted = int(keys.size());
+        return true;
+    }
+    if (result.failure == TWriteFailure::Changed) ShowMessageNo(9005, changedDetail);
+    else ShowVoucherWriteFailure(voucher, result, failedKey.isEmpty() ? QString() : QStringLiteral("(Bizonylat: %1)").arg(failedKey));
     return false;
 }

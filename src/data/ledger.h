@@ -153,7 +153,12 @@ void ReplacePhoneticPairs(const QString &Text, QString &Result);
 // Deletes every partner row whose code and site repeat an earlier row's, in one transaction,
 // and names each deleted row in a message afterwards. Needs full rights (2; 9905 otherwise)
 // and, when there are rows to delete, the user's Yes to message 9993; false, nothing
-// deleted, when either is refused.
+// deleted, when either is refused. The rows go as they were listed for the question: each
+// only while it stands as listed (its row id and every value) and the first row of its code
+// and site, which stays, still stands under that code and site; compared inside the write. A
+// row changed, deleted, or deleted and its row id taken by another partner on another desk
+// since, one in edit there, and every row of a code whose first row went, are left, each
+// named in message 9005 with what happened. True when every row listed was deleted.
 bool RemoveDuplicatePartners();
 // Re-opens the VAT closing of vouchers (AFAZARAS back to the empty date): with ByClosingDate
 // those closed on Date, otherwise those closed whose performance date is not after Date. One
@@ -164,4 +169,8 @@ bool ClearVatClosingDate(bool ByClosingDate, const QDate &Date);
 // sending "BIZ DEL" for each after the commit, as the change `Change` (the deletion of a year's
 // opening): the write asks its level. False (nothing deleted, the refusal shown) when it is
 // refused or one of the vouchers is in edit.
-bool DeleteAutomaticVouchers(TDataChange Change, int Kind);
+// The vouchers go as they stood when listed (before the filed-period question): one deleted,
+// changed or stored anew under its key on another desk since, or one of the kind stored since,
+// deletes nothing (9005 naming the voucher and what happened). Deleted receives the count
+// deleted.
+bool DeleteAutomaticVouchers(TDataChange Change, int Kind, int *Deleted = nullptr);

@@ -1,9 +1,17 @@
 #include "masterdata/eszdocument.h"
 
+#include "platform/userfile.h"
 #include "shell/rights.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <utility>
+
+namespace {
+
+QByteArray documentDigest(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+
+} // namespace
 
 TESzDocumentLogic::TESzDocumentLogic(QString Folder) : m_folder(std::move(Folder)) { New(); }
 
@@ -16,6 +24,8 @@ void TESzDocumentLogic::New()
     Fields.Modified = QDate::currentDate();
     Fields.Rows = {QString()};
     Modified = false;
+    m_loadedPath.clear();
+    m_loadedDigest.clear();
 }
 
 TESzFileOutcome TESzDocumentLogic::Load(const QString &FileName)
@@ -25,8 +35,11 @@ TESzFileOutcome TESzDocumentLogic::Load(const QString &FileName)
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {9006, detail};
     TESzDokumentum loaded;
-    if (!loaded.LoadFromFile(path))
+    QByteArray bytes;
+    if (!loaded.LoadFromFile(path, nullptr, &bytes))
         return {9007, detail};
+    m_loadedPath = path;
+    m_loadedDigest = documentDigest(bytes);
     Document.Name = loaded.Name;
     Document.Version = loaded.Version;
     Document.Modified = loaded.Modified;
@@ -66,9 +79,29 @@ TESzFileOutcome TESzDocumentLogic::Save(const QString &FileName)
     const QString path = UserDocumentPath(m_folder, FileName);
     if (path.isEmpty())
         return {9007, QString()};
+    // Over the file it was loaded from, the document is saved only while that file stands as it
+    // was loaded: a save or a removal of it on another desk since is not overwritten.
+    if (path == m_loadedPath) {
+        QByteArray now;
+        mv::UserFileOptions options;
+        options.maxSize = TESzDokumentum::MaxFileSize;
+        const mv::UserFileResult read = mv::readUserFile(path, &now, options);
+        const bool gone = !read.ok && read.found == mv::EntryKind::Missing;
+        if (!read.ok && !gone)
+            return {9007, QStringLiteral("( %1 )").arg(read.error)};
+        if (gone || documentDigest(now) != m_loadedDigest)
+            return {9005, QStringLiteral("(Dokumentum: %1 - a betöltés óta egy másik munkahelyen %2; nem változott semmi.)")
+                              .arg(QFileInfo(path).fileName(), gone ? QStringLiteral("törölték") : QStringLiteral("módosították"))};
+    }
     StoreToDocument();
     if (!Document.SaveToFile(path))
         return {9007, QString()};
+    // What this desk wrote is what the next save compares with.
+    QByteArray written;
+    mv::UserFileOptions options;
+    options.maxSize = TESzDokumentum::MaxFileSize;
+    m_loadedPath = mv::readUserFile(path, &written, options).ok ? path : QString();
+    m_loadedDigest = documentDigest(written);
     Fields.Modified = Document.Modified;
     Modified = false;
     return {};

@@ -51,6 +51,9 @@ public:
     // StoreToDocument, then the document written to FileName (inside the folder); 9007
     // without detail when it cannot be written. Clears Modified on success. First asks the
     // rights table for a saved document (9905 with the level's detail, nothing written).
+    // Saved over the file it was loaded from (or last saved to), only while that file stands
+    // as it was then: one saved or removed on another desk since gives 9005 naming the file
+    // and what happened, and nothing is written.
     TESzFileOutcome Save(const QString &FileName);
     // StoreToDocument and evaluation: the lines to lay out, the problems met.
     QStringList Process(QList<TESzProblem> *problems);
@@ -65,4 +68,7 @@ public:
 
 private:
     QString m_folder;
+    // The file the document was loaded from or last saved to, and a digest of its bytes then.
+    QString m_loadedPath;
+    QByteArray m_loadedDigest;
 };

@@ -211,8 +211,17 @@ void TKesKamatForm::GoOn()
         accept();
         return;
     }
-    if (!m_rates.Store(m_db, &error)) {
-        ShowMessageNo(9991, QStringLiteral("(Állomány : AlapKamatok)"));
+    bool changed = false;
+    if (!m_rates.Store(m_db, &error, &changed)) {
+        if (!changed) {
+            ShowMessageNo(9991, QStringLiteral("(Állomány : AlapKamatok)"));
+            return;
+        }
+        // Rates stored on another desk since the list was read: shown as they stand now, for
+        // the user to make his change again.
+        ShowMessageNo(9005, u'(' + error + u')');
+        if (!m_rates.Load(m_db, &error)) ShowMessageNo(9991, QStringLiteral("(Állomány : AlapKamatok)"));
+        showRates();
         return;
     }
     accept();

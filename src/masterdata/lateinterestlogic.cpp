@@ -62,26 +62,42 @@ bool TBaseRateList::Load(mvdata::CompanyDatabase &db, QString *error)
         if (!d.isValid()) continue;
         Add(d, Money::fromUnits(q.value(1).toLongLong()));
     }
+    m_loaded = m_entries;
     return true;
 }
 
-bool TBaseRateList::Store(mvdata::CompanyDatabase &db, QString *error) const
+bool TBaseRateList::Store(mvdata::CompanyDatabase &db, QString *error, bool *changedMeanwhile)
 {
+    if (changedMeanwhile) *changedMeanwhile = false;
     // The base rates are a register of the company: read-only and the level are asked first.
     if (TChangeRefusal refused; RefuseRegisterChange(db, TRegister::General, TRegisterChange::ChangeRecord, true, &refused)) {
         if (error) *error = refused.text();
         return false;
     }
     const QString table = CompanyTableSql(QStringLiteral("AlapKamatok"));
+    // Nothing changed here: nothing to write (what another desk stored stays).
+    if (m_loaded && m_entries == *m_loaded) return true;
     mvdata::Transaction tx(db);
-    bool ok = tx.isActive() && db.exec(QStringLiteral("DELETE FROM %1").arg(table));
+    bool ok = tx.isActive();
+    // Read again under the write lock: the table must hold what this list was read from.
+    if (ok && m_loaded) {
+        TBaseRateList now;
+        ok = now.Load(db, error);
+        if (ok && now.m_entries != *m_loaded) {
+            if (changedMeanwhile) *changedMeanwhile = true;
+            if (error) *error = QStringLiteral("Alapkamatok: a betöltés óta egy másik munkahelyen módosították; nem változott semmi.");
+            return false;
+        }
+    }
+    ok = ok && db.exec(QStringLiteral("DELETE FROM %1").arg(table));
     for (const TBaseRate &e : m_entries) {
         if (!ok) break;
         ok = db.exec(QStringLiteral("INSERT INTO %1 (IDOPONT, ALAPKAMAT) VALUES (?, ?)").arg(table),
                      {mv::dateToDbText(e.date), QVariant::fromValue<qlonglong>(e.rate.units())});
     }
     ok = ok && tx.commit();
-    if (!ok && error) *error = db.lastError().text;
+    if (!ok && error && error->isEmpty()) *error = db.lastError().text;
+    if (ok && m_loaded) m_loaded = m_entries;
     return ok;
 }
 

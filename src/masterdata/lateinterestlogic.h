@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // Late interest on partner items, without widgets: the table of dated base rates (kept sorted,
 // one rate per date, read from and written back to AlapKamatok in one transaction), the
 // settings the late-interest form collects, and the computation of one item's interest in
@@ -23,6 +24,7 @@ QDate LastDate();
 struct TBaseRate {
     QDate date;     // the rate applies from this day on
     Money rate;     // percent per year
+    bool operator==(const TBaseRate &) const = default;
 };
 
 class TBaseRateList {
@@ -45,11 +47,15 @@ public:
     // Reads the table ordered by date. False with `error` when the table cannot be read.
     bool Load(mvdata::CompanyDatabase &db, QString *error = nullptr);
     // Empties the table and writes every entry in list order, as one transaction: a failure
-    // leaves the table as it was.
-    bool Store(mvdata::CompanyDatabase &db, QString *error = nullptr) const;
+    // leaves the table as it was. A list read by Load is stored only while the table holds
+    // what was read (compared inside the write), and only when it differs from it: rates
+    // stored, changed or deleted on another desk since are never overwritten (false, with
+    // `changedMeanwhile` set, nothing written). After a store the list compares with itself.
+    bool Store(mvdata::CompanyDatabase &db, QString *error = nullptr, bool *changedMeanwhile = nullptr);
 
 private:
     QVector<TBaseRate> m_entries;
+    std::optional<QVector<TBaseRate>> m_loaded;   // the table as Load read it
 };
 
 // What the late-interest form collects besides the list parameters.

@@ -238,7 +238,7 @@ void TESzDokumentum::Clear()
     Accumulator.Clear();
 }
 
-bool TESzDokumentum::LoadFromFile(const QString &FileName, QString *error)
+bool TESzDokumentum::LoadFromFile(const QString &FileName, QString *error, QByteArray *bytes)
 {
     Clear();
     auto fail = [&](const QString &why) {
@@ -265,6 +265,8 @@ bool TESzDokumentum::LoadFromFile(const QString &FileName, QString *error)
     Version = ini.readString(SecHeader, QStringLiteral("Verzio"), QStringLiteral("0.0.0.0"));
     Modified = ini.readDate(SecHeader, QStringLiteral("Modositva"), QDate(1980, 1, 1));
     ReadOnly = ini.readBool(SecHeader, QStringLiteral("Olvasasra"));
+    if (bytes)
+        *bytes = data;
     auto readList = [&](const QString &section, int max, QStringList &out) {
         // A numbered section ends at its first missing key; every text a key holds is a line.
         for (int i = 0; i < max; ++i) {

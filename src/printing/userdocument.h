@@ -58,7 +58,8 @@ public:
     // or is not a document file (no [Fejlec] section, or binary content); *error (when given)
     // then says which. Reading a numbered section stops at its first missing key; at most 100
     // comment lines and 4000 document lines are read.
-    bool LoadFromFile(const QString &FileName, QString *error = nullptr);
+    // `bytes`, when given, receives the file as it was read.
+    bool LoadFromFile(const QString &FileName, QString *error = nullptr, QByteArray *bytes = nullptr);
     // A document file is a few pages of text: a larger file, or anything but a plain file in
     // its place (a pipe, a device, a folder), is refused unread.
     static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;

@@ -58,13 +58,10 @@ TOpeningDeletion DeleteOpeningVouchers()
     result.confirmed = true;
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return result;
-    const int before = db->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE AUTOMATA=?")
-                                      .arg(CompanyTableSql(QStringLiteral("BizonylatFej"))),
-                                  {int(NativeImportAutomata)})
-                           .toInt();
-    if (!DeleteAutomaticVouchers(TDataChange::DeleteOpening, NativeImportAutomata)) return result;
+    int deleted = 0;
+    if (!DeleteAutomaticVouchers(TDataChange::DeleteOpening, NativeImportAutomata, &deleted)) return result;
     result.deleted = true;
-    result.count = before;
+    result.count = deleted;
     ShowMessageNo(8202);
     return result;
 }

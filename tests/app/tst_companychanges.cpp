@@ -1356,9 +1356,6 @@ private slots:
             // The repair compares every row it changes with the row as its run saw it, under
             // the write lock (the service's two-desk tests attack it).
             QStringLiteral("service/servicerepair.cpp TRepairWriter::apply"),
-            // The removal of duplicate partners deletes the row ids it listed before its
-            // question: mended with that file's own change.
-            QStringLiteral("data/ledger.cpp RemoveDuplicatePartners"),
         };
         const SourceTree tree = programSources();
         QVERIFY2(tree.size() > 200, "the sources were not found");

@@ -122,6 +122,8 @@ private slots:
         QTest::newRow("transfer") << "transfer" << true;
         QTest::newRow("register edit") << "registerEdit" << true;
         QTest::newRow("register new") << "registerNew" << true;
+        QTest::newRow("register delete") << "registerDelete" << true;
+        QTest::newRow("duplicate partners' removal") << "duplicatePartners" << true;
         QTest::newRow("service") << "service" << true;
         QTest::newRow("service checks") << "serviceChecks" << true;
         QTest::newRow("service repair") << "repair" << true;
@@ -188,6 +190,19 @@ private slots:
                 run.dialog = [&](int) { reachedTheWork = true; return false; };
                 if (action == u"registerEdit") QVERIFY(!reg::RunEdit(run));
                 else QCOMPARE(reg::RunNew(run), 0);
+            } else if (action == u"registerDelete") {
+                QVERIFY(gear.DB_KtsgV.isActive() && gear.DB_KtsgV.locate(QStringLiteral("KTSGVISELO"), {QStringLiteral("KV1")}));
+                TKoltsegViselok record(&gear.DB_KtsgV);
+                reg::TStoreRun run;
+                run.table = &gear.DB_KtsgV;
+                run.record = &record;
+                run.dialog = [](int) { return false; };
+                reg::TDeleteRun del;
+                del.confirmMessage = 2802;
+                del.seen = gear.DB_KtsgV.rowState();
+                QVERIFY(!reg::RunDelete(run, del));
+            } else if (action == u"duplicatePartners") {
+                QVERIFY(!RemoveDuplicatePartners());
             } else if (action == u"service" || action == u"serviceChecks") {
                 OpenServiceModule(action == u"serviceChecks", nullptr, 5000);
                 QVERIFY(gear.isOpen() && gear.isReadOnly());

@@ -8,6 +8,7 @@
 #include "data/cegadatok.h"
 #include "shell/conversions.h"
 #include "shell/settings.h"
+#include "filedreturn.h"
 #include "voucherfixture.h"
 
 #include <QtTest>
@@ -570,6 +571,67 @@ private slots:
         QCOMPARE(f.count("BizonylatFej", "AFAZARAS='1980-01-01'"), 3);
     }
 
+    // What another desk does between the listing of the automatic vouchers and their deletion
+    // (while the filed-return question stands open).
+    void automaticVouchersGoAsListed_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("a listed voucher changed") << QStringLiteral("UPDATE main.BizonylatTetelek SET FORINTOSSZ=FORINTOSSZ*2 "
+                                                                    "WHERE BIZONYSZAM='3'");
+        QTest::newRow("a listed voucher deleted, a voucher typed by hand under its key")
+            << QStringLiteral("DELETE FROM main.BizonylatTetelek WHERE BIZONYSZAM='3';"
+                              "UPDATE main.BizonylatFej SET AUTOMATA=0 WHERE BIZONYSZAM='3'");
+        QTest::newRow("a listed voucher deleted") << QStringLiteral("DELETE FROM main.BizonylatTetelek WHERE BIZONYSZAM='3';"
+                                                                    "DELETE FROM main.BizonylatFej WHERE BIZONYSZAM='3'");
+        QTest::newRow("another automatic voucher stored")
+            << QStringLiteral("UPDATE main.BizonylatFej SET AUTOMATA=3 WHERE BIZONYSZAM='2'");
+    }
+    // The automatic vouchers (the opening's) go as they stood when listed, or none goes. The
+    // vouchers: 2004 VE 1 and 3 automatic (kind 3), 2 typed by hand; all in a filed return, so
+    // the deletion asks its question after listing them. By hand: with nothing done meanwhile 1
+    // and 3 go and 2 stays; anything done to the run's vouchers meanwhile leaves all three keys
+    // stored (9005 naming the voucher), the hand-typed voucher under 3's key above all.
+    void automaticVouchersGoAsListed()
+    {
+        QFETCH(QString, meanwhile);
+        VoucherFixture f;
+        for (const QString &n : QStringList{"1", "2", "3"}) {
+            auto h = header(2004, "VE", n);
+            h.AUTOMATA = n == u"2" ? 0 : 3;
+            QVERIFY(store(f, h, {postingLine("466", "468", 100 * n.toInt())}));
+        }
+        QVERIFY(FileFinalVatReturn(f.db(), QDate(2004, 1, 1), QDate(2004, 3, 31), QDate(2004, 4, 20)));
+        OtherUser other(f.root);
+        AtQuestion at(f.seam, IsFiledPeriodQuestion, [&] {
+            for (const QString &sql : meanwhile.split(u';', Qt::SkipEmptyParts)) QVERIFY(other.db.exec(sql));
+        });
+        f.seam.messageAnswers.enqueue(mv::mrYes);
+        int deleted = -1;
+        const bool done = DeleteAutomaticVouchers(TDataChange::DeleteOpening, 3, &deleted);
+        QCOMPARE(FiledPeriodQuestions(f.seam).size(), 1);
+        const QString left = f.db().scalar("SELECT group_concat(BIZONYSZAM || '/' || AUTOMATA, ' ') FROM "
+                                           "(SELECT * FROM main.BizonylatFej ORDER BY BIZONYSZAM)").toString();
+        if (meanwhile.isEmpty()) {
+            QVERIFY(done);
+            QCOMPARE(deleted, 2);
+            QCOMPARE(left, QStringLiteral("2/0"));
+            return;
+        }
+        QVERIFY(!done);
+        QCOMPARE(deleted, 0);
+        QCOMPARE(f.seam.messages.last().number, 9005);
+        const QString named = meanwhile.contains(u"AUTOMATA=3") ? QStringLiteral("2004|VE|2") : QStringLiteral("2004|VE|3");
+        QVERIFY2(f.seam.messages.last().text.contains(QStringLiteral("(Bizonylat: ") + named + QStringLiteral(" - a kérdés óta")),
+                 qPrintable(f.seam.messages.last().text));
+        // Nothing deleted: the keys as they stand after the other desk's work.
+        const QString expected = meanwhile.contains(u"AUTOMATA=0")             ? QStringLiteral("1/3 2/0 3/0")
+                                 : meanwhile.contains(u"AUTOMATA=3")           ? QStringLiteral("1/3 2/3 3/3")
+                                 : meanwhile.contains(u"DELETE FROM main.BizonylatFej") ? QStringLiteral("1/3 2/0")
+                                                                               : QStringLiteral("1/3 2/0 3/3");
+        QCOMPARE(left, expected);
+    }
+
     void automaticVouchersAndDuplicatePartners()
     {
         VoucherFixture f;
@@ -607,6 +669,22 @@ private slots:
         QCOMPARE(f.seam.messages.size(), 3);
         QCOMPARE(f.seam.messages[0].number, 9993);
         QCOMPARE(f.seam.messages[1].text, QStringLiteral("Duplikált partner : D1  TH:0"));
+
+        // A duplicate another user has in edit stays, named; the other one goes.
+        addPartner(f, "D1", "Negyedik");
+        addPartner(f, "D1", "Ötödik");
+        OtherUser other(f.root);
+        auto held = other.edit("PartnerTorzs", "PARTNER;NEV", {"D1", "Negyedik"});
+        QVERIFY(held);
+        f.seam.clear();
+        f.seam.messageAnswers.enqueue(mv::mrYes);
+        QVERIFY(!RemoveDuplicatePartners());
+        QCOMPARE(f.db().scalar(names).toString(), QStringLiteral("Első,Negyedik"));
+        QCOMPARE(f.seam.messageNumbers(), (QList<int>{9993, 0, 9005}));
+        QCOMPARE(f.seam.messages[1].text, QStringLiteral("Duplikált partner : D1  TH:0"));
+        QVERIFY2(f.seam.messages[2].text.endsWith(
+                     QStringLiteral("(Duplikált partner: D1  TH:0 (Negyedik) - egy másik munkahelyen éppen szerkesztik; nem törlődött.)")),
+                 qPrintable(f.seam.messages[2].text));
     }
 };
 

@@ -50,6 +50,60 @@ private slots:
         QCOMPARE(readTestFile(path), first);
     }
 
+    // Two desks load one document; desk B does something with the file, then desk A deletes
+    // a line and saves over it. A's save goes only while the file stands as A loaded it: B's
+    // save or removal is never overwritten. By hand: the document holds lines "egy", "kettő",
+    // "három"; A deletes "kettő"; B's version has the one line "B sora".
+    void saveOverWhatWasLoaded_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("saved on the other desk") << QStringLiteral("save");
+        QTest::newRow("removed on the other desk") << QStringLiteral("remove");
+        QTest::newRow("removed and made anew on the other desk") << QStringLiteral("remake");
+    }
+    void saveOverWhatWasLoaded()
+    {
+        QFETCH(QString, meanwhile);
+        QTemporaryDir dir;
+        const QString name = QStringLiteral("kozos.ESz");
+        const QString path = dir.filePath(name);
+        {
+            TESzDocumentLogic first(dir.path());
+            first.Fields.Name = QStringLiteral("Közös");
+            first.Fields.Rows = {QStringLiteral("egy"), QStringLiteral("kettő"), QStringLiteral("három")};
+            QVERIFY(first.Save(name).ok());
+        }
+        TESzDocumentLogic a(dir.path()), b(dir.path());
+        QVERIFY(a.Load(name).ok());
+        QVERIFY(b.Load(name).ok());
+        if (meanwhile == u"remove" || meanwhile == u"remake") QVERIFY(QFile::remove(path));
+        if (meanwhile == u"save" || meanwhile == u"remake") {
+            if (meanwhile == u"remake") b.New();
+            b.Fields.Name = QStringLiteral("Közös");
+            b.Fields.Rows = {QStringLiteral("B sora")};
+            QVERIFY(b.Save(name).ok());
+        }
+        const QByteArray before = QFile::exists(path) ? readTestFile(path) : QByteArray();
+        a.DeleteRow(1);
+        const TESzFileOutcome saved = a.Save(name);
+        if (meanwhile.isEmpty()) {
+            QVERIFY(saved.ok());
+            TESzDokumentum back;
+            QVERIFY(back.LoadFromFile(path));
+            QCOMPARE(back.Lines, (QStringList{QStringLiteral("egy"), QStringLiteral("három")}));
+            // Saved again from the same desk: its own save is what it compares with.
+            a.SetRowText(0, QStringLiteral("egy javítva"));
+            QVERIFY(a.Save(name).ok());
+            return;
+        }
+        QCOMPARE(saved.MessageNo, 9005);
+        QCOMPARE(saved.Detail, QStringLiteral("(Dokumentum: kozos.ESz - a betöltés óta egy másik munkahelyen %1; nem változott semmi.)")
+                                   .arg(meanwhile == u"remove" ? QStringLiteral("törölték") : QStringLiteral("módosították")));
+        QCOMPARE(QFile::exists(path), meanwhile != u"remove");
+        if (QFile::exists(path)) QCOMPARE(readTestFile(path), before);
+    }
+
     void loadFailures_data()
     {
         QTest::addColumn<QString>("name");

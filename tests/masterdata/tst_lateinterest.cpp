@@ -214,6 +214,53 @@ private slots:
         QCOMPARE(back.Entries()[1].rate, m("3.25"));
     }
 
+    // Two desks read the base rates; desk B stores a change, then desk A stores its own. A's
+    // list goes only over the rates it read: B's rates are never lost. By hand: the table is
+    // cut to 2000-01-20 13 % and 2003-11-28 12,5 %; B adds 2004-05-04 11,5 % (or deletes the
+    // 2000 rate); A deletes the 2003 rate (or changes nothing).
+    void baseRatesStoredOverWhatWasRead_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("aChanges");
+        QTest::addColumn<QString>("expected");   // the table after both
+        QTest::newRow("nothing on the other desk") << QString() << true << QStringLiteral("2000-01-20 130000");
+        QTest::newRow("a rate added on the other desk") << QStringLiteral("add") << true
+                                                        << QStringLiteral("2000-01-20 130000, 2003-11-28 125000, 2004-05-04 115000");
+        QTest::newRow("a rate deleted on the other desk") << QStringLiteral("delete") << true << QStringLiteral("2003-11-28 125000");
+        QTest::newRow("a rate added there, nothing changed here") << QStringLiteral("add") << false
+                                                                  << QStringLiteral("2000-01-20 130000, 2003-11-28 125000, 2004-05-04 115000");
+    }
+    void baseRatesStoredOverWhatWasRead()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, aChanges);
+        QFETCH(QString, expected);
+        CompanyFixture fx;
+        QVERIFY2(fx.ready(), qPrintable(fx.error));
+        QVERIFY(fx.open());
+        mvdata::CompanyDatabase &db = fx.gear.database();
+        QVERIFY(db.exec(QStringLiteral("DELETE FROM main.AlapKamatok")));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO main.AlapKamatok (IDOPONT, ALAPKAMAT) VALUES ('2000-01-20', 130000), "
+                                       "('2003-11-28', 125000)")));
+        TBaseRateList a, b;
+        QVERIFY(a.Load(db));
+        QVERIFY(b.Load(db));
+        if (other == u"add") b.Add(d("2004-05-04"), m("11.5"));
+        if (other == u"delete") b.Remove(0);
+        if (!other.isEmpty()) QVERIFY(b.Store(db));
+        if (aChanges) a.Remove(1);
+        QString error;
+        bool changed = true;
+        const bool stored = a.Store(db, &error, &changed);
+        QCOMPARE(stored, other.isEmpty() || !aChanges);
+        QCOMPARE(changed, !stored);
+        if (!stored)
+            QCOMPARE(error, QStringLiteral("Alapkamatok: a betöltés óta egy másik munkahelyen módosították; nem változott semmi."));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(IDOPONT || ' ' || ALAPKAMAT, ', ') FROM "
+                                          "(SELECT * FROM main.AlapKamatok ORDER BY IDOPONT)")).toString(),
+                 expected);
+    }
+
     // A company of the previous data version receives the rates it lacks; a rate the user
     // changed stays his.
     void existingCompanyReceivesMissingRates()

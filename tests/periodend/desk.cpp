@@ -67,12 +67,15 @@
 //              (both answer Yes when the voucher's period has a filed final VAT return)
 //   remove <register> <column>=<text> ...
 //              a delete as the register's list makes it: the list (partner or site, account,
-//              journal, vattype, rate, event, bearer; the rate list of the currency the first text names)
+//              journal, vattype, rate, event, bearer, country; the rate list of the currency the first text names)
 //              opened, the row whose columns (0-based) show those texts made current, F8's run;
 //              currency <code> the currency list opened on the code; voucher <year> <journal>
 //              <number> the browser's delete of the voucher (physical deletes on). Its question
 //              is held ("ASKED <number>", then "answer <button>"); then "TOLD <number> <text>"
 //              with the last message after the question, or "TOLD -" when none
+//   dedupe     the removal of duplicate partners; its question (9993) is held ("ASKED 9993", then
+//              "answer <button>"); then "TOLD <number> <text> | <number> <text> ..." with every
+//              message after the question (a plain message box numbered 0), or "TOLD -"
 //   messages   the numbers of the messages shown so far: "MESSAGES <n> <n> ..."
 //   texts      their texts, one line: "TEXTS <text> | <text> ..."
 //   forget     the messages shown so far forgotten: "FORGOTTEN"
@@ -103,6 +106,7 @@
 #include "masterdata/gazdesemenyform.h"
 #include "masterdata/ktsgviselo.h"
 #include "masterdata/naplo.h"
+#include "masterdata/orszag.h"
 #include "masterdata/partnerform.h"
 #include "masterdata/szamlatukor.h"
 #include "vouchers/browserlogic.h"
@@ -254,6 +258,7 @@ std::unique_ptr<TRegisterListForm> registerList(const QString &name, const QStri
     if (name == u"rate") return std::make_unique<TDevizaDetailFM>(firstText);
     if (name == u"event") return std::make_unique<TGazdEsemenyFM>(true, QString());
     if (name == u"bearer") return std::make_unique<TKtsgViseloFM>(true);
+    if (name == u"country") return std::make_unique<TOrszagKodFM>(true);
     return {};
 }
 
@@ -529,7 +534,7 @@ int main(int argc, char **argv)
         } else if (what == u"remove" && cmd.size() >= 3) {
             seam.clear();
             // Every delete question of the registers and of the browser is held.
-            const QSet<int> deleteQuestions{1404, 1507, 1202, 1804, 1309, 2701, 2802, 2013};
+            const QSet<int> deleteQuestions{1404, 1507, 1202, 1804, 1309, 2701, 2802, 2013, 1004};
             questions.held = deleteQuestions;
             bool found = false;
             if (step == u"currency") {
@@ -556,6 +561,18 @@ int main(int argc, char **argv)
             else if (!told) out << "TOLD -\n";
             else out << "TOLD " << seam.messages.last().number << ' ' << oneLine(seam.messages.last().text) << '\n';
             out.flush();
+        } else if (what == u"dedupe") {
+            seam.clear();
+            questions.held = {9993};
+            RemoveDuplicatePartners();
+            questions.held.clear();
+            QStringList told;
+            bool asked = false;
+            for (const mv::MessageRequest &m : std::as_const(seam.messages)) {
+                if (asked) told << QStringLiteral("%1 %2").arg(m.number).arg(oneLine(m.text));
+                asked = asked || m.number == 9993;
+            }
+            out << "TOLD " << (told.isEmpty() ? QStringLiteral("-") : told.join(QStringLiteral(" | "))) << '\n' << Qt::flush;
         } else if (what == u"texts") {
             QStringList texts;
             for (const mv::MessageRequest &m : seam.messages) texts << oneLine(m.text);

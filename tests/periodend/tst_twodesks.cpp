@@ -157,6 +157,8 @@ private slots:
     void oneResultEachRound();
     void deleteAsSeen_data();
     void deleteAsSeen();
+    void duplicatePartnersAsListed_data();
+    void duplicatePartnersAsListed();
 
 private:
     Money sum(const QString &where, const QVariantList &binds = {})
@@ -917,6 +919,7 @@ struct DeletedRecord {
     QString named;                // what the refusal names
     int question = 0;             // the delete question the desk is held at
     QList<QVariantMap> before;    // rows stored once before the rounds
+    QString schema = QStringLiteral("main");   // "common": a table all companies share
 };
 
 QList<DeletedRecord> deletedRecords()
@@ -946,6 +949,8 @@ QList<DeletedRecord> deletedRecords()
          {{{"DEVIZANEM", "XYZ"}, {"DEVIZANEV", "Próba"}, {"DATUM", QDate(2025, 1, 2)}}}},
         {"event", "GKodFejek", {{"GKOD", "77"}, {"SZOVEG", "Törlendő esemény"}}, {{"GKOD", "78"}, {"SZOVEG", "Új esemény"}},
          "GKOD='77'", "GKOD='78'", "SZOVEG", {"0=77"}, "Gazdasági esemény: 77", 2701, {}},
+        {"country", "Orszagok", {{"ORSZAGKOD", "QQX"}, {"ORSZAG", "Törlendő ország"}}, {{"ORSZAGKOD", "QQY"}, {"ORSZAG", "Új ország"}},
+         "ORSZAGKOD='QQX'", "ORSZAGKOD='QQY'", "ORSZAG", {"0=QQX"}, "QQX", 1004, {}, QStringLiteral("common")},
         {"bearer", "Koltsegviselok", {{"KTSGVISELO", "KVD"}, {"SZOVEG", "Törlendő viselő"}},
          {{"KTSGVISELO", "KVE"}, {"SZOVEG", "Új viselő"}}, "KTSGVISELO='KVD'", "KTSGVISELO='KVE'", "SZOVEG", {"0=KVD"}, "KVD", 2802, {}},
     };
@@ -1059,7 +1064,10 @@ void TestTwoDesks::deleteAsSeen()
     QVERIFY(found != all.end());
     const DeletedRecord &r = *found;
     for (const QVariantMap &row : r.before) QVERIFY(addRow(m_f->db(), r.table, row));
-    const QString table = QStringLiteral("main.") + r.table;
+    const QString table = r.schema + u'.' + r.table;
+    const auto count = [&](const QString &where) {
+        return m_f->db().scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where)).toInt();
+    };
     const QString remove = QStringLiteral("remove %1 %2").arg(r.reg == u"currency" ? QStringLiteral("currency") : r.reg, r.shown.join(u' '));
     for (int round = 0; round < DeleteRounds; ++round) {
         // The record asked about is the table's newest row.
@@ -1077,7 +1085,7 @@ void TestTwoDesks::deleteAsSeen()
         if (did == Meanwhile::Deleted || did == Meanwhile::DeletedAndRemade) {
             QCOMPARE(other.ask(remove), QStringLiteral("ASKED %1").arg(r.question));
             QCOMPARE(answerYes(other), QStringLiteral("TOLD -"));
-            QCOMPARE(m_f->count(r.table, r.where), 0);
+            QCOMPARE(count(r.where), 0);
         }
         if (did == Meanwhile::DeletedAndRemade) {
             QVERIFY(addRow(m_f->db(), r.table, r.remade));
@@ -1090,12 +1098,154 @@ void TestTwoDesks::deleteAsSeen()
             QVERIFY2(told.startsWith(u"TOLD 9005 ") && told.contains(r.named) && told.contains(did == Meanwhile::Changed ? changed : gone),
                      qPrintable(told));
         // By hand: asked-about record gone unless the other desk changed it; the remade one stands.
-        QCOMPARE(m_f->count(r.table, r.where), did == Meanwhile::Changed ? 1 : 0);
+        QCOMPARE(count(r.where), did == Meanwhile::Changed ? 1 : 0);
         if (did == Meanwhile::Changed && r.changedColumn != u"VETELI")
             QCOMPARE(m_f->db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(r.changedColumn, table, r.where)).toString(), newValue);
-        QCOMPARE(m_f->count(r.table, r.remadeWhere), did == Meanwhile::DeletedAndRemade ? 1 : 0);
+        QCOMPARE(count(r.remadeWhere), did == Meanwhile::DeletedAndRemade ? 1 : 0);
         // The next round starts on the record alone.
         QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM %1 WHERE %2 OR %3").arg(table, r.where, r.remadeWhere)));
+    }
+}
+
+namespace {
+
+// What the other desk did to the duplicate partners while the removal's question stood open.
+enum class DuplicatesMeanwhile {
+    Nothing,
+    Changed,            // a listed duplicate changed and stored
+    Deleted,            // a listed duplicate deleted from the other desk's list
+    DeletedAndRemade,   // ... and a new partner stored, taking its row id
+    VoucherMade,        // a voucher naming the duplicated code and site stored
+    KeptDeleted,        // the first row of the code and site, which the removal keeps, deleted
+};
+
+} // namespace
+
+void TestTwoDesks::duplicatePartnersAsListed_data()
+{
+    QTest::addColumn<int>("meanwhile");
+    QTest::newRow("nothing else") << int(DuplicatesMeanwhile::Nothing);
+    QTest::newRow("a duplicate changed on the other desk") << int(DuplicatesMeanwhile::Changed);
+    QTest::newRow("a duplicate deleted on the other desk") << int(DuplicatesMeanwhile::Deleted);
+    QTest::newRow("a duplicate deleted and its row id taken on the other desk") << int(DuplicatesMeanwhile::DeletedAndRemade);
+    QTest::newRow("a voucher naming the code stored on the other desk") << int(DuplicatesMeanwhile::VoucherMade);
+    QTest::newRow("the row kept deleted on the other desk") << int(DuplicatesMeanwhile::KeptDeleted);
+}
+
+// The removal of duplicate partners asked on one desk, answered Yes only after the other desk
+// did something with the rows listed, round after round. The partners, stored in this order:
+// PDA/1 "Fiók" and "Fiókja", PD/0 "Első", "Második" and "Harmadik" (the newest row). The
+// removal keeps the first row of each code and site and deletes the others only as listed. By
+// hand, the rows left:
+//   nothing else, or a voucher naming PD/0:  PD/0 Első, PDA/1 Fiók (three rows deleted, each
+//                                            named; the voucher's PD/0 is Első's)
+//   Harmadik changed to Harmadik2:          PD/0 Első, PD/0 Harmadik2, PDA/1 Fiók
+//   Harmadik deleted on the other desk:     PD/0 Első, PDA/1 Fiók
+//   ... and PE/0 Új stored on its row id:   PD/0 Első, PDA/1 Fiók, PE/0 Új
+//   Első deleted on the other desk:         PD/0 Második, PD/0 Harmadik, PDA/1 Fiók (PD/0 keeps
+//                                            both its rows: deleting them would lose it)
+// Each row listed and left is named in 9005 with what happened; only the rows deleted are
+// said deleted.
+void TestTwoDesks::duplicatePartnersAsListed()
+{
+    QFETCH(int, meanwhile);
+    const DuplicatesMeanwhile did = DuplicatesMeanwhile(meanwhile);
+    Desk desks[2];
+    for (Desk &d : desks) QVERIFY(d.start(m_f->root.path()));
+    Desk &asking = desks[0], &other = desks[1];
+    const QString rows = QStringLiteral("SELECT group_concat(PARTNER || '/' || TELEPHELY || ' ' || NEV, ', ') FROM "
+                                        "(SELECT * FROM main.PartnerTorzs WHERE PARTNER IN ('PD', 'PDA', 'PE') "
+                                        "ORDER BY PARTNER, TELEPHELY, NEV)");
+    const QString deletedPd = QStringLiteral("0 Duplikált partner : PD  TH:0");
+    const QString deletedPda = QStringLiteral("0 Duplikált partner : PDA  TH:1");
+    constexpr int DuplicateRounds = 5;
+    for (int round = 0; round < DuplicateRounds; ++round) {
+        for (const auto &[code, site, name] : {std::tuple{"PDA", 1, "Fiók"}, std::tuple{"PDA", 1, "Fiókja"}, std::tuple{"PD", 0, "Első"},
+                                                std::tuple{"PD", 0, "Második"}, std::tuple{"PD", 0, "Harmadik"}})
+            QVERIFY(addRow(m_f->db(), QStringLiteral("PartnerTorzs"),
+                           {{"PARTNER", code}, {"TELEPHELY", site}, {"NEV", QString::fromUtf8(name)}}));
+        const qint64 newest = m_f->db().scalar(QStringLiteral("SELECT max(rowid) FROM main.PartnerTorzs")).toLongLong();
+        QCOMPARE(m_f->db().scalar(QStringLiteral("SELECT NEV FROM main.PartnerTorzs WHERE rowid=?"), {newest}).toString(),
+                 QStringLiteral("Harmadik"));
+
+        QCOMPARE(asking.ask(QStringLiteral("dedupe")), QStringLiteral("ASKED 9993"));
+        switch (did) {
+        case DuplicatesMeanwhile::Nothing: break;
+        case DuplicatesMeanwhile::Changed:
+            QVERIFY(m_f->db().exec(QStringLiteral("UPDATE main.PartnerTorzs SET NEV='Harmadik2' WHERE rowid=?"), {newest}));
+            break;
+        case DuplicatesMeanwhile::Deleted:
+        case DuplicatesMeanwhile::DeletedAndRemade:
+        case DuplicatesMeanwhile::KeptDeleted: {
+            const QString name = did == DuplicatesMeanwhile::KeptDeleted ? QStringLiteral("Első") : QStringLiteral("Harmadik");
+            QCOMPARE(other.ask(QStringLiteral("remove partner 0=PD 2=") + name), QStringLiteral("ASKED 1404"));
+            QCOMPARE(other.ask(QStringLiteral("answer 6")), QStringLiteral("TOLD -"));
+            if (did == DuplicatesMeanwhile::DeletedAndRemade) {
+                QVERIFY(addRow(m_f->db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "PE"}, {"TELEPHELY", 0}, {"NEV", "Új"}}));
+                QCOMPARE(m_f->db().scalar(QStringLiteral("SELECT PARTNER FROM main.PartnerTorzs WHERE rowid=?"), {newest}).toString(),
+                         QStringLiteral("PE"));
+            }
+            break;
+        }
+        case DuplicatesMeanwhile::VoucherMade: {
+            TBizonylatTetelRecord line = postingLine("311", "911", 1000);
+            line.PARTNER = QStringLiteral("PD");
+            line.TELEPHELY = 0;
+            QVERIFY(StoreDatedVoucher(*m_f, "VE", "DP1", QDate(2025, 3, 10), {line}));
+            break;
+        }
+        }
+        const QString told = asking.ask(QStringLiteral("answer 6"));
+        QString left, expectTold;
+        const QString listed = QStringLiteral("9005 A keresett adat nem áll rendelkezésre, feltehetőleg időközben törölték, vagy valaki "
+                                              "módosítja azt! (Duplikált partner: PD  TH:0 (%1) - %2)");
+        switch (did) {
+        case DuplicatesMeanwhile::Nothing:
+        case DuplicatesMeanwhile::VoucherMade:
+            left = QStringLiteral("PD/0 Első, PDA/1 Fiók");
+            expectTold = QStringList{deletedPd, deletedPd, deletedPda}.join(QStringLiteral(" | "));
+            break;
+        case DuplicatesMeanwhile::Changed:
+            left = QStringLiteral("PD/0 Első, PD/0 Harmadik2, PDA/1 Fiók");
+            expectTold = QStringList{deletedPd, deletedPda,
+                                     listed.arg(QStringLiteral("Harmadik"),
+                                                QStringLiteral("a kérdés óta egy másik munkahelyen módosították; nem törlődött."))}
+                             .join(QStringLiteral(" | "));
+            break;
+        case DuplicatesMeanwhile::Deleted:
+            left = QStringLiteral("PD/0 Első, PDA/1 Fiók");
+            expectTold = QStringList{deletedPd, deletedPda,
+                                     listed.arg(QStringLiteral("Harmadik"), QStringLiteral("a kérdés óta egy másik munkahelyen törölték."))}
+                             .join(QStringLiteral(" | "));
+            break;
+        case DuplicatesMeanwhile::DeletedAndRemade:
+            left = QStringLiteral("PD/0 Első, PDA/1 Fiók, PE/0 Új");
+            expectTold = QStringList{deletedPd, deletedPda,
+                                     listed.arg(QStringLiteral("Harmadik"),
+                                                QStringLiteral("a kérdés óta egy másik munkahelyen törölték; a sorát azóta kapott "
+                                                               "másik partner (PE  TH:0 (Új)) megmaradt."))}
+                             .join(QStringLiteral(" | "));
+            break;
+        case DuplicatesMeanwhile::KeptDeleted: {
+            left = QStringLiteral("PD/0 Harmadik, PD/0 Második, PDA/1 Fiók");
+            const QString why = QStringLiteral("a megmaradó sorát (PD  TH:0 (Első)) a kérdés óta egy másik munkahelyen törölték; "
+                                               "ez a sor nem törlődött, hogy a partner el ne vesszen.");
+            expectTold = QStringList{deletedPda, listed.arg(QStringLiteral("Második"), why), listed.arg(QStringLiteral("Harmadik"), why)}
+                             .join(QStringLiteral(" | "));
+            break;
+        }
+        }
+        QCOMPARE(told, QStringLiteral("TOLD ") + expectTold);
+        QCOMPARE(m_f->db().scalar(rows).toString(), left);
+        // No partner a voucher names is lost: the voucher's code and site keep one row.
+        if (did == DuplicatesMeanwhile::VoucherMade) {
+            QCOMPARE(m_f->count(QStringLiteral("BizonylatTetelek"), QStringLiteral("BIZONYSZAM='DP1' AND PARTNER='PD' AND TELEPHELY=0")), 1);
+            QCOMPARE(m_f->count(QStringLiteral("PartnerTorzs"), QStringLiteral("PARTNER='PD' AND TELEPHELY=0")), 1);
+        }
+        // The next round starts on the rows alone.
+        for (const char *table : {"BizonylatTetelek", "BizonylatAFAK", "BizonylatFej"})
+            QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM main.%1 WHERE BIZONYSZAM='DP1'").arg(QLatin1String(table))));
+        QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM main.PartnerTorzs WHERE PARTNER IN ('PD', 'PDA', 'PE')")));
     }
 }
 

@@ -190,6 +190,14 @@ void TestServiceDesks::changedBeforeTheWriteStoresNothing_data()
     QTest::newRow("orphan line given its header") << 1 << QStringList{line.arg("", "2030, 'V01', 'X1', 1")}
                                                   << header.arg("", "2030, 'V01', 'X1'") << "BizonylatTetelek 2030|V01|X1"
                                                   << "SELECT count(*) FROM main.BizonylatTetelek WHERE BIZONYSZAM='X1'" << "1";
+    // The orphan's row id holding another orphan meanwhile (O1 deleted, O2 stored on its row
+    // id; X1's line the same): still an orphan where the run saw one, but not the one it saw.
+    QTest::newRow("orphan voucher's row id taken by another orphan")
+        << 0 << QStringList{header.arg("", "2030, 'V01', 'O1'")} << "UPDATE main.BizonylatFej SET BIZONYSZAM='O2'"
+        << "BizonylatFej 2030|V01|O1" << "SELECT group_concat(BIZONYSZAM) FROM main.BizonylatFej" << "O2";
+    QTest::newRow("orphan line's row id taken by another orphan")
+        << 1 << QStringList{line.arg("", "2030, 'V01', 'X1', 1")} << "UPDATE main.BizonylatTetelek SET BIZONYSZAM='X2'"
+        << "BizonylatTetelek 2030|V01|X1" << "SELECT group_concat(BIZONYSZAM) FROM main.BizonylatTetelek" << "X2";
     // B2's line settles A1 (partner P1) under P2; meanwhile A1 is given P3: the line keeps P2
     // rather than taking a partner its header no longer names.
     QTest::newRow("settled header's partner changed")

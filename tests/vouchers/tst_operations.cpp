@@ -435,6 +435,33 @@ private slots:
         QVERIFY(f.seam.messageNumbers().isEmpty());
     }
 
+    // Ctrl+F8 on a voucher another desk holds open with F4 (its lease): neither the delete nor
+    // the reversal is made; 9001 names the voucher; the books as they were.
+    void heldVoucherIsNeitherDeletedNorReversed_data()
+    {
+        QTest::addColumn<bool>("storno");
+        QTest::newRow("delete") << false;
+        QTest::newRow("storno") << true;
+    }
+    void heldVoucherIsNeitherDeletedNorReversed()
+    {
+        QFETCH(bool, storno);
+        VoucherFixture f;
+        const TNaploRecord journal = generalJournal(f, false);
+        QVERIFY(storeEntered(f, journal, QStringLiteral("VE-0001")));
+        OtherUser other(f.root);
+        auto held = other.edit(QStringLiteral("BizonylatFej"), QStringLiteral("BIZONYSZAM"), {QStringLiteral("VE-0001")});
+        QVERIFY(held);
+        TVoucherOperations ops([](TBizonylat &, int, int) { return false; });
+        QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
+        QVERIFY(!ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, storno));
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{9001});
+        QVERIFY2(f.seam.messages[0].text.contains(QStringLiteral("2004|VE|VE-0001")), qPrintable(f.seam.messages[0].text));
+        QCOMPARE(f.db().scalar("SELECT STORNO FROM main.BizonylatFej").toInt(), 0);
+        QCOMPARE(storedSum(f, QStringLiteral("VE-0001")), 10000000LL);
+        QVERIFY(f.notesStartingWith("BIZ DEL").isEmpty() && f.notesStartingWith("BIZ STORNO").isEmpty());
+    }
+
     // The locks are the write's own: a storno of a voucher in a closed month or with a lock
     // date is refused like a delete, and nothing of it is written.
     void stornoRefusedByTheLocks_data()
