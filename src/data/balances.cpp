@@ -441,6 +441,21 @@ private:
     bool m_lastShort = false;
 };
 
+// Whether a walk of `table` for `year` (9999: every year) must test each row's year: false when
+// the table holds rows of that year only (its first and last year, from its key index). False
+// returned when the table cannot be read.
+bool needsYearTest(CompanyDatabase &db, const QString &table, int year, bool &test)
+{
+    test = year != 9999;
+    if (!test) return true;
+    bool lowRead = false, highRead = false;
+    const QVariant low = db.scalar(QStringLiteral("SELECT MIN(EV) FROM %1").arg(table), {}, &lowRead);
+    const QVariant high = db.scalar(QStringLiteral("SELECT MAX(EV) FROM %1").arg(table), {}, &highRead);
+    if (!lowRead || !highRead) return false;
+    test = low.isNull() || low.toLongLong() != year || high.toLongLong() != year;
+    return true;
+}
+
 // Between steps of a long walk: the progress window (when one is shown) moves on and is
 // asked whether Esc was pressed; the data layer itself never runs the event loop.
 bool keepGoing(bool &Cancelled, int step, int steps)
@@ -572,19 +587,23 @@ bool TGyujtoHalmozo::loadVoucherMonths(CompanyDatabase &db, int DateKind, Vouche
                               int(journals.integer(2)));
         if (rc < 0) return false;
     }
-    const char *dateColumn = DateKind == 0 ? "BIZONYKELT" : DateKind == 2 ? "AFADATUM" : "TELJESKELT";
+    const QString table = tableSql(QStringLiteral("BizonylatFej"));
+    // The year's test on every header is a good part of this walk: left out when every header
+    // is of the year.
+    bool yearTest = false;
+    if (!needsYearTest(db, table, Year, yearTest)) return false;
+    // The chosen date is read once: the performance and voucher dates are read anyway.
+    const int dateAt = DateKind == 0 ? 6 : DateKind == 2 ? 7 : 5;
     // "+" keeps the year off the index: a walk of the whole table is cheaper than index
     // look-ups when most rows are of the year.
-    RawStatement heads(db, QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM, STORNO, AUTOMATA, TELJESKELT, BIZONYKELT, %1 FROM %2%3")
-                               .arg(QLatin1String(dateColumn), tableSql(QStringLiteral("BizonylatFej")),
-                                    Year != 9999 ? QStringLiteral(" WHERE +EV=?") : QString()));
+    RawStatement heads(db, QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM, STORNO, AUTOMATA, TELJESKELT, BIZONYKELT%1 FROM %2%3")
+                               .arg(DateKind == 2 ? QStringLiteral(", AFADATUM") : QString(), table,
+                                    yearTest ? QStringLiteral(" WHERE +EV=?") : QString()));
     if (!heads.isValid()) return false;
-    if (Year != 9999) heads.bind(0, {Year});
+    if (yearTest) heads.bind(0, {Year});
     // The table sized once for every voucher there may be.
     bool ok = false;
-    const qint64 rows = db.scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM %1").arg(tableSql(QStringLiteral("BizonylatFej"))),
-                                  {}, &ok)
-                            .toLongLong();
+    const qint64 rows = db.scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM %1").arg(table), {}, &ok).toLongLong();
     if (!ok) return false;
     out.heads.reserve(size_t(std::clamp<qint64>(rows, 0, 50000000)));
     int rc;
@@ -592,7 +611,7 @@ bool TGyujtoHalmozo::loadVoucherMonths(CompanyDatabase &db, int DateKind, Vouche
         const qint64 year = heads.integer(0);
         const std::string_view journal = heads.bytes(1);
         const int month = out.rule(year, journal, heads.integer(3) != 0, heads.integer(4), heads.bytes(5), heads.bytes(6),
-                                   heads.bytes(7));
+                                   heads.bytes(dateAt));
         out.addHead(year, journal, heads.bytes(2), month);
     }
     return rc == 0;
@@ -645,16 +664,10 @@ bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
     if (!ok) return false;
     const qint64 lastRow = db->scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), -1) FROM %1").arg(lines), {}, &ok).toLongLong();
     if (!ok) return false;
-    // The year's test on every line is a good part of the walk: when the table holds lines of
-    // that year only (its first and last year, from the key index), it is left out.
-    bool yearTest = Year != 9999;
-    if (yearTest) {
-        bool lowRead = false, highRead = false;
-        const QVariant low = db->scalar(QStringLiteral("SELECT MIN(EV) FROM %1").arg(lines), {}, &lowRead);
-        const QVariant high = db->scalar(QStringLiteral("SELECT MAX(EV) FROM %1").arg(lines), {}, &highRead);
-        if (!lowRead || !highRead) return false;
-        yearTest = low.isNull() || low.toLongLong() != Year || high.toLongLong() != Year;
-    }
+    // The year's test on every line is a good part of the walk: left out when every line is of
+    // the year.
+    bool yearTest = false;
+    if (!needsYearTest(*db, lines, Year, yearTest)) return false;
     QVariantList binds;
     RawStatement st(*db, linesSql(yearTest, binds));
     if (!st.isValid()) return false;

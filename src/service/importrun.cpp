@@ -184,7 +184,13 @@ TImportFiledPeriods::TImportFiledPeriods(const TImportOptions &options)
 bool TImportFiledPeriods::Admit(TBizonylat &voucher, const TBizonylatFejRecord &header, TImportBatch &batch)
 {
     if (m_surveying) {
-        m_reached << header;
+        // A filed return is reached through a voucher's performance or VAT date alone, so one
+        // header of each pair of them answers for all: the survey holds what the calendar
+        // bounds, not every voucher of the file.
+        if (!m_reachedDates.contains({header.TELJESKELT.toJulianDay(), header.AFADATUM.toJulianDay()})) {
+            m_reachedDates.insert({header.TELJESKELT.toJulianDay(), header.AFADATUM.toJulianDay()});
+            m_reached << header;
+        }
         return false;
     }
     voucher.SetFiledPeriodConsent(&m_consent);
@@ -198,6 +204,7 @@ bool TImportFiledPeriods::Admit(TBizonylat &voucher, const TBizonylatFejRecord &
 void TImportFiledPeriods::BeginSurvey()
 {
     m_reached.clear();
+    m_reachedDates.clear();
     m_surveying = m_consent.WhoWatches() == TFiledPeriodConsent::Mode::Ask;
 }
 
@@ -207,6 +214,7 @@ void TImportFiledPeriods::EndSurvey()
     m_surveying = false;
     if (mvdata::CompanyDatabase *db = OpenCompanyDatabase(); db && !m_reached.isEmpty()) m_consent.Confirm(*db, m_reached);
     m_reached.clear();
+    m_reachedDates.clear();
     m_consent.AskNoMore();
 }
 
@@ -404,6 +412,39 @@ bool checkExchangeFile(const QString &path, TImportLog &log, TImportRun &run, bo
     return true;
 }
 
+// A larger page cache for the company file while a run stores its records, given back at its
+// end. Each voucher adds an entry to every index of the voucher tables, most of them at places
+// spread over the whole index (dates, partners, amounts): once the indexes outgrow the usual
+// cache, each group's writes spill and read their pages again, and the rate per record falls as
+// the books grow. The cache is a fixed amount, whatever the size of the file.
+class TRunPageCache {
+public:
+    TRunPageCache()
+    {
+        m_db = OpenCompanyDatabase();
+        if (!m_db) return;
+        bool ok = false;
+        const QVariant was = m_db->scalar(QStringLiteral("PRAGMA main.cache_size"), {}, &ok);
+        if (!ok || was.toLongLong() <= -Kibibytes) {
+            m_db = nullptr;
+            return;
+        }
+        m_was = was.toLongLong();
+        if (!m_db->exec(QStringLiteral("PRAGMA main.cache_size=%1").arg(-Kibibytes))) m_db = nullptr;
+    }
+    ~TRunPageCache()
+    {
+        if (m_db && m_db->isOpen()) m_db->exec(QStringLiteral("PRAGMA main.cache_size=%1").arg(m_was));
+    }
+    TRunPageCache(const TRunPageCache &) = delete;
+    TRunPageCache &operator=(const TRunPageCache &) = delete;
+
+private:
+    static constexpr qint64 Kibibytes = 16384;
+    mvdata::CompanyDatabase *m_db = nullptr;
+    qint64 m_was = 0;
+};
+
 // Marks a run as going on for as long as it lives.
 class TActiveRun {
 public:
@@ -483,6 +524,7 @@ TImportRun ImportRecordsOfFile(const QString &path, TImportLog &log, TImportBatc
     // stored: once records are stored in groups (and a group is committed before a rate is
     // asked for) they could not be taken back.
     if (!checkExchangeFile(path, log, run, options.unattended, reader.ChosenReading)) return run;
+    const TRunPageCache cache;
     const QStringList tags = ExchangeFileTags();
     // The filed VAT returns the file's vouchers reach: one question before the first is stored.
     if (filed && !options.unattended) {

@@ -17,6 +17,7 @@
 #include "shell/devizarecord.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -192,7 +193,8 @@ public:
 private:
     TFiledPeriodConsent m_consent;
     bool m_surveying = false;
-    QList<TBizonylatFejRecord> m_reached;
+    QList<TBizonylatFejRecord> m_reached;                 // one header of each pair of dates met
+    QSet<std::pair<qint64, qint64>> m_reachedDates;      // performance and VAT date (Julian days)
 };
 // Why a quiet voucher write failed, as a log line says it: the message of the refusal with its
 // detail, or the database's reason.

@@ -283,6 +283,46 @@ private slots:
         QCOMPARE(rec.TARTOZIK[15], Money::fromInt(1007));
     }
 
+    // The month a voucher's lines count in follows the chosen date: the voucher date (0), the
+    // VAT date (2) or the performance date (any other kind), each different here; a header of
+    // another year beside them leaves the choice as it is.
+    void monthOfTheChosenDate_data()
+    {
+        QTest::addColumn<int>("dateKind");
+        QTest::addColumn<bool>("otherYear");
+        QTest::addColumn<int>("month");
+        for (const bool other : {false, true}) {
+            const char *tail = other ? " beside 2005" : "";
+            QTest::addRow("voucher date%s", tail) << 0 << other << 2;
+            QTest::addRow("performance date%s", tail) << 1 << other << 3;
+            QTest::addRow("VAT date%s", tail) << 2 << other << 4;
+            QTest::addRow("kind 5 as performance date%s", tail) << 5 << other << 3;
+        }
+    }
+    void monthOfTheChosenDate()
+    {
+        QFETCH(int, dateKind);
+        QFETCH(bool, otherYear);
+        QFETCH(int, month);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        QVERIFY(f.db().exec("INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, BIZONYKELT, TELJESKELT, AFADATUM) "
+                            "VALUES (2004, 'VE', '1', '2004-02-10', '2004-03-11', '2004-04-12')"));
+        QVERIFY(f.db().exec("INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, "
+                            "FORINTOSSZ) VALUES (2004, 'VE', '1', 1, '311', '911', 50000)"));
+        if (otherYear)
+            QVERIFY(f.db().exec("INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, BIZONYKELT, TELJESKELT, AFADATUM) "
+                                "VALUES (2005, 'VE', '1', '2005-06-01', '2005-07-01', '2005-08-01')"));
+        TGyujtoHalmozo acc;
+        acc.Year = 2004;
+        bool cancelled = false;
+        QVERIFY(acc.Collect(dateKind, cancelled));
+        TSzamlaGyujtoRecord rec;
+        acc.GetAccount(QStringLiteral("311"), rec);
+        for (int m = 1; m <= 12; ++m) QCOMPARE(rec.TARTOZIK[m], m == month ? Money::fromInt(5) : Money());   // 50000 / 10000
+        QCOMPARE(rec.TARTOZIK[15], Money::fromInt(5));
+    }
+
     void lineWithoutHeaderCountsAsCleared()
     {
         VoucherFixture f;
