@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "companyfixture.h"
@@ -91,9 +92,14 @@ private:
     // ended well.
     static QString runClient(CompanyFixture &f, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
     {
+        // The machine settings the library keeps for its host go to a folder of the test's own,
+        // not to the user's, which other runs of the test share.
+        QTemporaryDir config;
+        QProcessEnvironment own = env;
+        own.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
         QProcess client;
         client.setProcessChannelMode(QProcess::MergedChannels);
-        client.setProcessEnvironment(env);
+        client.setProcessEnvironment(own);
         client.start(QStringLiteral(MV_PARTNER_CLIENT), {QStringLiteral(MV_PARTNER_LIBRARY), f.root.path() + "Dat001"});
         const bool finished = client.waitForFinished(120000);
         const QString out = QString::fromLocal8Bit(client.readAll());

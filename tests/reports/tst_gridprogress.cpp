@@ -73,7 +73,7 @@ void TestGridProgress::listFromTheGridShowsItsWindowAndStopsOnEsc()
         // the run would go on to its end (minutes under load, with the screen looked at on every
         // round of events).
         QVERIFY2(QTest::qWaitForWindowActive(window, ActivationDeadlineMs), "the progress window never took the focus");
-        QVERIFY(pressKeyAsUser(Qt::Key_Escape, "Escape"));
+        QVERIFY(pressKeyAsUser(Qt::Key_Escape, "Escape", window));
     };
     bool previewShown = false;
     {
@@ -111,10 +111,9 @@ void TestGridProgress::listFromTheGridShowsItsWindowAndStopsOnEsc()
     QVERIFY(activate(&grid));
     const int row = grid.ListaGrid->currentIndex().row();
     KeyWitness down(Qt::Key_Down);
-    QVERIFY(pressKeyAsUser(Qt::Key_Down, "Down"));
-    // The key travels through the X server and the window manager: on a busy machine that
-    // takes its time, so the wait is for the key itself, with a deadline a far slower machine
-    // meets.
+    // Pressed once the window manager has given the grid the X focus back (the program counts
+    // it active before that), then the wait is for the key itself.
+    QVERIFY2(pressKeyAsUser(Qt::Key_Down, "Down", &grid), "the grid never got the focus back after the stopped run");
     QTRY_VERIFY2_WITH_TIMEOUT(!down.receiver.isEmpty(),
                               "waited for the Down key to reach the program after the stopped run; it never came", 120000);
     QVERIFY2(grid.ListaGrid->currentIndex().row() == row + 1,

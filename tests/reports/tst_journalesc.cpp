@@ -52,7 +52,12 @@ void TestJournalEsc::escWhilePrintingStopsTheJournal()
         TProgressForm *window = ProgressForm();
         if (pressed || !window || window->ProgressBar.maximum() != 80011 || window->ProgressBar.position() == 0) return;
         pressed = true;
-        QVERIFY(pressKeyAsUser(Qt::Key_Escape, "Escape"));
+        // At the progress window the user sees.
+        QWidget *shown = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"ProgressForm" && w->isVisible()) shown = w;
+        QVERIFY(shown);
+        QVERIFY(pressKeyAsUser(Qt::Key_Escape, "Escape", shown));
     });
     // A preview would mean the run went on to its end: it is closed and noted.
     bool previewShown = false;

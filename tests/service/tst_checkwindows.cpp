@@ -165,7 +165,7 @@ void TestCheckWindows::escStopsOnlyTheChecksThatMayStop()
     bool pressed = false;
     watch.onFirstDrawn = [&](QWidget *window) {
         QCOMPARE(window->objectName(), QStringLiteral("ProgressForm"));
-        QVERIFY(pressKeyAsUser(Qt::Key_Escape, "Escape"));
+        QVERIFY(pressKeyAsUser(Qt::Key_Escape, "Escape", window));
         pressed = true;
     };
     const QStringList lines = runCheck(index, watch);

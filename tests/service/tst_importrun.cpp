@@ -431,7 +431,7 @@ private slots:
                 auto *d = dynamic_cast<TImportDlg *>(w);
                 if (!d || !box.seen() || windows.open > 0) return false;   // the run and its message come first
                 // The window system hands the activation over in its own time.
-                for (QDeadlineTimer settled(3000); QApplication::activeWindow() != d && !settled.hasExpired();)
+                for (QDeadlineTimer settled(ActivationDeadlineMs); QApplication::activeWindow() != d && !settled.hasExpired();)
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                 QWidget *focus = QApplication::focusWidget();
                 focused = QApplication::activeWindow() == d && focus && d->isAncestorOf(focus);

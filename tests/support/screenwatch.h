@@ -10,6 +10,7 @@
 // On the offscreen platform the screen is the windows' own pictures, and only what a window
 // shows is compared.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
@@ -21,6 +22,8 @@
 #include <QtTest>
 
 #include <functional>
+
+#include "showactive.h"
 
 inline bool underWindowManager() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
@@ -48,11 +51,37 @@ inline double drawnShare(QWidget *w)
     return uniform ? 0 : double(same) / double(own.width() * own.height());
 }
 
-// Presses a key as the user does: through the X server to the window that has the focus
-// there (xdotool), or, without a window manager, to the program's focused widget.
-inline bool pressKeyAsUser(Qt::Key key, const char *xName)
+// The window that has the X server's input focus (its id in decimal), empty when the server
+// cannot be asked.
+inline QString xFocusWindow()
 {
-    if (underWindowManager()) return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QLatin1String(xName)}) == 0;
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    if (!xdotool.waitForFinished(60000) || xdotool.exitStatus() != QProcess::NormalExit || xdotool.exitCode() != 0)
+        return QString();
+    return QString::fromLatin1(xdotool.readAllStandardOutput()).trimmed();
+}
+
+// Presses a key as the user does at the window in front of him (`at`'s window; without one, the
+// program's active window): through the X server (xdotool), or, without a window manager, to
+// the program's focused widget. The X server hands the key to the window with its input focus,
+// which the window manager moves there in its own time, on a busy machine well after the
+// program may count the window as active (a progress window drawn, the window behind a closed
+// one): a key pressed before then goes elsewhere and is lost. So the key goes out once the X
+// focus is on that window; false when it never comes within a deadline a far slower machine
+// meets.
+inline bool pressKeyAsUser(Qt::Key key, const char *xName, QWidget *at = nullptr)
+{
+    if (underWindowManager()) {
+        QWidget *window = at ? at->window() : QApplication::activeWindow();
+        if (!window) return false;
+        const QString id = QString::number(window->winId());
+        for (QDeadlineTimer deadline(ActivationDeadlineMs); xFocusWindow() != id;) {
+            if (deadline.hasExpired()) return false;
+            QTest::qWait(10);
+        }
+        return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QLatin1String(xName)}) == 0;
+    }
     QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
     if (!target) return false;
     QTest::keyClick(target, key);

@@ -9,7 +9,8 @@ shown=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$shown" >/dev/null 2>&1 & xv=$!
 trap 'kill $wm $xv 2>/dev/null; wait 2>/dev/null; rm -f "$shown"' EXIT
 wm=
-for _ in $(seq 100); do [ -s "$shown" ] && break; sleep 0.1; done
+# Up to 30 s, as for openbox below: a server starting beside other work may take its time.
+for _ in $(seq 300); do [ -s "$shown" ] && break; sleep 0.1; done
 d=$(head -n 1 "$shown")
 [ -n "$d" ] || { echo "Xvfb did not start" >&2; exit 1; }
 DISPLAY=:$d openbox --sm-disable >/dev/null 2>&1 & wm=$!
