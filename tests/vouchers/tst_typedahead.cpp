@@ -115,6 +115,31 @@ private slots:
         QCOMPARE(date->AsDate(), QDate(2010, 10, 10));
         QTRY_VERIFY(date->hasFocus());
     }
+
+    // A message box answered by Enter and a second one standing at once: the user's Enter
+    // answers the second too, however soon after the first closed (the rule that keeps a key
+    // pressed again right after a dialog closed from the window behind it is not for a dialog
+    // that stands).
+    void enterAnswersTheNextBoxAtOnce()
+    {
+        mv::GuiInteraction gui;
+        QWidget w;
+        QVERIFY(showActive(w));
+        mv::MessageRequest r;
+        r.caption = QStringLiteral("Figyelem");
+        r.buttons = mv::BtnOk;
+        r.icon = mv::MsgIcon::Warning;
+        r.defaultResult = mv::mrOk;
+        for (const char *text : {"Első", "Második"}) {
+            r.text = QString::fromUtf8(text);
+            TUserMessageBox box(r, &w);
+            QString said;
+            ModalAnswer answer = answerBoxByHand(&said);
+            box.exec();
+            QVERIFY(answer.seen());
+            QVERIFY(said.contains(r.text));
+        }
+    }
 };
 
 // The program's own application object: the keys pressed by hand pass through it as in the

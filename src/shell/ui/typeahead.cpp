@@ -231,7 +231,14 @@ bool pressedUnderClosedDialog(Keeper &k, const QKeyEvent *e)
     }
     if (!k.haveCut) return false;
     const qint32 after = qint32(quint32(e->timestamp()) - k.cut);
-    return after <= 0 || (after <= SameKeyRunMs && e->key() == k.closingKey);
+    if (after <= 0) return true;
+    // The run of the closing key: any other key pressed ends it, and so does a dialog shown
+    // since (an Enter that answers the next message box is the user's, however soon).
+    if (k.closingKey == 0 || e->key() != k.closingKey) {
+        if (e->type() == QEvent::KeyPress) k.closingKey = 0;
+        return false;
+    }
+    return after <= SameKeyRunMs;
 }
 
 // A key for the dialog standing over the form whose keys are held (the dialog of the field's
@@ -442,7 +449,10 @@ bool TypeAhead::notify(QObject *receiver, QEvent *event, const std::function<boo
         return deliver();
     }
     case QEvent::Show:
-        if (QDialog *dialog = modalDialog(receiver, event)) dialogShowing(k, dialog);
+        if (QDialog *dialog = modalDialog(receiver, event)) {
+            k.closingKey = 0;
+            dialogShowing(k, dialog);
+        }
         return deliver();
     case QEvent::Hide: {
         const bool result = deliver();
