@@ -7,7 +7,10 @@
 // - A key pressed while a modal dialog stood on the screen is that dialog's. When the dialog
 //   closes before the key is handled (a store that ends the dialog one panel earlier than the
 //   hand expected), the key is dropped rather than handed to the window behind it: the extra
-//   Page Down of a shorter voucher never moves the list the voucher was opened from.
+//   Page Down of a shorter voucher never moves the list the voucher was opened from. The key
+//   that closed the dialog, pressed again within 0.4 s, counts as pressed while it stood (no
+//   hand sees a dialog close that fast), unless another key was pressed or another dialog shown
+//   in between: an Enter answering the next message box is always that box's.
 // - A dialog that opens while a field is being left (the exit of a field raising a warning, a
 //   refusal or a picker) takes only the keys pressed after it is shown. The keys typed ahead of
 //   it, queued for the form, are held and, once the dialog has closed and the exit is done,
