@@ -4,6 +4,8 @@
 // keeps the focus in its field, and nothing typed for the next field lands anywhere. Keys are
 // typed ahead only through a window system, so the test runs under the window manager.
 #include "controls/dateedit.h"
+#include "data/cegadatok.h"
+#include "data/ledger.h"
 #include "modaldialog.h"
 #include "screenwatch.h"
 #include "shell/ui/guiapplication.h"
@@ -12,11 +14,14 @@
 #include "shell/ui/usermessagebox.h"
 #include "showactive.h"
 #include "vatpanelhost.h"
+#include "vouchers/bizonylatadlg.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QtTest>
+
+#include <optional>
 
 using namespace vatpanelhost;
 
@@ -43,6 +48,21 @@ ModalAnswer answerBoxByHand(QString *text)
         },
         60000);
 }
+
+// Every message box shown while it lives, by its text.
+struct BoxesShown : QObject {
+    QStringList texts;
+    BoxesShown() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType() && qobject_cast<TUserMessageBox *>(o)) {
+            QStringList shown;
+            for (QLabel *l : static_cast<QWidget *>(o)->findChildren<QLabel *>()) shown << l->text();
+            texts << shown.join(u'\n');
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -114,6 +134,79 @@ private slots:
         QCOMPARE(date->text(), QStringLiteral("2004.02.30"));
         QCOMPARE(date->AsDate(), QDate(2010, 10, 10));
         QTRY_VERIFY(date->hasFocus());
+    }
+
+    // A new customer invoice of 2004 whose fulfilment date is typed and left by Enter, with the
+    // VAT date's month and day typed at once behind it. June closed: the date is refused once
+    // (3151), keeps its typing and the focus, and the keys typed for the VAT date are typed
+    // nowhere (replayed, they would land in the refused date and change it). July open: no
+    // box, and the keys arrive in the VAT date, which followed the fulfilment date.
+    void closedMonthFulfilmentDropsTheKeysTypedAhead_data()
+    {
+        QTest::addColumn<int>("closedMonth");
+        QTest::addColumn<QString>("fulfilment");
+        QTest::addColumn<QString>("vatDate");
+        QTest::addColumn<bool>("refused");
+        // Typed over 2004.06.10 from its first digit: 2004.06.15. The VAT date follows it and
+        // its month and day are typed at its entry caret (the month): 08, 20.
+        QTest::newRow("closed month") << 6 << "2004.06.15" << "2004.06.15" << true;
+        QTest::newRow("open month") << 5 << "2004.06.15" << "2004.08.20" << false;
+    }
+    void closedMonthFulfilmentDropsTheKeysTypedAhead()
+    {
+        QFETCH(int, closedMonth); QFETCH(QString, fulfilment); QFETCH(QString, vatDate); QFETCH(bool, refused);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        TIdoszakZarasok locks(QStringLiteral("Dat001/"));
+        locks.Load(2004);
+        locks.SetMonth(closedMonth, true);
+        QVERIFY(locks.Save(TDataChange::LockVouchers));
+        mv::GuiInteraction gui;
+
+        TNaploRecord j;
+        ReadJournalRecord(2004, QStringLiteral("V"), j);
+        QCOMPARE(j.NAPLOJEL.trimmed(), QStringLiteral("V"));
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        v.SetJournal(j);
+        TBizonylatFejRecord h;
+        TBizonylatFejek::ClearRecord(h);
+        h.EV = 2004;
+        h.NAPLOJEL = j.NAPLOJEL;
+        h.BIZONYKELT = h.TELJESKELT = QDate(2004, 6, 10);
+        h.DEVIZANEM = QStringLiteral("HUF");
+        TDevizaRecord huf;
+        GetRateValidOn(QStringLiteral("HUF"), huf, h.BIZONYKELT);
+        v.SetCurrency(huf);
+        v.SetHeader(h);
+        TBizonylat_A_Dlg dlg(v, j.KEPTIPUS, 2, nullptr);
+        QVERIFY(showActive(dlg));
+        TDateEdit *date = dlg.TeljesitesKelt;
+        date->setFocus();
+        QTRY_VERIFY(date->hasFocus());
+        QVERIFY(mv::isNullDate(dlg.AFADatumView->AsDate()));
+        date->setCursorPosition(0);
+
+        BoxesShown boxes;
+        QString said;
+        std::optional<ModalAnswer> answer;
+        if (refused) answer.emplace(answerBoxByHand(&said));
+        QVERIFY(typeByHand({"2", "0", "0", "4", "0", "6", "1", "5", "Return", "0", "8", "2", "0"}));
+        if (answer) QTRY_VERIFY_WITH_TIMEOUT(answer->seen(), 60000);
+        QVERIFY(mv::TypeAhead::settleInput(30000));
+        // The held keys have gone on or been dropped once the invoice has the keyboard back.
+        QTRY_VERIFY_WITH_TIMEOUT(!mv::TypeAhead::keysHeld(), 30000);
+        if (refused) {
+            QCOMPARE(boxes.texts.size(), 1);
+            QVERIFY(boxes.texts[0].contains(QStringLiteral("le van zárva")));
+            QVERIFY(boxes.texts[0].contains(QStringLiteral("6. hónap")));
+            QTRY_VERIFY_WITH_TIMEOUT(date->hasFocus(), 30000);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(dlg.AFADatumView->text(), vatDate, 30000);
+            QCOMPARE(boxes.texts, QStringList());
+            QVERIFY(dlg.AFADatumView->hasFocus());
+        }
+        QCOMPARE(date->text(), fulfilment);
+        QCOMPARE(dlg.AFADatumView->text(), vatDate);
     }
 
     // A message box answered by Enter and a second one standing at once: the user's Enter

@@ -391,6 +391,12 @@ void TypeAhead::fieldRefused(QWidget *field)
     settleInput(2000);
 }
 
+bool TypeAhead::keysHeld()
+{
+    const Keeper &k = keeper();
+    return k.holding || k.replayPosted;
+}
+
 bool TypeAhead::settleInput(int deadlineMs)
 {
     WindowSystemMarks *marks = WindowSystemMarks::instance();

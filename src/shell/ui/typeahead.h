@@ -43,6 +43,10 @@ public:
     // it and dropped when the field has the focus again.
     static void fieldRefused(QWidget *field);
 
+    // Keys typed ahead are held for a field: its dialog stands, or the keys wait for the form
+    // to have the keyboard back, to be typed on or dropped.
+    static bool keysHeld();
+
     // The window system's input produced until now has reached the program's event queue and
     // been handled. False where the window system offers no way to know (then the events
     // already queued have been handled).
