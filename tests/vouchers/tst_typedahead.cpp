@@ -4,6 +4,8 @@
 // keeps the focus in its field, and nothing typed for the next field lands anywhere. Keys are
 // typed ahead only through a window system, so the test runs under the window manager.
 #include "controls/dateedit.h"
+#include "controls/lineeditbase.h"
+#include "platform/interaction.h"
 #include "data/cegadatok.h"
 #include "data/ledger.h"
 #include "modaldialog.h"
@@ -207,6 +209,64 @@ private slots:
         }
         QCOMPARE(date->text(), fulfilment);
         QCOMPARE(dlg.AFADatumView->text(), vatDate);
+    }
+
+    // Keys pressed the moment the message box of a field's exit is shown, after the program has
+    // read the keys queued for the form and before the box has the keyboard: the window system
+    // still sends them to the form, which the box blocks. A warning lets them on behind the key
+    // typed before them ("b", then "xyz" into the next field); a refusal (the exit takes the
+    // focus back) drops them with the rest, the field keeping its text.
+    void keysPressedAsTheBoxShowsAreKept_data()
+    {
+        QTest::addColumn<bool>("refuse");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("warned") << false << "a" << "bxyz";
+        QTest::newRow("refused") << true << "a" << "";
+    }
+    void keysPressedAsTheBoxShowsAreKept()
+    {
+        QFETCH(bool, refuse); QFETCH(QString, field); QFETCH(QString, next);
+        mv::GuiInteraction gui;
+        QWidget w;
+        auto *edit = new TLineEditBase(&w);
+        auto *after = new QLineEdit(&w);
+        after->move(0, 40);
+        QObject::connect(edit, &TLineEditBase::exited, edit, [edit, refuse] {
+            mv::MessageRequest r;
+            r.caption = QStringLiteral("Figyelem");
+            r.text = QStringLiteral("Ellenőrizze a mezőt!");
+            r.buttons = mv::BtnOk;
+            r.icon = mv::MsgIcon::Warning;
+            mv::interaction().showMessage(r);
+            if (refuse) edit->setFocus();
+        });
+        // Pressed as the box is shown: the program's own filters see the box's Show after the
+        // keeper has read the queued keys, before the box's window is on the screen.
+        struct PressAtShow : QObject {
+            bool pressed = false;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (!pressed && e->type() == QEvent::Show && qobject_cast<TUserMessageBox *>(o))
+                    pressed = typeByHand({"x", "y", "z"});
+                return false;
+            }
+        } press;
+        qApp->installEventFilter(&press);
+        QVERIFY(showActive(w));
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+
+        QString said;
+        ModalAnswer answer = answerBoxByHand(&said);
+        QVERIFY(typeByHand({"a", "Tab", "b"}));
+        QTRY_VERIFY_WITH_TIMEOUT(answer.seen(), 60000);
+        QVERIFY(press.pressed);
+        QVERIFY(mv::TypeAhead::settleInput(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!mv::TypeAhead::keysHeld(), 30000);
+        QCOMPARE(after->text(), next);
+        QCOMPARE(edit->text(), field);
+        QCOMPARE(edit->hasFocus(), refuse);
     }
 
     // A message box answered by Enter and a second one standing at once: the user's Enter

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -45,6 +46,18 @@ struct HeldKey {
     quint64 timestamp;
 };
 
+// A key the window system sent to the form after its dialog was shown and before the dialog had
+// the keyboard: the application would drop it unseen (the form is blocked by the dialog), so it is
+// kept as the window system gave it and sent back to the form once the form has the keyboard.
+struct RawKey {
+#ifdef MV_HAVE_XCB
+    xcb_key_press_event_t event;
+#endif
+    quint32 time = 0;
+    quint32 code = 0;
+    bool press = false;
+};
+
 struct Keeper {
     // The fields being left, the innermost last.
     QList<QPointer<QWidget>> exits;
@@ -61,6 +74,16 @@ struct Keeper {
     QElapsedTimer refusedSince;
     bool replaying = false;
     int boxesOpened = 0;
+    // While the dialog of a field's exit is shown, before it has the keyboard: the keys sent to
+    // the form's window (`form`) after the queued ones were read are kept raw. `shownAt` is the
+    // window system's time of that read.
+    bool catching = false;
+    quint64 form = 0;
+    quint32 shownAt = 0;
+    std::deque<RawKey> raw;
+    // Raw keys sent back to the form and not yet come back through the application.
+    std::deque<RawKey> resent;
+    QElapsedTimer resentSince;
     // Dialog closes whose marks have not come back from the window system yet: every key
     // before the mark was pressed while the dialog stood.
     int dropMarks = 0;
@@ -90,6 +113,13 @@ constexpr qint64 RefusalPatienceMs = 5000;
 // The run of a key pressed again and again (Page Down through the panels of a voucher): a press
 // this soon after the dialog closed was made before the hand could see it close.
 constexpr qint32 SameKeyRunMs = 400;
+// A key the window system still sent to the form this soon after the queued keys were read for
+// its dialog was pressed before the hand could see the dialog (seeing and pressing take a fifth
+// of a second at the least): it was typed ahead. Later ones were pressed at the dialog standing
+// on the screen, before it had the keyboard, and are not typed into the form.
+constexpr qint32 TypedAheadOfBoxMs = 200;
+// How long keys sent back to the form may take to come back.
+constexpr qint64 ResentPatienceMs = 2000;
 
 // Marks put into the window system's stream of events: a property change on a window of the
 // program's own comes back as an event behind every input event produced before it, with the
@@ -128,18 +158,43 @@ public:
         return m_sent;
     }
     bool seen(quint64 mark) const { return m_seen >= mark; }
+    // The window system's time of the last mark that came back.
+    quint32 seenTime() const { return m_seenTime; }
+
+    // Sends the raw keys back to the form's window: they come back through the application as
+    // the keys they were (with the modifiers held when they were pressed).
+    void resend(std::deque<RawKey> &keys, quint64 window)
+    {
+#ifdef MV_HAVE_XCB
+        for (const RawKey &key : keys) {
+            xcb_key_press_event_t e = key.event;
+            e.response_type = key.press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+            e.event = xcb_window_t(window);
+            e.child = XCB_NONE;
+            xcb_send_event(m_connection, 0, xcb_window_t(window),
+                           key.press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE, reinterpret_cast<const char *>(&e));
+        }
+        xcb_flush(m_connection);
+#else
+        Q_UNUSED(window);
+#endif
+    }
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
 #ifdef MV_HAVE_XCB
         if (type != "xcb_generic_event_t") return false;
         auto *event = static_cast<xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        const quint8 kind = event->response_type & 0x7f;
+        if (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE)
+            return catchKey(*reinterpret_cast<xcb_key_press_event_t *>(event), (event->response_type & 0x80) != 0);
+        if (kind != XCB_PROPERTY_NOTIFY) return false;
         auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(event);
         if (notify->window != m_window || notify->atom != m_atom || m_pending.empty()) return false;
         const Pending mark = m_pending.front();
         m_pending.pop_front();
         m_seen = mark.number;
+        m_seenTime = notify->time;
         if (mark.kind == Close) {
             Keeper &k = keeper();
             if (k.dropMarks > 0) --k.dropMarks;
@@ -160,6 +215,31 @@ private:
         Kind kind;
     };
 #ifdef MV_HAVE_XCB
+    // A key the application would drop because the dialog of a field's exit blocks its form.
+    static bool catchKey(const xcb_key_press_event_t &e, bool sent)
+    {
+        Keeper &k = keeper();
+        if (!k.catching || e.event != k.form) return false;
+        const bool press = (e.response_type & 0x7f) == XCB_KEY_PRESS;
+        if (sent) {
+            // One of ours sent back while another dialog blocks the form: kept again.
+            if (k.resent.empty() || k.resent.front().code != e.detail || k.resent.front().time != e.time
+                || k.resent.front().press != press)
+                return false;
+            k.raw.push_back(k.resent.front());
+            k.resent.pop_front();
+            return true;
+        }
+        if (qint32(e.time - k.shownAt) > TypedAheadOfBoxMs) return false;
+        RawKey key;
+        key.event = e;
+        key.time = e.time;
+        key.code = e.detail;
+        key.press = press;
+        k.raw.push_back(key);
+        return true;
+    }
+
     explicit WindowSystemMarks(xcb_connection_t *c) : m_connection(c)
     {
         const char name[] = "_MIROVAN_KEY_MARK";
@@ -188,6 +268,7 @@ private:
 #endif
     std::deque<Pending> m_pending;
     quint64 m_sent = 0, m_seen = 0;
+    quint32 m_seenTime = 0;
 };
 
 // A key pressed by hand (the window system names its key code; keys a program makes up for
@@ -253,6 +334,12 @@ bool insideBox(const Keeper &k, QObject *receiver)
     return w && w->window() == modal;
 }
 
+HeldKey heldKey(const QKeyEvent *e)
+{
+    return {e->type(), e->key(), e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(), e->nativeModifiers(),
+            e->text(), e->isAutoRepeat(), quint16(e->count()), e->timestamp()};
+}
+
 // Takes a key away from its window: its shortcut override is claimed, so no shortcut fires.
 bool swallow(QKeyEvent *e)
 {
@@ -286,15 +373,37 @@ void replay()
         QTimer::singleShot(5, qApp, [] { replay(); });
         return;
     }
-    k.holding = false;
-    std::deque<HeldKey> keys;
-    keys.swap(k.held);
     QWidget *focus = window ? window->focusWidget() : QApplication::focusWidget();
     // The focus back in the field that was left: the dialog refused it, and what was typed for
     // the next field does not belong there. A form that closed meanwhile takes nothing.
     const bool refused = !k.left || !focus || focus == k.left;
+    if (!refused && !k.raw.empty()) {
+        // The keys caught on their way to the blocked form go back to it, now that it has the
+        // keyboard, and are held like the others when they come back.
+        if (WindowSystemMarks *marks = WindowSystemMarks::instance()) {
+            marks->resend(k.raw, k.form);
+            k.resent.insert(k.resent.end(), k.raw.begin(), k.raw.end());
+            k.resentSince.start();
+        }
+        k.raw.clear();
+    }
+    if (!refused && !k.resent.empty() && k.resentSince.elapsed() < ResentPatienceMs) {
+        k.replayPosted = true;
+        QTimer::singleShot(5, qApp, [] { replay(); });
+        return;
+    }
+    k.holding = false;
+    k.raw.clear();
+    k.resent.clear();
+    std::deque<HeldKey> keys;
+    keys.swap(k.held);
     k.left = nullptr;
     if (refused) return;
+    // In the order they were pressed: the keys sent back came after those pressed once the
+    // dialog had closed.
+    std::stable_sort(keys.begin(), keys.end(), [](const HeldKey &a, const HeldKey &b) {
+        return qint32(quint32(a.timestamp) - quint32(b.timestamp)) < 0;
+    });
     const int opened = k.boxesOpened;
     while (!keys.empty()) {
         const HeldKey h = keys.front();
@@ -320,6 +429,8 @@ void endStaleHolding(Keeper &k)
     k.holding = false;
     k.refusal = false;
     k.held.clear();
+    k.raw.clear();
+    k.resent.clear();
     k.left = nullptr;
 }
 
@@ -343,8 +454,14 @@ void dialogShowing(Keeper &k, QDialog *dialog)
     k.replaying = false;
     ++k.boxesOpened;
     // The keys typed ahead and still queued are taken now, while the form is not yet blocked
-    // by the dialog (afterwards the application drops them unseen).
-    TypeAhead::settleInput(2000);
+    // by the dialog; those the window system sends the form from now on, until the dialog has
+    // the keyboard, the application would drop unseen: they are caught before it.
+    k.raw.clear();
+    if (TypeAhead::settleInput(2000)) {
+        k.catching = true;
+        k.form = field->window()->winId();
+        k.shownAt = WindowSystemMarks::instance()->seenTime();
+    }
 }
 
 void dialogClosed(Keeper &k, QDialog *dialog)
@@ -357,6 +474,7 @@ void dialogClosed(Keeper &k, QDialog *dialog)
     }
     if (dialog == k.box) {
         k.box = nullptr;
+        k.catching = false;
         k.replayPosted = true;
         k.waitingForWindow.start();
         // After the field's exit has run to its end (it may refuse the field and take the
@@ -423,15 +541,25 @@ bool TypeAhead::notify(QObject *receiver, QEvent *event, const std::function<boo
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride: {
         auto *key = static_cast<QKeyEvent *>(event);
+        if (!k.replaying && fromWindowSystem(key) && !k.resent.empty()) {
+            const RawKey &front = k.resent.front();
+            const bool press = event->type() != QEvent::KeyRelease;
+            if (front.code == key->nativeScanCode() && front.time == quint32(key->timestamp()) && front.press == press) {
+                // One of the keys caught on their way to the blocked form, back as the key it
+                // was: held with the others in the order pressed.
+                if (event->type() != QEvent::ShortcutOverride) {
+                    k.resent.pop_front();
+                    if (k.holding) k.held.push_back(heldKey(key));
+                }
+                return swallow(key);
+            }
+        }
         if (!k.replaying && fromWindowSystem(key)) {
             if (pressedUnderClosedDialog(k, key)) return swallow(key);
             if (event->type() != QEvent::KeyRelease) k.lastKey = key->key();
             endStaleHolding(k);
             if (k.holding && !insideBox(k, receiver)) {
-                if (event->type() != QEvent::ShortcutOverride)
-                    k.held.push_back({event->type(), key->key(), key->modifiers(), key->nativeScanCode(),
-                                      key->nativeVirtualKey(), key->nativeModifiers(), key->text(), key->isAutoRepeat(),
-                                      quint16(key->count()), key->timestamp()});
+                if (event->type() != QEvent::ShortcutOverride) k.held.push_back(heldKey(key));
                 return swallow(key);
             }
         }

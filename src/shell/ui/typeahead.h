@@ -16,7 +16,11 @@
 //   it, queued for the form, are held and, once the dialog has closed and the exit is done,
 //   typed in order into the field that has the focus then. When the focus stands in the field
 //   that was left (the dialog refused it), they are dropped: nothing typed for the next field
-//   lands in the refused one.
+//   lands in the refused one. The keys the window system still sends to the form in the moment
+//   between that read and the dialog having the keyboard (the application would drop them, the
+//   form being blocked by the dialog) are caught before the application sees them, when pressed
+//   within a fifth of a second of the read, and sent back to the form once it has the keyboard
+//   again: they join the held keys in the order pressed.
 //
 // A field is left when it loses the focus to another field, or by a key that moves between
 // fields (Enter, Tab, the arrows up and down). The keeper works inside the application object's
