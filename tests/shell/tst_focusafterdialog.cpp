@@ -4,6 +4,7 @@
 // keyboard all along. Only a window manager takes the keyboard from the form for the box, so
 // the test runs under one.
 #include "modaldialog.h"
+#include "okmessage.h"
 #include "screenwatch.h"
 #include "shell/ui/guiapplication.h"
 #include "shell/ui/guiinteraction.h"
@@ -76,12 +77,7 @@ private slots:
             },
             60000);
         QTimer::singleShot(0, &w, [&] {
-            mv::MessageRequest r;
-            r.caption = QStringLiteral("Hibaüzenet");
-            r.text = QStringLiteral("A mező hibás!");
-            r.buttons = mv::BtnOk;
-            r.icon = mv::MsgIcon::Error;
-            mv::interaction().showMessage(r);
+            showOkMessage(QStringLiteral("Hibaüzenet"), QStringLiteral("A mező hibás!"), mv::MsgIcon::Error);
             if (!moveTo.isEmpty()) w.findChild<QLineEdit *>(moveTo)->setFocus(Qt::OtherFocusReason);
         });
         QTRY_VERIFY_WITH_TIMEOUT(answer.seen(), 60000);

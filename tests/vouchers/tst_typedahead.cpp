@@ -5,10 +5,10 @@
 // typed ahead only through a window system, so the test runs under the window manager.
 #include "controls/dateedit.h"
 #include "controls/lineeditbase.h"
-#include "platform/interaction.h"
 #include "data/cegadatok.h"
 #include "data/ledger.h"
 #include "modaldialog.h"
+#include "okmessage.h"
 #include "screenwatch.h"
 #include "shell/ui/guiapplication.h"
 #include "shell/ui/guiinteraction.h"
@@ -233,12 +233,7 @@ private slots:
         auto *after = new QLineEdit(&w);
         after->move(0, 40);
         QObject::connect(edit, &TLineEditBase::exited, edit, [edit, refuse] {
-            mv::MessageRequest r;
-            r.caption = QStringLiteral("Figyelem");
-            r.text = QStringLiteral("Ellenőrizze a mezőt!");
-            r.buttons = mv::BtnOk;
-            r.icon = mv::MsgIcon::Warning;
-            mv::interaction().showMessage(r);
+            showOkMessage(QStringLiteral("Figyelem"), QStringLiteral("Ellenőrizze a mezőt!"), mv::MsgIcon::Warning);
             if (refuse) edit->setFocus();
         });
         // Pressed as the box is shown: the program's own filters see the box's Show after the
