@@ -304,9 +304,13 @@ void TBizonylat_A_Dlg::takePartnerIntoHeader(const TPartnerRecord &p)
 {
     TBizonylatFejRecord h = HeaderFromFields();
     TakePartner(h, p);
-    m_voucher.SetHeader(h);
     FizetesModView->SetAsInteger(h.FIZETESMOD);
     DevizaNemView->setText(h.DEVIZANEM);
+    // The lines are still in the currency they were typed in: the voucher takes the partner's
+    // currency once they have followed it to its rate (RefreshPartnerAndRate), as when the
+    // currency is typed.
+    h.DEVIZANEM = m_voucher.header().DEVIZANEM;
+    m_voucher.SetHeader(h);
 }
 
 void TBizonylat_A_Dlg::partnerPicked(const TPartnerRecord &p)

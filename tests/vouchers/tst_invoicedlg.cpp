@@ -579,12 +579,17 @@ private slots:
     void changedCurrencyOneRateForEveryLine_data()
     {
         QTest::addColumn<bool>("proposedFirst");
-        QTest::newRow("after the proposal") << true;
-        QTest::newRow("from the VAT lines by PgUp") << false;
+        QTest::addColumn<bool>("byPartner");
+        QTest::newRow("after the proposal") << true << false;
+        QTest::newRow("from the VAT lines by PgUp") << false << false;
+        // The code of the dollar partner U1 typed over the euro partner's: the currency follows
+        // the partner, and the lines follow the currency as when it is typed.
+        QTest::newRow("partner typed over, after the proposal") << true << true;
+        QTest::newRow("partner typed over, from the VAT lines by PgUp") << false << true;
     }
     void changedCurrencyOneRateForEveryLine()
     {
-        QFETCH(bool, proposedFirst);
+        QFETCH(bool, proposedFirst); QFETCH(bool, byPartner);
         VoucherFixture f;
         QVERIFY(f.opened);
         addEuroPartnerAndRates(f);
@@ -600,10 +605,12 @@ private slots:
             press(Qt::Key_PageUp);   // back to the header
             QVERIFY(!dlg.VatFrame->isAncestorOf(QApplication::focusWidget()));
         }
-        dlg.DevizaNemView->setFocus();
-        dlg.DevizaNemView->selectAll();
-        QTest::keyClicks(dlg.DevizaNemView, QStringLiteral("USD"));
+        QLineEdit *field = byPartner ? dlg.PartnerKodView : dlg.DevizaNemView;
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, byPartner ? QStringLiteral("U1") : QStringLiteral("USD"));
         press(Qt::Key_Return);
+        QCOMPARE(dlg.DevizaNemView->text(), QStringLiteral("USD"));
         // The totals row shows the dollars at once.
         QCOMPARE(dlg.VatFrame->BruttoOsszes->text().trimmed(), QStringLiteral("141,94"));
         QCOMPARE(dlg.VatFrame->NettoOsszes->text().trimmed(), QStringLiteral("113,55"));
