@@ -456,7 +456,6 @@ void dialogShowing(Keeper &k, QDialog *dialog)
     // The keys typed ahead and still queued are taken now, while the form is not yet blocked
     // by the dialog; those the window system sends the form from now on, until the dialog has
     // the keyboard, the application would drop unseen: they are caught before it.
-    k.raw.clear();
     if (TypeAhead::settleInput(2000)) {
         k.catching = true;
         k.form = field->window()->winId();
