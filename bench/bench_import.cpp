@@ -17,6 +17,17 @@
 //                          of its own (a fresh company), with that process's peak resident memory
 //                          (getrusage): memory must follow the largest record, not the file
 //   rate_ratio_50k_to_10k  the rate per invoice at 50,000 over the rate at 10,000 (aim: >= 0.9)
+//   bare_invoices_per_s_10k, bare_invoices_per_s_50k, bare_rate_ratio_50k_to_10k
+//                          the floor of those two: the rows the import stores for each invoice
+//                          (the header with the columns its indexes read, 3 posting lines, the
+//                          VAT line, the journal's counter) written with the SQLite C API in
+//                          fresh companies, grouped in transactions as the import groups them,
+//                          each size in a process of its own: how much the library itself slows
+//                          down as the same indexes grow
+//   written_kb_per_invoice_10k, written_kb_per_invoice_50k (and bare_...)
+//                          what each of those runs handed to the system to write per invoice
+//                          (log frames, checkpoints): the part of the cost that grows with the
+//                          books when a group's changed pages lie apart
 //   junk_50mb_ms           one reader pass over 50 MB of lines that hold no record of its tag,
 //   junk_50mb_bare_ms      the same file read line by line with the bare QFile::readLine,
 //   junk_ratio             and the first over the second
@@ -25,7 +36,8 @@
 //                          each size about twice the one before), beside
 //   normalize_Nmb_bare_ms  a plain copy of the same line (QString::simplified), and their ratio
 // Arguments: the invoices to import (10000) and the vouchers to store (2000); "--one N" imports
-// N invoices and prints "invoices_per_s peak_rss_kb" (what the parent runs per size).
+// N invoices and prints "invoices_per_s peak_rss_kb written_kb_per_invoice" (what the parent runs
+// per size), "--bare N" does the same with the C API.
 #include "barestatement.h"
 #include "benchcompany.h"
 #include "benchstats.h"
@@ -145,6 +157,90 @@ bool writeExchangeFile(const QString &path, int count)
     return f.write(out) == out.size();
 }
 
+// The bytes this process has handed to the system to write so far (its log and company file
+// writes among them), 0 where the system does not tell.
+qint64 writtenBytes()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:")) return line.mid(6).trimmed().toLongLong();
+    return 0;
+}
+double g_writtenKbPerInvoice = 0;   // of the last run of importInvoices or bareImport
+
+// The rows the import stores for the invoices of writeExchangeFile, with the C API in a fresh
+// company: per invoice the journal's counter advanced, the header (its dates, number, partner
+// and amounts as the file gives them, so that each index grows as the import's does), 3 posting
+// lines and the VAT line; TImportOptions().groupSize invoices a transaction, under the page
+// cache an import run stores with. The rate, or -1 after a failure.
+double bareImport(int invoices)
+{
+    BenchCompany company;
+    if (!company.open()) return -1;
+    sqlite3 *db = company.gear.database().handle();
+    BareStatement counter(db, "UPDATE main.Naplok SET SORSZAM=SORSZAM+1 WHERE EV=? AND NAPLOJEL=? RETURNING SORSZAM-1, SORSZ_JEL");
+    BareStatement head(db, "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, SZAMLASZAM, BIZONYKELT, TELJESKELT, AFADATUM, "
+                           "FIZETHATAR, FIZETESMOD, PARTNER, MEGJEGYZ1, FIZETENDO, AFABRUTTO, AFANETTO, AFAOSSZEG, AUTOMATA, "
+                           "LASTUSER, ROGZITES, LASTDATUM, SOROK_KONT, SOROK_AFA) VALUES (?,?,?,?,?,?,?,?,1,?,'Áru',?,?,?,?,3,"
+                           "'BENCH','2026-01-01','2026-01-01',3,1)");
+    BareStatement vat(db, "INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, SZAMLASZAM, TETELSORSZ, TELJESKELT, AFADATUM, "
+                          "AFATIPUS, AFA_SZAZ, BRUTTO, NETTO, AFAOSSZEG) VALUES (?,?,?,?,1,?,?,501,270000,?,?,?)");
+    BareStatement line(db, "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, FORINTOSSZ, "
+                           "DEVIZAOSSZ, SZOVEG, PARTNER) VALUES (?,?,?,?,?,?,?,?,?,?)");
+    // The run's page cache (the import sets the same for its run).
+    if (!counter.isValid() || !head.isValid() || !vat.isValid() || !line.isValid() || !bareExec(db, "PRAGMA main.cache_size=-16384"))
+        return -1;
+    const int group = service::TImportOptions().groupSize;
+    const qint64 written = writtenBytes();
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < invoices; ++i) {
+        if (i % group == 0 && !bareExec(db, "BEGIN IMMEDIATE")) return -1;
+        counter.integer(1, 2025);
+        counter.text(2, "V");
+        char number[32] = {};
+        if (sqlite3_step(counter.get()) == SQLITE_ROW)
+            std::snprintf(number, sizeof number, "%s%07lld", reinterpret_cast<const char *>(sqlite3_column_text(counter.get(), 1)),
+                          static_cast<long long>(sqlite3_column_int64(counter.get(), 0)));
+        if (!counter.run() || !number[0]) return -1;
+        // The invoice's figures as writeExchangeFile gives them.
+        const int p = i % 500;
+        const qint64 a = 1000 + (i * 7) % 977, b = 2000 + (i * 13) % 991;
+        const qint64 tax = (a + b) * 27 / 100;
+        char date[16], invoice[24], partner[24];
+        std::snprintf(date, sizeof date, "2025-%02d-%02d", 1 + i % 12, 1 + i % 28);
+        std::snprintf(invoice, sizeof invoice, "BI-%d", i);
+        std::snprintf(partner, sizeof partner, "PARTNER%06d", p + 1);
+        int k = 0;
+        head.integer(++k, 2025), head.text(++k, "V"), head.text(++k, number), head.text(++k, invoice);
+        head.text(++k, date), head.text(++k, date), head.text(++k, date), head.text(++k, date), head.text(++k, partner);
+        head.integer(++k, (a + b + tax) * 10000), head.integer(++k, (a + b + tax) * 10000), head.integer(++k, (a + b) * 10000);
+        head.integer(++k, tax * 10000);
+        if (!head.run()) return -1;
+        k = 0;
+        vat.integer(++k, 2025), vat.text(++k, "V"), vat.text(++k, number), vat.text(++k, invoice), vat.text(++k, date);
+        vat.text(++k, date), vat.integer(++k, (a + b + tax) * 10000), vat.integer(++k, (a + b) * 10000), vat.integer(++k, tax * 10000);
+        if (!vat.run()) return -1;
+        const struct {
+            const char *debit, *credit;
+            qint64 amount;
+        } lines[] = {{"3111", "911", a}, {"3111", "912", b}, {"3111", "467", tax}};
+        for (int n = 0; n < 3; ++n) {
+            k = 0;
+            line.integer(++k, 2025), line.text(++k, "V"), line.text(++k, number), line.integer(++k, n + 1);
+            line.text(++k, lines[n].debit), line.text(++k, lines[n].credit), line.integer(++k, lines[n].amount * 10000);
+            line.integer(++k, lines[n].amount * 10000), line.text(++k, "Áru"), line.text(++k, partner);
+            if (!line.run()) return -1;
+        }
+        if ((i + 1) % group == 0 || i + 1 == invoices)
+            if (!bareExec(db, "COMMIT")) return -1;
+    }
+    const double rate = invoices / (t.nsecsElapsed() / 1e9);
+    g_writtenKbPerInvoice = (writtenBytes() - written) / 1024.0 / invoices;
+    return rate;
+}
+
 // Imports `invoices` invoices into a fresh company: the rate, or -1 after a failure.
 double importInvoices(int invoices)
 {
@@ -156,10 +252,12 @@ double importInvoices(int invoices)
         return -1;
     }
     service::TImportLog log;
+    const qint64 written = writtenBytes();
     QElapsedTimer t;
     t.start();
     const service::TImportRun run = service::ImportInvoiceFile(path, log, service::TImportOptions());
     const double wall = t.nsecsElapsed() / 1e9;
+    g_writtenKbPerInvoice = (writtenBytes() - written) / 1024.0 / invoices;
     if (run.stored != invoices) {
         std::fprintf(stderr, "imported %d of %d invoices\n", run.stored, invoices);
         for (int i = 0; i < qMin(5, int(log.lines.size())); ++i) std::fprintf(stderr, "  %s\n", qPrintable(log.lines[i].message));
@@ -175,19 +273,21 @@ long peakRssKb()
     return usage.ru_maxrss;
 }
 
-// The import of `invoices` in a child process of its own: its rate and peak memory.
-bool importInChild(int invoices, double &rate, double &peakMb)
+// The import of `invoices` (with `mode` "--bare", its rows with the C API) in a child process of
+// its own: its rate, peak memory and the kilobytes it wrote per invoice.
+bool importInChild(int invoices, double &rate, double &peakMb, double &writtenKb, const QString &mode = QStringLiteral("--one"))
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), QString::number(invoices)});
+    child.start(QCoreApplication::applicationFilePath(), {mode, QString::number(invoices)});
     if (!child.waitForFinished(-1) || child.exitCode() != 0) {
         std::fprintf(stderr, "%s", child.readAllStandardError().constData());
         return false;
     }
     const QStringList parts = QString::fromLatin1(child.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
-    if (parts.size() < 2) return false;
+    if (parts.size() < 3) return false;
     rate = parts[0].toDouble();
     peakMb = parts[1].toDouble() / 1024.0;
+    writtenKb = parts[2].toDouble();
     return true;
 }
 
@@ -208,10 +308,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() > 2 && args[1] == QLatin1String("--one")) {
-        const double rate = importInvoices(args[2].toInt());
+    if (args.size() > 2 && (args[1] == QLatin1String("--one") || args[1] == QLatin1String("--bare"))) {
+        const double rate = args[1] == QLatin1String("--one") ? importInvoices(args[2].toInt()) : bareImport(args[2].toInt());
         if (rate < 0) return 1;
-        std::printf("%.1f %ld\n", rate, peakRssKb());
+        std::printf("%.1f %ld %.2f\n", rate, peakRssKb(), g_writtenKbPerInvoice);
         return 0;
     }
     const int invoices = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
@@ -268,8 +368,8 @@ int main(int argc, char **argv)
     out << "import_bare_ratio " << fixed(rate / bare, 2) << " ratio\n" << Qt::flush;
 
     // 10,000 and 50,000 invoices, each alone in its process so that its peak memory is its own.
-    double rate10 = 0, peak10 = 0, rate50 = 0, peak50 = 0;
-    if (!importInChild(benchSize(10000, 100), rate10, peak10) || !importInChild(benchSize(50000, 500), rate50, peak50)) {
+    double rate10 = 0, peak10 = 0, written10 = 0, rate50 = 0, peak50 = 0, written50 = 0;
+    if (!importInChild(benchSize(10000, 100), rate10, peak10, written10) || !importInChild(benchSize(50000, 500), rate50, peak50, written50)) {
         std::fprintf(stderr, "the import in a process of its own failed\n");
         return 1;
     }
@@ -277,7 +377,20 @@ int main(int argc, char **argv)
     out << "peak_rss_mb_10k " << fixed(peak10) << " MB\n";
     out << "invoices_per_s_50k " << qRound64(rate50) << " invoices/s\n";
     out << "peak_rss_mb_50k " << fixed(peak50) << " MB\n";
-    out << "rate_ratio_50k_to_10k " << fixed(rate50 / rate10, 2) << " ratio\n" << Qt::flush;
+    out << "rate_ratio_50k_to_10k " << fixed(rate50 / rate10, 2) << " ratio\n";
+    out << "written_kb_per_invoice_10k " << fixed(written10) << " KB\n";
+    out << "written_kb_per_invoice_50k " << fixed(written50) << " KB\n" << Qt::flush;
+    double bare10 = 0, bare50 = 0, barePeak = 0, bareWritten10 = 0, bareWritten50 = 0;
+    if (!importInChild(benchSize(10000, 100), bare10, barePeak, bareWritten10, QStringLiteral("--bare"))
+        || !importInChild(benchSize(50000, 500), bare50, barePeak, bareWritten50, QStringLiteral("--bare"))) {
+        std::fprintf(stderr, "the bare store in a process of its own failed\n");
+        return 1;
+    }
+    out << "bare_invoices_per_s_10k " << qRound64(bare10) << " invoices/s\n";
+    out << "bare_invoices_per_s_50k " << qRound64(bare50) << " invoices/s\n";
+    out << "bare_rate_ratio_50k_to_10k " << fixed(bare50 / bare10, 2) << " ratio\n";
+    out << "bare_written_kb_per_invoice_10k " << fixed(bareWritten10) << " KB\n";
+    out << "bare_written_kb_per_invoice_50k " << fixed(bareWritten50) << " KB\n" << Qt::flush;
     {
         QTemporaryDir dir;
         const QString probe = dir.filePath(QStringLiteral("probe.xml"));

@@ -120,6 +120,7 @@ bool TImportBatch::begin()
 {
     if (m_op) return true;
     m_op = std::make_unique<TWriteOperation>(m_db, TDataChange::ImportFile);
+    m_held.start();
     if (m_op->isActive()) return true;
     m_error = writeErrorText(m_op->failure());
     m_op.reset();
@@ -130,7 +131,7 @@ bool TImportBatch::recordStored(const QString &voucherKey)
 {
     ++m_pending;
     if (!voucherKey.isEmpty()) m_pendingKeys << voucherKey;
-    return m_pending < m_groupSize || commit();
+    return (m_pending < m_groupSize && !m_held.hasExpired(MaxHoldMs)) || commit();
 }
 
 void TImportBatch::rollback(const QString &why)

@@ -17,6 +17,7 @@
 #include "shell/devizarecord.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -65,7 +66,13 @@ QString ExchangeFilePath(TImportSource source, const TSetupData &settings);
 
 struct TImportOptions {
     bool unattended = false;   // never ask: a record needing a typed-in rate is refused
-    int groupSize = 250;       // records stored per transaction
+    // Records stored per transaction (a group is also committed after a second, see
+    // TImportBatch). Each commit writes every page its group changed, and each voucher changes
+    // pages spread over a dozen indexes: the larger the books, the fewer of its pages a group of
+    // a given size shares with itself, so the pages written per record, and the wait for the
+    // disk at each commit, grow with the books. Groups this large keep that growth small at a
+    // year's scale.
+    int groupSize = 2000;
     // Show the progress window over the run's passes; Esc in it stops the run between records
     // (the records stored until then stay, the file stays where it is, the count line says that
     // it counts only what was read before the stop).
@@ -98,8 +105,10 @@ struct TImportRun {
 };
 
 // The write a run's records are grouped in: opened on the first record, committed after
-// groupSize records, and before anything is asked of the user (no transaction is ever held
-// across a dialog). Each record is a savepoint inside it (RunWrite nests).
+// groupSize records or once it has been held for MaxHoldMs (another desk waits for it no longer
+// than that, however slow the machine), and before anything is asked of the user (no
+// transaction is ever held across a dialog). Each record is a savepoint inside it (RunWrite
+// nests).
 class TImportBatch {
 public:
     TImportBatch(mvdata::CompanyDatabase &db, int groupSize);
@@ -122,11 +131,13 @@ public:
     const QStringList &committedKeys() const { return m_keys; }
     const QString &lastError() const { return m_error; }
     int lostRecords() const { return m_lost; }
+    static constexpr qint64 MaxHoldMs = 1000;
 
 private:
     mvdata::CompanyDatabase &m_db;
     int m_groupSize;
     std::unique_ptr<TWriteOperation> m_op;
+    QElapsedTimer m_held;   // since the open group's write began
     int m_pending = 0;
     QStringList m_pendingKeys;
     int m_committed = 0;

@@ -349,7 +349,7 @@ private slots:
         QVERIFY2(log.lines[0].message.contains(answer == mv::mrYes ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1250")), qPrintable(all));
     }
 
-    // A byte neither reading allows in record 251 of 300 (past the first group of 250), or
+    // A byte neither reading allows in the first record past the run's first group, or
     // right after a record that would ask for the day's rate: the file is refused before any
     // record is stored or any rate asked, it stays as it was, and the log names its line.
     void badByteLateInTheFileStoresNothing_data()
@@ -357,8 +357,9 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("records");
         QTest::addColumn<int>("badRecord");
+        const int group = TImportOptions().groupSize;
         for (int kind : {Cash, Invoice}) {
-            QTest::addRow("%s, record 251 of 300", KindNames[kind]) << kind << 300 << 251;
+            QTest::addRow("%s, the first record past the first group", KindNames[kind]) << kind << group + 50 << group + 1;
             QTest::addRow("%s, after a record asking a rate", KindNames[kind]) << kind << 3 << 3;
         }
     }
