@@ -6,7 +6,9 @@
 #include "printing/pagescript.h"
 #include "platform/codepage.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
@@ -169,6 +171,7 @@ public:
             case TPageCommand::Line: shape(TPageItem::Line, line.args); break;
             case TPageCommand::Rect: shape(TPageItem::Rect, line.args); break;
             case TPageCommand::Ellipse: shape(TPageItem::Ellipse, line.args); break;
+            case TPageCommand::Image: image(line.args); break;
             case TPageCommand::PenStyle: penStyle(line.args); break;
             case TPageCommand::PenColor: color(line.args, &m_penColor); break;
             case TPageCommand::FontColor: color(line.args, &m_font.color); break;
@@ -352,6 +355,31 @@ private:
         m_picture.items.append(item);
     }
 
+    // IMAGE = x1; y1; x2; y2; data. The data is read whole (no argument cut); a picture that
+    // cannot be read draws nothing.
+    void image(const QString &args)
+    {
+        QList<int> corners;
+        qsizetype at = 0;
+        for (int i = 0; i < 4; ++i) {
+            const qsizetype end = args.indexOf(QLatin1Char(';'), at);
+            if (end < 0) return;
+            bool ok = false;
+            corners << QStringView(args).mid(at, end - at).trimmed().toInt(&ok);
+            if (!ok) return;
+            at = end + 1;
+        }
+        TPageItem item;
+        item.kind = TPageItem::Image;
+        item.image = PagePictureImage(QStringView(args).mid(at).trimmed().toLatin1());
+        if (item.image.isNull()) return;
+        item.x1 = corners[0];
+        item.y1 = corners[1];
+        item.x2 = corners[2];
+        item.y2 = corners[3];
+        m_picture.items.append(item);
+    }
+
     void penStyle(const QString &args)
     {
         m_penWidth = 1;
@@ -517,6 +545,10 @@ void TPagePicture::paint(QPainter &painter, const QRectF &area) const
         }
         if (culled && outsideArea(area, item.x1, item.y1, item.x2, item.y2, item.penWidth))
             continue;
+        if (item.kind == TPageItem::Image) {
+            painter.drawImage(QRectF(QPointF(item.x1, item.y1), QPointF(item.x2, item.y2)).normalized(), item.image);
+            continue;
+        }
         textColor = QColor();
         QPen pen(item.color, item.penWidth, item.penStyle);
         pen.setCapStyle(Qt::FlatCap);
@@ -549,6 +581,12 @@ QStringList TPagePicture::dump() const
                        .arg(f.pixelSize())
                        .arg(styles.isEmpty() ? QString() : QLatin1Char(' ') + styles.join(QLatin1Char(' ')))
                        .arg(item.color.name());
+            continue;
+        }
+        if (item.kind == TPageItem::Image) {
+            out << QStringLiteral("image %1,%2 %3,%4 %5x%6")
+                       .arg(qRound(item.x1)).arg(qRound(item.y1)).arg(qRound(item.x2)).arg(qRound(item.y2))
+                       .arg(item.image.width()).arg(item.image.height());
             continue;
         }
         static const char *const kinds[] = {"text", "line", "rect", "ellipse"};
@@ -633,4 +671,38 @@ void TPagePreview::StretchDraw(QPainter &Painter, const QRectF &Rect, const QRec
     Painter.scale(sx, sy);
     m_picture.paint(Painter, area);
     Painter.restore();
+}
+
+QByteArray PictureAsPng(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return {};
+    return png;
+}
+
+QByteArray PagePictureData(const QImage &image)
+{
+    return PictureAsPng(image).toBase64();
+}
+
+QImage PagePictureImage(const QByteArray &data, bool base64)
+{
+    if (data.size() > MaxPagePictureText) return {};
+    QByteArray bytes = data;
+    if (base64) {
+        const auto decoded = QByteArray::fromBase64Encoding(data, QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) return {};
+        bytes = *decoded;
+    }
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(&buffer);
+    // Only the picture kinds a pasted picture comes as; each bounded before it is decoded.
+    const QByteArray kind = reader.format();
+    if (kind != "png" && kind != "jpeg" && kind != "gif" && kind != "bmp") return {};
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > MaxPagePictureSide || size.height() > MaxPagePictureSide) return {};
+    reader.setAllocationLimit(int(qint64(MaxPagePictureSide) * MaxPagePictureSide * 4 / (1024 * 1024)) + 1);
+    return reader.read();
 }

@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QList>
 #include <QPageLayout>
 #include <QPen>
@@ -21,7 +22,7 @@
 class QPainter;
 
 struct TPageItem {
-    enum Kind { Text, Line, Rect, Ellipse };
+    enum Kind { Text, Line, Rect, Ellipse, Image };
     Kind kind = Text;
     // Text: x1, y1 the top-left corner of the text (after alignment), baseline the y the
     // glyphs stand on, x2 the x where the text ends. Shapes: the two corners.
@@ -33,6 +34,7 @@ struct TPageItem {
     QColor background;      // text background or shape fill; invalid: none
     int penWidth = 1;
     Qt::PenStyle penStyle = Qt::SolidLine;
+    QImage image;           // Image: the picture, drawn into the box of the two corners
 };
 
 class TPagePicture {
@@ -50,6 +52,7 @@ public:
     // One line per item, for tests and diagnostics:
     //   text x,y "text" family size [bold italic underline strikeout] #rrggbb
     //   line x1,y1 x2,y2 width=w style=s #rrggbb
+    //   image x1,y1 x2,y2 WxH
     QStringList dump() const;
 };
 
@@ -95,3 +98,16 @@ QPageLayout PrintPageLayout(TPageLayouts layout);
 
 // Pixel size (page units) of a font of `points` on the 254-dpi page canvas.
 int FontUnitsOfPoints(int points);
+
+// IMAGE = x1; y1; x2; y2; data draws a picture into the box of the two corners (the matrix
+// reading skips it). Its data is the picture itself, never the name of a file: the base64 of
+// its PNG form, as made here (empty for a null image).
+QByteArray PagePictureData(const QImage &image);
+// The picture as the bytes of a PNG file; empty for a null image.
+QByteArray PictureAsPng(const QImage &image);
+// The picture of an IMAGE command's data (base64 when `base64`, else the file's bytes): PNG,
+// JPEG, GIF or BMP only, at most MaxPagePictureSide pixels a side and MaxPagePictureText bytes
+// of data; a null image for anything else (pages may come from files of the data root).
+QImage PagePictureImage(const QByteArray &data, bool base64 = true);
+constexpr int MaxPagePictureSide = 8000;
+constexpr qsizetype MaxPagePictureText = 48 * 1024 * 1024;

@@ -31,6 +31,7 @@ constexpr CommandName Commands[] = {
     {"FONTCOLOR", TPageCommand::FontColor},
     {"BRUSHCOLOR", TPageCommand::BrushColor},
     {"PRINTERCONTROL", TPageCommand::PrinterControl},
+    {"IMAGE", TPageCommand::Image},
 };
 
 } // namespace

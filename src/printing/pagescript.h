@@ -23,6 +23,7 @@ enum class TPageCommand {
     FontColor,
     BrushColor,
     PrinterControl,
+    Image,
 };
 
 struct TPageLine {

@@ -4,6 +4,8 @@
 #include "platform/userfile.h"
 
 #include "platform/codepage.h"
+#include "printing/pagerenderer.h"
+#include "printing/richtextpages.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,10 +16,13 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextImageFormat>
+#include <QUrl>
 #include <QTextOption>
 
 #include <cctype>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,7 +31,7 @@ namespace {
 // the document.
 constexpr double TwipsPerPixel = 15.0;
 
-enum class Destination { Text, Skip, FontTable };
+enum class Destination { Text, Skip, FontTable, Picture };
 
 struct GroupState {
     Destination dest = Destination::Text;
@@ -45,7 +50,7 @@ struct GroupState {
 bool isSkippedDestination(const QByteArray &word)
 {
     static const char *const skipped[] = {
-        "colortbl", "stylesheet", "info", "pict", "header", "footer", "headerl",
+        "colortbl", "stylesheet", "info", "header", "footer", "headerl",
         "headerr", "headerf", "footerl", "footerr", "footerf", "fldinst", "object", "listtable",
         "listoverridetable", "rsidtbl", "generator", "themedata", "colorschememapping",
         "latentstyles", "datastore", "xmlnstbl", "filetbl", "revtbl", "pgdsctbl", "bkmkstart",
@@ -144,7 +149,33 @@ private:
     {
         flush();
         if (state().dest == Destination::FontTable && m_fontTableDepth == int(m_stack.size())) finishFontName();
+        if (state().dest == Destination::Picture && m_picture.depth == int(m_stack.size())) finishPicture();
         m_stack.pop_back();
+    }
+
+    // A picture group's end: a PNG or JPEG picture goes into the text at its place and size
+    // (its goal size in twips, scaled), its data held in the document itself. A kind the
+    // subset does not draw (a metafile: a writer puts one beside the PNG for older readers) or
+    // data that is no readable picture is left out.
+    void finishPicture()
+    {
+        const Picture p = std::exchange(m_picture, Picture{});
+        if (p.kind.isEmpty()) return;
+        const QByteArray bytes = p.binary.isEmpty() ? QByteArray::fromHex(p.hex) : p.binary;
+        const QImage image = PagePictureImage(bytes, false);
+        if (image.isNull()) return;
+        if (++m_runs > RtfMaxRuns) {
+            tooLarge(QStringLiteral("több mint %1 formázott szövegrész").arg(RtfMaxRuns));
+            return;
+        }
+        QTextImageFormat f;
+        f.setName(QStringLiteral("data:image/%1;base64,").arg(QString::fromLatin1(p.kind)) + QString::fromLatin1(bytes.toBase64()));
+        const qreal scaleX = p.scaleX > 0 ? p.scaleX / 100.0 : 1.0, scaleY = p.scaleY > 0 ? p.scaleY / 100.0 : 1.0;
+        f.setWidth((p.goalWidth > 0 ? p.goalWidth / TwipsPerPixel : image.width()) * scaleX);
+        f.setHeight((p.goalHeight > 0 ? p.goalHeight / TwipsPerPixel : image.height()) * scaleY);
+        // Shown in the editor from the document itself.
+        m_cursor.document()->addResource(QTextDocument::ImageResource, QUrl(f.name()), image);
+        m_cursor.insertImage(f);
     }
 
     QTextCharFormat charFormat() const
@@ -172,6 +203,10 @@ private:
     void addByte(char c)
     {
         if (state().dest == Destination::Skip) return;
+        if (state().dest == Destination::Picture) {
+            if (std::isxdigit(static_cast<unsigned char>(c))) m_picture.hex.append(c);
+            return;
+        }
         if (m_pendingSkip > 0) {
             --m_pendingSkip;
             return;
@@ -181,7 +216,7 @@ private:
 
     void addText(const QString &text)
     {
-        if (state().dest == Destination::Skip || text.isEmpty()) return;
+        if (state().dest == Destination::Skip || state().dest == Destination::Picture || text.isEmpty()) return;
         flushBytes();
         m_text += text;
     }
@@ -300,6 +335,7 @@ private:
             fail(QStringLiteral("a bináris adat túlnyúlik a dokumentum végén"));
             return;
         }
+        if (state().dest == Destination::Picture) m_picture.binary = m_data.mid(m_pos, count);
         m_pos += count;
     }
 
@@ -324,6 +360,10 @@ private:
             if (atStart) {
                 flush();
                 state().dest = Destination::Skip;
+                // The word that names the destination follows; a picture's own group
+                // (\*\shppict) is read.
+                m_destinationStart = true;
+                m_ignorable = true;
             }
             break;
         case '\'': {
@@ -347,6 +387,30 @@ private:
 
     void applyWord(const QByteArray &w, bool hasParam, int param, bool atStart)
     {
+        const bool ignorable = std::exchange(m_ignorable, false);
+        if (atStart && ignorable && w == "shppict" && m_stack.size() >= 2) {
+            state().dest = m_stack[m_stack.size() - 2].dest;
+            return;
+        }
+        if (atStart && w == "pict" && state().dest != Destination::Skip && state().dest != Destination::Picture) {
+            flush();
+            state().dest = Destination::Picture;
+            m_picture = Picture{};
+            m_picture.depth = int(m_stack.size());
+            return;
+        }
+        if (state().dest == Destination::Picture) {
+            if (w == "pngblip") m_picture.kind = "png";
+            else if (w == "jpegblip") m_picture.kind = "jpeg";
+            else if (w == "picwgoal" && hasParam) m_picture.goalWidth = qMax(0, param);
+            else if (w == "pichgoal" && hasParam) m_picture.goalHeight = qMax(0, param);
+            else if (w == "picscalex" && hasParam) m_picture.scaleX = qBound(0, param, 10000);
+            else if (w == "picscaley" && hasParam) m_picture.scaleY = qBound(0, param, 10000);
+            else if (w == "wmetafile" || w == "emfblip" || w == "macpict" || w == "dibitmap" || w == "wbitmap")
+                m_picture.unsupported = true;
+            if (m_picture.unsupported) m_picture.kind.clear();
+            return;
+        }
         if (atStart && isSkippedDestination(w)) {
             flush();
             state().dest = Destination::Skip;
@@ -473,6 +537,15 @@ private:
     int m_runs = 0;
     int m_codePage = 1250;
     bool m_destinationStart = false;
+    bool m_ignorable = false;   // a "\*" just opened the group
+    // The picture group being read.
+    struct Picture {
+        int depth = 0;
+        QByteArray kind;        // png or jpeg; empty: not drawn
+        bool unsupported = false;
+        QByteArray hex, binary;
+        int goalWidth = 0, goalHeight = 0, scaleX = 0, scaleY = 0;
+    } m_picture;
 };
 
 // ---- Writing --------------------------------------------------------------------------------
@@ -488,7 +561,12 @@ public:
             paragraph(body, block.blockFormat());
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fragment = it.fragment();
-                if (fragment.isValid()) run(body, fragment.charFormat(), fragment.text());
+                if (!fragment.isValid()) continue;
+                if (fragment.charFormat().isImageFormat()) {
+                    for (int i = 0; i < fragment.length(); ++i) picture(body, fragment.charFormat().toImageFormat());
+                    continue;
+                }
+                run(body, fragment.charFormat(), fragment.text());
             }
             if (block.next().isValid()) body += "\\par\n";
         }
@@ -524,6 +602,24 @@ private:
             out += "\\tx" + QByteArray::number(qlonglong(std::llround(tab.position * TwipsPerPixel)));
         }
         out += ' ';
+    }
+
+    // A picture the document holds, as PNG data at its size (pixels of 1/96 inch, in twips); one
+    // it only names (a file, an address) is not written: nothing is read for it.
+    void picture(QByteArray &out, const QTextImageFormat &f)
+    {
+        const QImage image = DocumentPicture(m_doc, f.name());
+        if (image.isNull()) return;
+        const QByteArray png = PictureAsPng(image);
+        if (png.isEmpty()) return;
+        const QSizeF size = DocumentPictureSize(f, image.size());
+        const qreal w = size.width(), h = size.height();
+        out += "{\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich" + QByteArray::number(image.height())
+               + "\\picwgoal" + QByteArray::number(qlonglong(std::llround(w * TwipsPerPixel))) + "\\pichgoal"
+               + QByteArray::number(qlonglong(std::llround(h * TwipsPerPixel))) + "\n";
+        const QByteArray hex = png.toHex();
+        for (qsizetype i = 0; i < hex.size(); i += 128) out += hex.mid(i, 128) + '\n';
+        out += "}";
     }
 
     void run(QByteArray &out, const QTextCharFormat &f, const QString &s)

@@ -2,9 +2,10 @@
 // Rich-text documents (the RTF files of the change log, the notes and the letter templates)
 // read into and written from a QTextDocument. The subset kept: paragraphs and line breaks,
 // tabs and tab stops, fonts, bold, italic, underline, font size, paragraph alignment,
-// Windows-1250 and Unicode characters. Table cells are read as tab-separated paragraphs;
-// pictures, fields' instructions, headers and other destinations are skipped. A file the
-// program writes reads back to the same document.
+// Windows-1250 and Unicode characters, PNG and JPEG pictures at their size (held in the
+// document as "data:" addresses; written as PNG). Table cells are read as tab-separated
+// paragraphs; other picture kinds, fields' instructions, headers and other destinations are
+// skipped. A file the program writes reads back to the same document.
 //
 // Reading is bounded: nesting depth, control word and number lengths and the file size have
 // limits, so a damaged or hostile file ends with an error text instead of a crash or a hang.

@@ -37,11 +37,12 @@ struct FlatColumn {
     QString name, label;
     quint8 type;
     int blankWhen = -1; // the field whose True leaves the cell empty
+    QString table;      // the nested-table field the level hangs from (empty for the outer table)
 };
 
 // The visible fields of a table and, at their place, of its nested tables (their structure
 // taken from the first row that has one).
-void flatten(TTolvarMemoryDataTable &t, int level, QList<FlatColumn> &out)
+void flatten(TTolvarMemoryDataTable &t, int level, QList<FlatColumn> &out, const QString &table = QString())
 {
     for (int i = 0; i < t.FieldCount(); ++i) {
         const TTolvarMemoryField *f = t.GetField(i);
@@ -50,15 +51,45 @@ void flatten(TTolvarMemoryDataTable &t, int level, QList<FlatColumn> &out)
                 t.SetRecNo(row);
                 TTolvarMemoryDataTable *d = t.DetailTable(i);
                 if (d && d->FieldCount() > 0) {
-                    flatten(*d, level + 1, out);
+                    flatten(*d, level + 1, out, f->Name);
                     break;
                 }
             }
             continue;
         }
         if (f->Visible)
-            out << FlatColumn{level, i, f->Name, f->DisplayLabel.isEmpty() ? f->Name : f->DisplayLabel, f->FieldType, f->BlankWhen};
+            out << FlatColumn{level, i, f->Name, f->DisplayLabel.isEmpty() ? f->Name : f->DisplayLabel, f->FieldType, f->BlankWhen,
+                              table};
     }
+}
+
+// The column titles of a flattened table (XML: the field names), each once: a nested level's
+// field titled as an outer one (a journal's code beside its lines' journal code) is told apart
+// by what its level holds, "Naplójel (tétel)" / NAPLOJEL_TETEL. A file read by its header, and
+// an XML record (where a name twice is not well-formed), take each value from its own column.
+QStringList distinctTitles(const QList<FlatColumn> &columns, bool xml)
+{
+    static const QHash<QString, std::pair<const char *, const char *>> levels{
+        {"BIZONYLATTETELEK", {"tétel", "TETEL"}},  {"NAPLODATA", {"tétel", "TETEL"}},
+        {"KOLTSEGVISELODATA", {"tétel", "TETEL"}}, {"PARTNEREK", {"partner", "PARTNER"}},
+        {"BIZONYLATOK", {"bizonylat", "BIZONYLAT"}}, {"KIEGYENLITESEK", {"kiegyenlítés", "KIEGYENLITES"}}};
+    QStringList titles;
+    QSet<QString> taken;
+    for (const FlatColumn &c : columns) {
+        QString title = xml ? c.name : c.label;
+        if (taken.contains(title.toUpper()) && c.level > 0) {
+            const auto known = levels.constFind(c.table.toUpper());
+            const QString word = known != levels.constEnd() ? QString::fromUtf8(xml ? known->second : known->first)
+                                                            : (xml ? c.table.toUpper() : c.table.toLower());
+            title = xml ? title + u'_' + word : title + QStringLiteral(" (") + word + u')';
+        }
+        // Still taken (the same title twice within one level): numbered.
+        for (int n = 2; taken.contains(title.toUpper()); ++n)
+            title = (xml ? c.name + u'_' : c.label + u' ') + QString::number(n);
+        taken.insert(title.toUpper());
+        titles << title;
+    }
+    return titles;
 }
 
 // The index of the first nested-table field of a table, -1 without one.
@@ -310,7 +341,7 @@ bool ExportResultTable(TTolvarMemoryDataTable &table, const TExportOptions &o, c
     flatten(table, 0, columns);
     TTableExport exporter;
     setUp(exporter, o, file);
-    for (const FlatColumn &c : columns) exporter.FieldNames << (o.Kind == ekXML ? c.name : c.label);
+    for (const QString &title : distinctTitles(columns, o.Kind == ekXML)) exporter.FieldNames << title;
     // The rows are gathered first: the exporter asks for them one by one. The stop is asked at
     // every row gathered, every row written and while the file is put together.
     bool stopped = false;
@@ -738,8 +769,7 @@ void WriteTableWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &t
     book.SetMargins(0.393700787401575, 0.393700787401575);
     const int lastCol = std::max(1, int(columns.size()) - 1);
     int row = titleBlock(book, ListKindInfo(kind).ShortTitle, QString(), lastCol, o);
-    QStringList titles;
-    for (const FlatColumn &c : columns) titles << c.label;
+    const QStringList titles = distinctTitles(columns, false);
     for (int c = 0; c < columns.size(); ++c)
         book.SetColumnWidth(c, columnWidth(columns[c]));
     headerRow(book, row++, titles);

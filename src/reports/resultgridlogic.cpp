@@ -42,7 +42,10 @@ QList<TGridColumn> voucherItemColumns(int kind)
 {
     QList<TGridColumn> c = {hidden("EV", "EV", 7), hidden("BIZONYSZAM", "BIZONYSZAM", 17), hidden("NAPLOJEL", "NAPLOJEL", 8),
                             hidden("TETELSORSZ", "TETELSORSZ", kind == KindBankVouchers ? 7 : 10),
-                            col("KAPCSEV", "Év", 7), col("KAPCSNAPLO", "Napló", 8), col("KAPCSBIZSZ", "Bizonylatszám", 17),
+                            // The linked voucher's key, titled as the voucher browser titles it: a
+                            // file holding the record's own key beside it tells the two apart.
+                            col("KAPCSEV", "K. év", 7), col("KAPCSNAPLO", "K. napló", 8),
+                            col("KAPCSBIZSZ", "Kapcs. bizonylat", 17),
                             col("TARTOZIK", "Tartozik", 12), col("KOVETEL", "Követel", 12),
                             col("FORINTOSSZ", "Forintösszeg", 16, T::Amount, F::UpToFour),
                             col("DEVIZAOSSZ", "Devizaösszeg", 16, T::Amount, F::UpToFour),

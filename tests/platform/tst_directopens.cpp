@@ -14,7 +14,8 @@
 // current folder, QSettings, QLockFile, a PDF or printer output named), changes one by name
 // (rename, remove, unlink, chmod and permissions, links, folders made or removed, QFile::copy,
 // std::filesystem writes), or hands a name to a library that opens it (sqlite3_open*, a
-// database named to QtSql, the workbook library's new workbook, an image reader). There is no
+// database named to QtSql, the workbook library's new workbook, an image reader given a name;
+// one reading a buffer in memory reads no file). There is no
 // list of exceptions: what needs such a call gets a function of the layer.
 #include <QDirIterator>
 #include <QFile>
@@ -102,7 +103,8 @@ bool reachesByName(const QString &code, const QString &text)
         "\\s*\\(\\s*AT_FDCWD\\b"                                        // *at(2) from the current folder
         "|\\bQSettings\\b"
         "|\\bQLockFile\\b"
-        "|\\bQImageReader\\b"
+        "|\\bQImageReader\\s+\\w+\\s*[({]\\s*(?!&)[^)}\\s]"               // QImageReader r(path)
+        "|\\b(?:new\\s+|make_unique\\s*<\\s*)QImageReader\\s*>?\\s*\\(\\s*(?!&)[^)\\s]" // made with a name
         "|\\bsetOutputFileName\\s*\\("                                  // a printer writing a named file
         "|\\bQPdfWriter\\s+\\w+\\s*\\(\\s*[^&)\\s]"                     // a PDF writer given a name
         // changed by name
@@ -133,6 +135,10 @@ bool reachesByName(const QString &code, const QString &text)
         "(\\w+)\\s*(?:\\.|->)\\s*(?:rename|remove|mkdir|mkpath|rmdir|rmpath|copy|link|moveToTrash)\\s*\\("));
     for (QRegularExpressionMatchIterator it = member.globalMatch(code); it.hasNext();)
         if (declaredAs(it.next().captured(1), QStringLiteral("QDir|QFile"), text)) return true;
+    // An image reader given a name after it was made (one given a device in memory reads no file).
+    static const QRegularExpression imageName(QStringLiteral("(\\w+)\\s*(?:\\.|->)\\s*setFileName\\s*\\("));
+    for (QRegularExpressionMatchIterator it = imageName.globalMatch(code); it.hasNext();)
+        if (declaredAs(it.next().captured(1), QStringLiteral("QImageReader"), text)) return true;
     return false;
 }
 
@@ -226,11 +232,14 @@ private slots:
         QTest::newRow("database named to QtSql") << "db.setDatabaseName(path);" << true;
         QTest::newRow("workbook") << "lxw_workbook *b = workbook_new_opt(name, &options);" << true;
         QTest::newRow("image reader") << "QImageReader reader(path);" << true;
+        QTest::newRow("image reader named later") << "QImageReader reader; reader.setFileName(path);" << true;
+        QTest::newRow("image reader made with a name") << "auto r = std::make_unique<QImageReader>(path, \"png\");" << true;
         // what is not by name
         QTest::newRow("the one save") << "mv::SaveFile out(path); out.open(QIODevice::WriteOnly);" << false;
         QTest::newRow("the one save by pointer")
             << "auto save = std::make_unique<mv::SaveFile>(p); save->open(QIODevice::WriteOnly);" << false;
         QTest::newRow("buffer") << "QBuffer b; b.open(QIODevice::ReadWrite);" << false;
+        QTest::newRow("image reader over a buffer") << "QBuffer b(&bytes); QImageReader reader(&b);" << false;
         QTest::newRow("QFile on a descriptor") << "QFile f; f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);" << false;
         QTest::newRow("QFile without a name") << "QFile f;" << false;
         QTest::newRow("the opener") << "mv::openUserFile(f, path);" << false;

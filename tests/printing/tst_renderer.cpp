@@ -107,6 +107,51 @@ private slots:
         QCOMPARE(dump.first(), firstItem);
     }
 
+    // IMAGE = x1; y1; x2; y2; data: the picture the data holds, drawn into the box; anything
+    // that is not a picture's data (not base64, a text, the name of a picture file) draws
+    // nothing and reads no file.
+    void imageCommand_data()
+    {
+        QImage red(20, 10, QImage::Format_RGB32);
+        red.fill(QColor(255, 0, 0));
+        const QString data = QString::fromLatin1(PagePictureData(red));
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("dump");
+        QTest::newRow("picture") << QStringLiteral("image=100;200;300;400;") + data << QStringList{"image 100,200 300,400 20x10"};
+        QTest::newRow("blanks around") << QStringLiteral(" IMAGE = 100 ; 200 ; 300 ; 400 ; ") + data + u' '
+                                       << QStringList{"image 100,200 300,400 20x10"};
+        QTest::newRow("not base64") << QStringLiteral("image=0;0;10;10;*nem kép*") << QStringList();
+        QTest::newRow("a text, not a picture")
+            << QStringLiteral("image=0;0;10;10;") + QString::fromLatin1(QByteArray("Egy szöveg").toBase64()) << QStringList();
+        // A picture file stands under the name (FILE is put in its place).
+        QTest::newRow("a picture file's name") << QStringLiteral("image=0;0;10;10;FILE") << QStringList();
+        QTest::newRow("a corner missing") << QStringLiteral("image=0;0;10;") + data << QStringList();
+    }
+    void imageCommand()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, dump);
+        QTemporaryDir dir;
+        QImage picture(20, 10, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        const QString file = dir.filePath(QStringLiteral("kep.png"));
+        QVERIFY(picture.save(file));
+        TPagePreview preview;
+        preview.RenderScript({QString(command).replace(QStringLiteral("FILE"), file)});
+        QCOMPARE(preview.Picture().dump(), dump);
+        if (dump.isEmpty()) return;
+        QImage page(2100, 2970, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        preview.Draw(painter, 0, 0);
+        painter.end();
+        // The box filled, nothing beside it.
+        QCOMPARE(page.pixel(101, 201), qRgb(255, 0, 0));
+        QCOMPARE(page.pixel(298, 398), qRgb(255, 0, 0));
+        QCOMPARE(page.pixel(98, 300), qRgb(255, 255, 255));
+        QCOMPARE(page.pixel(302, 300), qRgb(255, 255, 255));
+    }
+
     void overlongTextKeeps255Characters()
     {
         const QString text(400, QLatin1Char('x'));

@@ -1,8 +1,13 @@
 // Rich-text documents: what the program writes reads back to the same document (text, fonts,
 // sizes, styles, alignment, tab stops, Hungarian and other characters), and damaged or hostile
 // files end with an error instead of a crash or a hang.
+#include "printing/pagedocument.h"
+#include "printing/richtextpages.h"
 #include "printing/rtfdocument.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QTextImageFormat>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -44,6 +49,35 @@ QTextCharFormat format(const QString &family, double size, bool bold = false, bo
     f.setFontItalic(italic);
     f.setFontUnderline(underline);
     return f;
+}
+
+// Every picture of a document as "WxH pixels of #rrggbb shown as w×h".
+QStringList pictures(const QTextDocument &doc)
+{
+    QStringList out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            if (!it.fragment().charFormat().isImageFormat()) continue;
+            const QTextImageFormat f = it.fragment().charFormat().toImageFormat();
+            const QImage image = DocumentPicture(doc, f.name());
+            out << QStringLiteral("%1x%2 pixels of %3 shown as %4x%5")
+                       .arg(image.width()).arg(image.height())
+                       .arg(image.isNull() ? QStringLiteral("-") : QColor(image.pixel(0, 0)).name())
+                       .arg(f.width()).arg(f.height());
+        }
+    return out;
+}
+
+// A 30 × 20 red picture as PNG.
+QByteArray redPng()
+{
+    QImage red(30, 20, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    return png;
 }
 
 } // namespace
@@ -228,6 +262,74 @@ private slots:
     }
 
     // Hostile but readable: numbers and characters outside the sensible range are bounded.
+    // A picture in a note or a letter template: kept by the program's own file, read from
+    // another writer's (the PNG beside the metafile it leaves for older readers), at its goal
+    // size (twips / 15 = pixels of 1/96 inch: 900 → 60, 600 → 40; scaled 50 % and 200 %: 30
+    // and 80), and printed there: 60 × 40 pixels are 60 × 254 / 96 = 158.75 by 105.8 tenths of
+    // a millimetre. A kind the subset does not draw or data that is no picture is left out, the
+    // text around it kept.
+    void picturesKeptAndPrinted_data()
+    {
+        QTest::addColumn<QByteArray>("rtf");            // empty: the program's own file of a built note
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QSize>("printed");
+        const QByteArray hex = redPng().toHex();
+        const QString red = QStringLiteral("30x20 pixels of #ff0000 shown as %1x%2");
+        QTest::newRow("written by the program") << QByteArray() << QStringList{red.arg(60).arg(40)} << QSize(159, 106);
+        QTest::newRow("PNG beside a metafile")
+            << "{\\rtf1\\ansi\\ansicpg1250 El\\'f5tte {\\*\\shppict{\\pict{\\*\\blipuid 0a0b}\\pngblip\\picw30\\pich20\\picwgoal900\\pichgoal600\n" + hex
+                   + "}}{\\nonshppict{\\pict\\wmetafile8\\picw30\\pich20 0102}} Ut\\'e1na}"
+            << QStringList{red.arg(60).arg(40)} << QSize(159, 106);
+        QTest::newRow("scaled") << "{\\rtf1\\ansi\\ansicpg1250 El\\'f5tte {\\pict\\pngblip\\picwgoal900\\pichgoal600\\picscalex50\\picscaley200 " + hex
+                                       + "} Ut\\'e1na}"
+                                << QStringList{red.arg(30).arg(80)} << QSize(79, 212);
+        QTest::newRow("metafile only") << QByteArray("{\\rtf1\\ansi\\ansicpg1250 El\\'f5tte {\\pict\\wmetafile8 0102} Ut\\'e1na}")
+                                       << QStringList() << QSize();
+        QTest::newRow("no picture in the data") << QByteArray("{\\rtf1\\ansi\\ansicpg1250 El\\'f5tte {\\pict\\pngblip 00ff00ff} Ut\\'e1na}")
+                                                << QStringList() << QSize();
+    }
+    void picturesKeptAndPrinted()
+    {
+        QFETCH(QByteArray, rtf);
+        QFETCH(QStringList, expected);
+        QFETCH(QSize, printed);
+        if (rtf.isEmpty()) {
+            QTextDocument built;
+            QTextCursor c(&built);
+            c.insertText(QStringLiteral("Előtte "));
+            QTextImageFormat f;
+            f.setName(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(redPng().toBase64()));
+            f.setWidth(60);
+            f.setHeight(40);
+            c.insertImage(f);
+            c.insertText(QStringLiteral(" Utána"));
+            rtf = WriteRtf(built);
+        }
+        QTextDocument doc;
+        QString error;
+        QVERIFY2(ReadRtfInto(rtf, &doc, &error), qPrintable(error));
+        QCOMPARE(doc.toPlainText().remove(QChar::ObjectReplacementCharacter), QStringLiteral("Előtte  Utána"));
+        QCOMPARE(pictures(doc), expected);
+        // Written again, the same file.
+        QTextDocument again;
+        QVERIFY(ReadRtfInto(WriteRtf(doc), &again));
+        QCOMPARE(WriteRtf(again), WriteRtf(doc));
+        // Printed: the picture's box on the page.
+        TDocumentPages pages;
+        QCOMPARE(AppendRichTextPages(pages, doc), 1);
+        QStringList boxes;
+        for (const QString &line : pages.Page(0))
+            if (line.startsWith(QStringLiteral("image="))) {
+                const QStringList n = line.mid(6).split(u';');
+                boxes << QStringLiteral("%1x%2").arg(n[2].toInt() - n[0].toInt()).arg(n[3].toInt() - n[1].toInt());
+            }
+        QCOMPARE(boxes.size(), printed.isEmpty() ? 0 : 1);
+        if (!printed.isEmpty()) {
+            const QStringList size = boxes[0].split(u'x');
+            QVERIFY2(qAbs(size[0].toInt() - printed.width()) <= 1 && qAbs(size[1].toInt() - printed.height()) <= 1, qPrintable(boxes[0]));
+        }
+    }
+
     void outOfRangeValuesAreBounded()
     {
         QTextDocument doc;

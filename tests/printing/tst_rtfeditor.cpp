@@ -5,6 +5,7 @@
 #include "printing/rtfeditor.h"
 #include "printing/previewform.h"
 #include "printing/pagedocument.h"
+#include "printing/pagerenderer.h"
 #include "printing/richtextpages.h"
 #include "printing/rtfdocument.h"
 #include "platform/scriptedinteraction.h"
@@ -18,8 +19,12 @@
 #include <QClipboard>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QBuffer>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextTable>
 #include <QToolButton>
 #include <QImage>
 #include <QtTest>
@@ -38,6 +43,71 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A page as printed: drawn on a white A4 image one dot a page unit (0.1 mm); `texts` gets the
+// box of every text drawn.
+QImage drawnPage(const QStringList &page, QHash<QString, QRectF> *texts = nullptr)
+{
+    TPagePreview preview;
+    preview.RenderScript(page);
+    QImage image(2100, 2970, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    preview.Draw(painter, 0, 0);
+    painter.end();
+    if (texts)
+        for (const TPageItem &item : preview.Picture().items)
+            if (item.kind == TPageItem::Text) texts->insert(item.text, QRectF(QPointF(item.x1, item.y1), QPointF(item.x2, item.y2)));
+    return image;
+}
+
+// Whether a dot that is not white lies on the straight run from `from` to `to` (level or
+// upright), ends left out.
+bool inkBetween(const QImage &image, QPointF from, QPointF to)
+{
+    const bool level = qAbs(from.y() - to.y()) < qAbs(from.x() - to.x());
+    const qreal a = level ? qMin(from.x(), to.x()) : qMin(from.y(), to.y());
+    const qreal b = level ? qMax(from.x(), to.x()) : qMax(from.y(), to.y());
+    const int across = int(std::lround(level ? from.y() : from.x()));
+    for (int t = int(std::ceil(a)) + 1; t <= int(std::floor(b)) - 1; ++t) {
+        const QPoint p = level ? QPoint(t, across) : QPoint(across, t);
+        if (image.rect().contains(p) && qGray(image.pixel(p)) < 240) return true;
+    }
+    return false;
+}
+
+// The box of the dots of one colour.
+QRect boxOf(const QImage &image, QRgb colour)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] & 0xffffff) == (colour & 0xffffff)) box |= QRect(x, y, 1, 1);
+    }
+    return box;
+}
+
+// A table with a one-pixel solid black border around and between its cells.
+QTextTableFormat solidTable()
+{
+    QTextTableFormat f;
+    f.setBorder(1);
+    f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    f.setBorderBrush(Qt::black);
+    f.setCellPadding(6);
+    f.setCellSpacing(0);
+    return f;
+}
+
+QByteArray pngOf(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace
@@ -225,6 +295,154 @@ private slots:
         QVERIFY2(!page.contains(QChar::ObjectReplacementCharacter), qPrintable(page));
         QVERIFY(page.contains(QStringLiteral(";LEFT;Előtte")));
         QVERIFY(page.contains(QStringLiteral(";LEFT;Utána")));
+    }
+
+    // A table with borders prints them where the editor shows them: around every cell, between
+    // the two columns and between the two rows, whether set by the program (solid black) or
+    // pasted as HTML (the editor's raised grey look).
+    void tableBordersPrinted_data()
+    {
+        QTest::addColumn<bool>("html");
+        QTest::newRow("solid border") << false;
+        QTest::newRow("pasted HTML table") << true;
+    }
+    void tableBordersPrinted()
+    {
+        QFETCH(bool, html);
+        QTextDocument doc;
+        if (html) {
+            doc.setHtml(QStringLiteral("<p>Előtte</p><table border=\"1\" cellpadding=\"6\"><tr><td>Alma</td><td>Barack</td></tr>"
+                                       "<tr><td>Citrom</td><td>Dinnye</td></tr></table><p>Utána</p>"));
+        } else {
+            QTextCursor c(&doc);
+            c.insertText(QStringLiteral("Előtte"));
+            QTextTable *table = c.insertTable(2, 2, solidTable());
+            const char *texts[] = {"Alma", "Barack", "Citrom", "Dinnye"};
+            for (int i = 0; i < 4; ++i) table->cellAt(i / 2, i % 2).firstCursorPosition().insertText(QLatin1String(texts[i]));
+        }
+        TDocumentPages pages;
+        QCOMPARE(AppendRichTextPages(pages, doc), 1);
+        QHash<QString, QRectF> at;
+        const QImage page = drawnPage(pages.Page(0), &at);
+        for (const char *t : {"Alma", "Barack", "Citrom", "Dinnye"}) QVERIFY2(at.contains(QLatin1String(t)), t);
+        const QRectF a = at.value("Alma"), b = at.value("Barack"), c = at.value("Citrom"), d = at.value("Dinnye");
+        // Between the columns, between the rows, and on the four sides.
+        QVERIFY(inkBetween(page, QPointF(a.right(), a.center().y()), QPointF(b.left(), a.center().y())));
+        QVERIFY(inkBetween(page, QPointF(c.right(), c.center().y()), QPointF(d.left(), c.center().y())));
+        QVERIFY(inkBetween(page, QPointF(a.center().x(), a.bottom()), QPointF(a.center().x(), c.top())));
+        QVERIFY(inkBetween(page, QPointF(b.center().x(), b.bottom()), QPointF(b.center().x(), d.top())));
+        QVERIFY(inkBetween(page, QPointF(a.left() - 60, a.center().y()), QPointF(a.left(), a.center().y())));
+        QVERIFY(inkBetween(page, QPointF(b.right(), b.center().y()), QPointF(b.right() + 60, b.center().y())));
+        QVERIFY(inkBetween(page, QPointF(a.center().x(), a.top() - 60), QPointF(a.center().x(), a.top())));
+        QVERIFY(inkBetween(page, QPointF(c.center().x(), c.bottom()), QPointF(c.center().x(), c.bottom() + 60)));
+        // Nothing drawn where the document has no border: beside the words outside the table.
+        const QRectF before = at.value(QStringLiteral("Előtte"));
+        QVERIFY(!inkBetween(page, QPointF(before.right(), before.center().y()), QPointF(before.right() + 400, before.center().y())));
+    }
+
+    // A table row taller than what is left of a page breaks at the page foot: its cell is boxed
+    // on both pages, its side borders beside its lines, closed under the last line of the first
+    // page (above the body's foot at 2970 - 200 = 2770) and over the first line of the second.
+    void tableRowCutAtPageFootKeepsItsBorders()
+    {
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        QTextTable *table = c.insertTable(1, 2, solidTable());
+        QTextCursor cell = table->cellAt(0, 0).firstCursorPosition();
+        for (int i = 1; i <= 90; ++i) cell.insertText(QStringLiteral("%1sor%2").arg(i == 1 ? "" : "\n").arg(i));
+        table->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("Jobb"));
+        TDocumentPages pages;
+        QCOMPARE(AppendRichTextPages(pages, doc), 2);
+        for (int p = 0; p < 2; ++p) {
+            QHash<QString, QRectF> at;
+            const QImage page = drawnPage(pages.Page(p), &at);
+            // The first and the last line of the cell on this page.
+            QRectF first, last;
+            for (int i = 1; i <= 90; ++i) {
+                const QRectF r = at.value(QStringLiteral("sor%1").arg(i));
+                if (r.isNull()) continue;
+                if (first.isNull()) first = r;
+                last = r;
+            }
+            QVERIFY2(!first.isNull(), qPrintable(QStringLiteral("page %1").arg(p + 1)));
+            for (const QRectF &line : {first, last}) {
+                QVERIFY2(inkBetween(page, QPointF(line.left() - 60, line.center().y()), QPointF(line.left(), line.center().y())),
+                         qPrintable(QStringLiteral("left border, page %1").arg(p + 1)));
+                QVERIFY2(inkBetween(page, QPointF(line.right(), line.center().y()), QPointF(1950, line.center().y())),
+                         qPrintable(QStringLiteral("middle border, page %1").arg(p + 1)));
+            }
+            QVERIFY2(inkBetween(page, QPointF(first.center().x(), first.top()), QPointF(first.center().x(), 190)),
+                     qPrintable(QStringLiteral("top, page %1").arg(p + 1)));
+            QVERIFY2(inkBetween(page, QPointF(last.center().x(), last.bottom()), QPointF(last.center().x(), 2775)),
+                     qPrintable(QStringLiteral("bottom, page %1").arg(p + 1)));
+        }
+    }
+
+    // A picture held in the note prints in its place and size: 200 × 120 pixels of 1/96 inch
+    // are 200 × 254 / 96 = 529.2 by 120 × 254 / 96 = 317.5 tenths of a millimetre, between the
+    // words around it; one 2400 × 300 pixels wide (6350 tenths) is shrunk to the 1800 between
+    // the margins, 300 × 254 / 96 × 1800 / 6350 = 225.0 high. A picture the note only names (a
+    // file by its address or a name beside the note) keeps an empty place, and the file is
+    // never read.
+    void pictureInNotePrinted_data()
+    {
+        QTest::addColumn<QString>("source");   // how the note holds it
+        QTest::addColumn<int>("width");        // pixels
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QSize>("printed");    // tenths of a millimetre; empty: not printed
+        QTest::newRow("data address") << "data" << 200 << 120 << QSize(529, 318);
+        QTest::newRow("picture given to the note") << "resource" << 200 << 120 << QSize(529, 318);
+        QTest::newRow("wider than the page") << "data" << 2400 << 300 << QSize(1800, 225);
+        QTest::newRow("file address") << "file" << 200 << 120 << QSize();
+        QTest::newRow("name beside the note") << "relative" << 200 << 120 << QSize();
+    }
+    void pictureInNotePrinted()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QSize, printed);
+        QImage picture(width, height, QImage::Format_RGB32);
+        picture.fill(QColor(255, 0, 0));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("kep.png"));
+        writeFile(file, pngOf(picture));
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        QTextDocument doc;
+        QString name;
+        if (source == u"data") name = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(pngOf(picture).toBase64());
+        else if (source == u"file") name = QUrl::fromLocalFile(file).toString();
+        else if (source == u"relative") name = QStringLiteral("kep.png");
+        else {
+            name = QStringLiteral("kep://logo");
+            doc.addResource(QTextDocument::ImageResource, QUrl(name), picture);
+        }
+        QTextCursor c(&doc);
+        c.insertText(QStringLiteral("Előtte "));
+        c.insertImage(name);
+        c.insertText(QStringLiteral(" Utána"));
+        TDocumentPages pages;
+        const int made = AppendRichTextPages(pages, doc);
+        QDir::setCurrent(previous);
+        QCOMPARE(made, 1);
+        QHash<QString, QRectF> at;
+        const QImage page = drawnPage(pages.Page(0), &at);
+        const QRect red = boxOf(page, qRgb(255, 0, 0));
+        if (printed.isEmpty()) {
+            QVERIFY2(red.isEmpty(), qPrintable(pages.Page(0).join(u'\n').left(300)));
+            QVERIFY(!pages.Page(0).join(u'\n').contains(QStringLiteral("image=")));
+            return;
+        }
+        QVERIFY2(qAbs(red.width() - printed.width()) <= 2 && qAbs(red.height() - printed.height()) <= 2,
+                 qPrintable(QStringLiteral("%1 × %2").arg(red.width()).arg(red.height())));
+        QVERIFY(red.left() >= 150 && red.right() <= 1950);
+        if (width < 1000) {
+            // On the words' line, between them.
+            QVERIFY(red.left() >= at.value(QStringLiteral("Előtte")).right());
+            QVERIFY(red.right() <= at.value(QStringLiteral("Utána")).left());
+            QVERIFY(red.bottom() >= at.value(QStringLiteral("Utána")).top());
+        }
     }
 
     // A long note's layout is stopped at any paragraph: nothing is added to the document and

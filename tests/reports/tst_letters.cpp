@@ -10,11 +10,15 @@
 #include "reports/mailsform.h"
 #include "printing/documentprinter.h"
 #include "printing/memtable.h"
+#include "printing/pagedocument.h"
+#include "printing/richtextpages.h"
 #include "shell/progress.h"
 #include "companyfixture.h"
 #include "pdftext.h"
 #include "reportfixture.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -492,6 +496,42 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), rtf);
+    }
+
+    // A letter template with the firm's logo: every letter prints it at its size, 900 × 600
+    // twips = 60 × 40 pixels of 1/96 inch = 60 × 254 / 96 = 158.75 by 105.8 tenths of a
+    // millimetre, above the partner's name.
+    void templatePictureInEveryLetter()
+    {
+        QImage logo(30, 20, QImage::Format_RGB32);
+        logo.fill(QColor(0, 0, 255));
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && logo.save(&buffer, "PNG"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ekfelsz_logo.rtf"));
+        writeFile(path, "{\\rtf1\\ansi {\\pict\\pngblip\\picwgoal900\\pichgoal600 " + png.toHex() + "}\\par #nev#\\par}");
+        QVector<TLetter> letters;
+        QString error;
+        QVERIFY2(BuildLetters(m_source, path, rowsOf({"Alfa Kft", "Béta Bt"}), letters, &error), qPrintable(error));
+        QCOMPARE(letters.size(), 2);
+        for (const TLetter &l : letters) {
+            QVERIFY2(l.document, qPrintable(l.error));
+            TDocumentPages pages;
+            QCOMPARE(AppendRichTextPages(pages, *l.document), 1);
+            int pictureBottom = -1, nameTop = -1;
+            for (const QString &line : pages.Page(0)) {
+                const QStringList n = line.section(u'=', 1).split(u';');
+                if (line.startsWith(QStringLiteral("image="))) {
+                    QVERIFY2(qAbs(n[2].toInt() - n[0].toInt() - 159) <= 1 && qAbs(n[3].toInt() - n[1].toInt() - 106) <= 1,
+                             qPrintable(line.left(40)));
+                    pictureBottom = n[3].toInt();
+                }
+                if (line.endsWith(QStringLiteral("Alfa Kft")) || line.endsWith(QStringLiteral("Béta Bt"))) nameTop = n[1].toInt();
+            }
+            QVERIFY(pictureBottom > 0);
+            QVERIFY(nameTop >= pictureBottom);
+        }
     }
 
     // A partner without a seat address gets no letter and is named; the others get theirs.

@@ -9,6 +9,7 @@
 #include "reports/listexportdialog.h"
 #include "reports/listkinds.h"
 #include "reports/resultgrid.h"
+#include "printing/memtable.h"
 #include "data/cegadatok.h"
 #include "shell/settings.h"
 #include "companyfixture.h"
@@ -187,6 +188,54 @@ QList<QStringList> parseCsv(const QString &text, QChar separator)
     return out;
 }
 
+// The titles of a text export of one row and that row's values: CSV by its quoting, HTML by
+// its cells, XML by an XML reader (the attribute names; a name twice in a record is not
+// well-formed XML and fails here).
+void readTitlesAndRow(const QByteArray &bytes, int format, QStringList &header, QStringList &values)
+{
+    if (format == ekXML) {
+        QXmlStreamReader xml(bytes);
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"RECORD") continue;
+            for (const QXmlStreamAttribute &a : xml.attributes()) {
+                header << a.name().toString();
+                values << a.value().toString();
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    } else if (format == ekCSV) {
+        const QList<QStringList> table = parseCsv(QString::fromUtf8(bytes), u';');
+        QCOMPARE(table.size(), 2);
+        header = table[0];
+        values = table[1];
+    } else {
+        static const QRegularExpression row(QStringLiteral("<TR>(.*?)</TR>"), QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression cell(QStringLiteral("<TD>(.*?)</TD>"), QRegularExpression::DotMatchesEverythingOption);
+        QList<QStringList> table;
+        for (auto r = row.globalMatch(QString::fromUtf8(bytes)); r.hasNext();) {
+            QStringList cells;
+            for (auto c = cell.globalMatch(r.next().captured(1)); c.hasNext();) cells << c.next().captured(1);
+            table << cells;
+        }
+        QCOMPARE(table.size(), 2);
+        header = table[0];
+        values = table[1];
+    }
+}
+
+// Each title once, and each expected value under its title.
+void checkTitledValues(const QStringList &header, const QStringList &values, const QList<std::pair<QString, QString>> &expected)
+{
+    QCOMPARE(values.size(), header.size());
+    for (int i = 0; i < header.size(); ++i)
+        QVERIFY2(header.indexOf(header[i]) == i, qPrintable(QStringLiteral("\"%1\" twice: %2").arg(header[i], header.join(u'|'))));
+    for (const auto &[title, value] : expected) {
+        const int at = int(header.indexOf(title));
+        QVERIFY2(at >= 0, qPrintable(title + QStringLiteral(" missing: ") + header.join(u'|')));
+        QCOMPARE(values[at].trimmed(), value);
+    }
+}
+
 QString amountText(qint64 forint)
 {
     return QStringLiteral("%1.00").arg(forint);
@@ -203,6 +252,10 @@ private slots:
     void stoppedAnywhereLeavesNoFile();
     void awkwardValuesReadBack_data();
     void awkwardValuesReadBack();
+    void nestedLevelUnderItsOwnHeaders_data();
+    void nestedLevelUnderItsOwnHeaders();
+    void linkedVoucherUnderItsOwnHeaders_data();
+    void linkedVoucherUnderItsOwnHeaders();
 };
 
 void TestListTextExport::linesAsRows_data()
@@ -523,6 +576,117 @@ void TestListTextExport::awkwardValuesReadBack()
     QCOMPARE(rows[1].value("FORINTOSSZ"), QStringLiteral("4875.00"));
     QCOMPARE(rows[1].value("DEVIZAOSSZ"), QStringLiteral("12.50"));
     QCOMPARE(rows[2].value("FORINTOSSZ"), QStringLiteral("1000.00"));
+}
+
+// A line of a voucher (and of a bank statement) names the voucher it settles: its year, journal
+// and number stand beside the record's own. Each file's header names every column once, and
+// read back by header name the record's key and the linked key are each where their title
+// says: the own voucher 2025 / VE (B) / VX1, the linked one 2024 / SZ / SZ-0042, every part
+// different, so a value under the wrong title shows.
+void TestListTextExport::linkedVoucherUnderItsOwnHeaders_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("format");
+    for (const int kind : {int(KindVouchers), int(KindBankVouchers)})
+        for (const int format : {int(ekCSV), int(ekXML), int(ekHTML)})
+            QTest::addRow("%d %s", kind, format == ekCSV ? "CSV" : format == ekXML ? "XML" : "HTML") << kind << format;
+}
+
+void TestListTextExport::linkedVoucherUnderItsOwnHeaders()
+{
+    QFETCH(int, kind);
+    QFETCH(int, format);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    CompanyData().KulkerValtozat = true;
+    ListVoucher v;
+    v.journal = kind == KindBankVouchers ? QStringLiteral("B") : QStringLiteral("VE");
+    v.number = QStringLiteral("VX1");
+    v.date = QDate(2025, 3, 10);
+    TBizonylatTetelRecord line = postingLine(QStringLiteral("384"), QStringLiteral("311"), 1500);
+    line.KAPCSEV = 2024;
+    line.KAPCSNAPLO = QStringLiteral("SZ");
+    line.KAPCSBIZSZ = QStringLiteral("SZ-0042");
+    v.lines << line;
+    QVERIFY(storeVoucher(f, v));
+
+    TListaData data;
+    data.ListKind = kind;
+    data.BizonylatLista.EV = 2025;
+    data.BankLista.EV = 2025;
+    data.BankLista.TETELSOROK = true;
+    TExportOptions o;
+    o.Kind = format;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lista.txt"));
+    QString error;
+    QVERIFY2(ExportList(data, f.db(), o, file, &error), qPrintable(error));
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+
+    // The titles, and the one row's value under each.
+    QStringList header, values;
+    readTitlesAndRow(bytes, format, header, values);
+
+    // By title: the own key under the record's titles, the linked key under the line's (the
+    // voucher browser's titles for them).
+    const bool xml = format == ekXML;
+    const QList<std::pair<QString, QString>> expected{
+        {xml ? "EV" : "Év", "2025"},
+        {xml ? "NAPLOJEL" : "Naplójel", v.journal},
+        {xml ? "BIZONYSZAM" : "Bizonylatszám", "VX1"},
+        {xml ? "KAPCSEV" : "K. év", "2024"},
+        {xml ? "KAPCSNAPLO" : "K. napló", "SZ"},
+        {xml ? "KAPCSBIZSZ" : "Kapcs. bizonylat", "SZ-0042"},
+    };
+    checkTitledValues(header, values, expected);
+}
+
+// A collected list whose nested level holds a field of the outer level's name (a journal's
+// code, and the code of the journal each line was posted in): each file titles them apart and
+// reads each value back under its own title.
+void TestListTextExport::nestedLevelUnderItsOwnHeaders_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("CSV") << int(ekCSV);
+    QTest::newRow("XML") << int(ekXML);
+    QTest::newRow("HTML") << int(ekHTML);
+}
+
+void TestListTextExport::nestedLevelUnderItsOwnHeaders()
+{
+    QFETCH(int, format);
+    TTolvarMemoryDataTable journals;
+    journals.AddField(QStringLiteral("NAPLOJEL"), QStringLiteral("Naplójel"), MemoryFieldType::String);
+    journals.AddField(QStringLiteral("NAPLODATA"), QString(), MemoryFieldType::Table);
+    journals.Prepare();
+    journals.Append();
+    journals.FieldDataByName(QStringLiteral("NAPLOJEL"))->SetAsString(QStringLiteral("VE"));
+    TTolvarMemoryDataTable *lines = journals.DetailTableByName(QStringLiteral("NAPLODATA"));
+    QVERIFY(lines);
+    lines->AddField(QStringLiteral("NAPLOJEL"), QStringLiteral("Naplójel"), MemoryFieldType::String);
+    lines->AddField(QStringLiteral("BIZONYSZAM"), QStringLiteral("Bizonylatszám"), MemoryFieldType::String);
+    lines->Prepare();
+    lines->Append();
+    lines->FieldDataByName(QStringLiteral("NAPLOJEL"))->SetAsString(QStringLiteral("SZ"));
+    lines->FieldDataByName(QStringLiteral("BIZONYSZAM"))->SetAsString(QStringLiteral("SZ-0042"));
+
+    TExportOptions o;
+    o.Kind = format;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lista.txt"));
+    QString error;
+    QVERIFY2(ExportResultTable(journals, o, file, &error), qPrintable(error));
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QStringList header, values;
+    readTitlesAndRow(in.readAll(), format, header, values);
+    const bool xml = format == ekXML;
+    checkTitledValues(header, values,
+                      {{xml ? "NAPLOJEL" : "Naplójel", "VE"},
+                       {xml ? "NAPLOJEL_TETEL" : "Naplójel (tétel)", "SZ"},
+                       {xml ? "BIZONYSZAM" : "Bizonylatszám", "SZ-0042"}});
 }
 
 QTEST_MAIN(TestListTextExport)

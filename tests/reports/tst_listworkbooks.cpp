@@ -328,7 +328,7 @@ void TestListWorkbooks::everyKindReadBack_data()
     QTest::newRow("6 vouchers")
         << int(KindVouchers) << true << "Könyvelési bizonylatok export" << "Könyvelési bizonylatok lista"
         << QStringList{"Év", "Naplójel", "Napló megnevezése", "Bizonylatszám", "Számlaszám", "Bizonylat kelte", "Teljesítés",
-                       "Devizanem", "Stornó", "Év", "Napló", "Bizonylatszám", "Tartozik", "Követel", "Forintösszeg",
+                       "Devizanem", "Stornó", "K. év", "K. napló", "Kapcs. bizonylat", "Tartozik", "Követel", "Forintösszeg",
                        "Devizaösszeg", "Megjegyzés", "Költségviselő", "Partnerkód", "Partnernév", "TH"}
         << QStringList{
                cellsOf({"n:2025", "t:VE", "t:Vegyes napló", "t:VE1", "t:SZ-VE1", feb1, feb1, "t:HUF", "t:Nem", "n:2025", "t:VE", "t:VE1",
@@ -341,7 +341,7 @@ void TestListWorkbooks::everyKindReadBack_data()
     // an item: the direction as "+" / "-", the pending mark as a number; forint items, so the
     // currency amount is the forint amount.
     const QStringList bankHeader{"Év", "Naplójel", "Napló megnevezése", "Bizonylatszám", "Számlaszám", "Bizonylat kelte",
-                                 "Nyitó egyenleg", "Záró egyenleg", "Devizanem", "Év", "Napló", "Bizonylatszám", "Tartozik",
+                                 "Nyitó egyenleg", "Záró egyenleg", "Devizanem", "K. év", "K. napló", "Kapcs. bizonylat", "Tartozik",
                                  "Követel", "Forintösszeg", "Devizaösszeg", "Irány", "Megjegyzés", "Költségviselő", "Partnerkód",
                                  "Partnernév", "TH", "Függő"};
     const QStringList b1{"n:2025", "t:B", "t:Bank napló", "t:B1", "t:SZ-B1", QStringLiteral("d:%1").arg(Jan1 + 9), "m:1000", "m:1500", "t:HUF"};
