@@ -21,6 +21,7 @@
 #include "shell/programfiles.h"
 
 #include <algorithm>
+#include <functional>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -450,13 +451,69 @@ QString FinalVatListText(const TKeszAFAListaRecord &row)
              row.BENYUJTDAT.toString(QStringLiteral("yyyy.MM.dd.")));
 }
 
-bool SameFinishedVatList(const TKeszAFAListaRecord &a, const TKeszAFAListaRecord &b)
+bool SameFinishedVatList(const TKeszAFAListaRecord &a, const TKeszAFAListaRecord &b) { return a == b; }
+
+QStringList FinishedVatListChanges(const TKeszAFAListaRecord &seen, const TKeszAFAListaRecord &now)
 {
-    return a.ISZAKTIP == b.ISZAKTIP && a.ISZAK_TOL == b.ISZAK_TOL && a.ISZAK_IG == b.ISZAK_IG && a.SZGYUJT == b.SZGYUJT
-           && a.SZGY_TOL == b.SZGY_TOL && a.SZGY_IG == b.SZGY_IG && a.BEV == b.BEV && a.BEVTIP == b.BEVTIP
-           && a.SORREND == b.SORREND && a.PARTNNEV == b.PARTNNEV && a.MEGJEGYZ == b.MEGJEGYZ
-           && a.BENYUJTDAT == b.BENYUJTDAT && a.GEPDAT == b.GEPDAT && a.FELHASZN == b.FELHASZN
-           && a.FILENEV == b.FILENEV && a.ATVKOV == b.ATVKOV && a.BEVOSSZ == b.BEVOSSZ && a.AZONOSITO == b.AZONOSITO;
+    const QString format = QStringLiteral("yyyy.MM.dd.");
+    auto date = [&](const QDate &d) { return mv::isNullDate(d) || !d.isValid() ? QStringLiteral("üres") : d.toString(format); };
+    auto flag = [](bool b) { return b ? QStringLiteral("igen") : QStringLiteral("nem"); };
+    auto thousands = [](qint64 v) { return QStringLiteral("%1 ezer Ft").arg(v); };
+    auto quoted = [](const QString &t) { return QStringLiteral("„%1”").arg(t.trimmed()); };
+    struct Column {
+        const char *label;
+        std::function<QString(const TKeszAFAListaRecord &)> text;
+        bool digest = false;   // said changed without its value (a checksum tells the user nothing)
+    };
+    const Column columns[] = {
+        {"dátum típusa", [](const auto &r) { return PeriodKindText(r.ISZAKTIP); }},
+        {"időszak kezdete", [&](const auto &r) { return date(r.ISZAK_TOL); }},
+        {"időszak vége", [&](const auto &r) { return date(r.ISZAK_IG); }},
+        {"kifizetetlen szállítói számlák gyűjtése", [&](const auto &r) { return flag(r.SZGYUJT); }},
+        {"gyűjtés kezdete", [&](const auto &r) { return date(r.SZGY_TOL); }},
+        {"gyűjtés vége", [&](const auto &r) { return date(r.SZGY_IG); }},
+        {"bevallás", [](const auto &r) { return ReturnKindText(r.BEV); }},
+        {"bevallás típusa", [](const auto &r) { return ReturnTypeText(r.BEVTIP); }},
+        {"sorrend", [](const auto &r) { return QString::number(r.SORREND); }},
+        {"partnernév", [&](const auto &r) { return flag(r.PARTNNEV); }},
+        {"megjegyzés", [&](const auto &r) { return flag(r.MEGJEGYZ); }},
+        {"benyújtás dátuma", [&](const auto &r) { return date(r.BENYUJTDAT); }},
+        {"rendszerdátum", [&](const auto &r) { return date(r.GEPDAT); }},
+        {"felhasználó", [&](const auto &r) { return quoted(r.FELHASZN); }},
+        {"fájl neve", [&](const auto &r) { return quoted(r.FILENEV); }},
+        {"előző időszakról beszámított csökkentő tétel", [&](const auto &r) { return thousands(r.BEVOSSZ); }},
+        {"előző bevallásból áthozott követelés", [&](const auto &r) { return thousands(r.ATVBE); }},
+        {"visszaigényelt adó", [&](const auto &r) { return thousands(r.VISSZAIG); }},
+        {"következő időszakra átvitt követelés", [&](const auto &r) { return thousands(r.ATVKOV); }},
+        {"kifizetetlen szállítói számlák áfája", [&](const auto &r) { return thousands(r.KIFIZETLEN); }},
+        {"az elszámolás megőrzése", [&](const auto &r) { return flag(r.ELSZAMOL); }},
+        {"a kifizetetlen szállítói számlák megőrzése", [&](const auto &r) { return flag(r.KIFTAROL); }},
+        {"nyomtatvány", [&](const auto &r) { return quoted(r.AZONOSITO); }},
+        {"az ÁFA lista mentett másolata", [](const auto &r) { return r.MASKIV; }, true},
+        {"a kifizetetlen szállítói számlák mentett listája", [](const auto &r) { return r.KIFKIV; }, true},
+    };
+    QStringList out;
+    for (const Column &c : columns) {
+        const QString before = c.text(seen), after = c.text(now);
+        if (before == after) continue;
+        out << (c.digest ? QStringLiteral("%1 más").arg(QString::fromUtf8(c.label))
+                         : QStringLiteral("%1: %2 helyett most %3").arg(QString::fromUtf8(c.label), before, after));
+    }
+    // A column this list does not name still counts: the row is not the one seen.
+    if (out.isEmpty() && !SameFinishedVatList(seen, now)) out << QStringLiteral("a nyilvántartás sora más");
+    return out;
+}
+
+QString ChangedFinishedVatListText(const TKeszAFAListaRecord &seen, const std::optional<TKeszAFAListaRecord> &now,
+                                   const QString &outcome)
+{
+    const QString format = QStringLiteral("yyyy.MM.dd.");
+    const QString period = QStringLiteral("%1 - %2").arg(seen.ISZAK_TOL.toString(format), seen.ISZAK_IG.toString(format));
+    if (!now)
+        return QStringLiteral("(A(z) %1 időszak ÁFA-kimutatását a kérdés óta egy másik munkahelyen feloldották; %2.)")
+            .arg(period, outcome);
+    return QStringLiteral("(A(z) %1 időszak ÁFA-kimutatását a kérdés óta egy másik munkahelyen megváltoztatták: %2; %3.)")
+        .arg(period, FinishedVatListChanges(seen, *now).join(QStringLiteral("; ")), outcome);
 }
 
 TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatListRun &run,
@@ -519,6 +576,11 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
     if (final && p.BEVTIP != 1) return TVatListFinish::PrintedOnly;
     if (final && (!replaceFinal || (expected && !SameFinishedVatList(*final, *expected)))) {
         if (standing) *standing = *final;
+        // The list asked about was replaced meanwhile: every column the answer rested on is
+        // compared, and what changed is said with the question asked again.
+        if (error)
+            *error = expected && replaceFinal ? ChangedFinishedVatListText(*expected, *final, QStringLiteral("nem változott semmi"))
+                                              : QString();
         return TVatListFinish::FinalExists;
     }
     // The copies are written once the register row stands: whatever stands in their place (a
@@ -751,20 +813,6 @@ std::optional<std::pair<qint64, TKeszAFAListaRecord>> standingRegisterRow(mvdata
     return first;
 }
 
-// The refusal of a release whose row changed since the user was asked.
-QString changedReleaseText(const TKeszAFAListaRecord &seen, const std::optional<TKeszAFAListaRecord> &now)
-{
-    const QString format = QStringLiteral("yyyy.MM.dd.");
-    const QString period = QStringLiteral("%1 - %2").arg(seen.ISZAK_TOL.toString(format), seen.ISZAK_IG.toString(format));
-    if (!now)
-        return QStringLiteral("(A(z) %1 időszak ÁFA-kimutatását a kérdés óta egy másik munkahelyen feloldották; nem változott "
-                              "semmi.)")
-            .arg(period);
-    return QStringLiteral("(A(z) %1 időszak ÁFA-kimutatását a kérdés óta egy másik munkahelyen lecserélték: %2 helyett most %3; "
-                          "nem változott semmi.)")
-        .arg(period, FinalVatListText(seen), FinalVatListText(*now));
-}
-
 } // namespace
 
 TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &row, QString *error)
@@ -798,7 +846,9 @@ TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszA
         // meanwhile may hold its vouchers.
         const auto standing = standingRegisterRow(db, row);
         if (!standing || !SameFinishedVatList(standing->second, row)) {
-            if (error) *error = changedReleaseText(row, standing ? std::optional(standing->second) : std::nullopt);
+            if (error)
+                *error = ChangedFinishedVatListText(row, standing ? std::optional(standing->second) : std::nullopt,
+                                                    QStringLiteral("nem változott semmi"));
             return TVatListRelease::Changed;
         }
         if (const std::optional<TKeszAFAListaRecord> covering = CoveringFinalVatList(db, row)) {
@@ -864,6 +914,106 @@ TVatListRelease ReleaseFinishedVatList(mvdata::CompanyDatabase &db, const TKeszA
         return TVatListRelease::Failed;
     }
     return TVatListRelease::Released;
+}
+
+QString FiledChainNotice(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &row)
+{
+    const QString format = QStringLiteral("yyyy.MM.dd.");
+    const QString period = QStringLiteral("%1 - %2").arg(row.ISZAK_TOL.toString(format), row.ISZAK_IG.toString(format));
+    // The return before it: the row whose carried claim a return of this period takes in.
+    mvdata::Query q(&db);
+    q.setSql(QStringLiteral("SELECT * FROM %1 WHERE ISZAK_IG<? AND %2 ORDER BY ISZAK_IG DESC LIMIT 1")
+                 .arg(registerTable(), QLatin1String(kindCondition(1))),
+             {mv::dateToDbText(row.ISZAK_TOL)});
+    std::optional<TKeszAFAListaRecord> before;
+    if (!q.open())
+        return QStringLiteral("A(z) %1 időszak bevallása előtti bevallások nem olvashatók (%2), ezért nem ellenőrizhető, hogy "
+                              "az áthozott követelés azóta változott-e.")
+            .arg(period, q.lastError().text);
+    if (q.hasCurrentRow() && !q.eof()) {
+        TKeszAFAListak record(&q);
+        if (record.Read()) before = record.rec;
+    }
+    const QString beforeText =
+        before ? QStringLiteral("az előző nyilvántartott bevallás, a(z) %1 - %2 időszaké %3, most %4 ezer Ft követelést visz át")
+                     .arg(before->ISZAK_TOL.toString(format), before->ISZAK_IG.toString(format), FinalVatListText(*before))
+                     .arg(before->ATVKOV)
+               : QStringLiteral("a nyilvántartásban most nincs előző bevallás, amely követelést vinne át");
+    const QString asFiled = QStringLiteral(" A bevallások láncolata a benyújtás óta megváltozott; az újranyomtatás a "
+                                           "bevallás benyújtott adatait mutatja.");
+    if (row.ELSZAMOL) {
+        // The claim it took in is kept with it (never below the deduction filed). With no return
+        // before it now, only a claim above the deduction tells that one stood then: without an
+        // earlier return the deduction typed was the claim, so the two were equal.
+        const qint64 claimIn = std::max(row.ATVBE, row.BEVOSSZ);
+        if (before ? before->ATVKOV == claimIn : row.ATVBE <= row.BEVOSSZ) return QString();
+        return QStringLiteral("A(z) %1 időszak bevallása %2 ezer Ft előző bevallásból áthozott követeléssel készült; %3.")
+                   .arg(period)
+                   .arg(claimIn)
+                   .arg(beforeText)
+               + asFiled;
+    }
+    if (row.BEVOSSZ != 0) {
+        // A row of the older register kept its deduction but not the claim it came from: a
+        // deduction above what the return before carries now rests on a claim that changed.
+        if (before && before->ATVKOV >= row.BEVOSSZ) return QString();
+        return QStringLiteral("A(z) %1 időszak bevallása %2 ezer Ft levonással készült; %3.")
+                   .arg(period)
+                   .arg(row.BEVOSSZ)
+                   .arg(beforeText)
+               + asFiled;
+    }
+    // The older register kept no deduction: it is worked out from what the return before carries
+    // now, which says nothing of what it carried then when that one was registered afterwards.
+    if (!before || before->GEPDAT <= row.GEPDAT) return QString();
+    return QStringLiteral("A(z) %1 időszak bevallásának sora nem őrizte meg a levonást, ezért az újranyomtatás azt az előző "
+                          "bevallás most átvitt követeléséből számítja; %2, de az a bevallás e bevallás után (%3) került "
+                          "nyilvántartásba, így a levonás eltérhet a benyújtottól.")
+        .arg(period, beforeText, before->GEPDAT.toString(format));
+}
+
+TFiledReprint PrepareFiledReprint(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &seen, reports::TVatListRun &run,
+                                  QString *error, QStringList *notices)
+{
+    if (notices) notices->clear();
+    // The row must stand as the user picked it: another desk may have released it or filed the
+    // return again with other figures or other kept files since the register was read.
+    auto changed = [&] {
+        const auto standing = standingRegisterRow(db, seen);
+        if (standing && SameFinishedVatList(standing->second, seen)) return false;
+        if (error)
+            *error = ChangedFinishedVatListText(seen, standing ? std::optional(standing->second) : std::nullopt,
+                                                QStringLiteral("nem készült újranyomtatás"));
+        return true;
+    };
+    if (changed()) return TFiledReprint::Changed;
+    QString why;
+    const QString path = FinishedVatListPath(seen.FILENEV);
+    if (path.isEmpty() || !LoadVatListRows(path, run.Rows, &why, seen.MASKIV)) {
+        // Filed again between the two readings: the copy is the new return's.
+        if (changed()) return TFiledReprint::Changed;
+        if (error) {
+            // Nothing at the copy's place is said as missing, naming the folder when that is gone.
+            const bool inFolder = mv::entryKind(QDir::cleanPath(FinishedVatListFolder())) == mv::EntryKind::Folder;
+            *error = path.isEmpty() || mv::entryKind(path) == mv::EntryKind::Missing
+                         ? QStringLiteral("Hiányzik a mentett állomány! [%1]")
+                               .arg(inFolder ? seen.FILENEV.trimmed() : progfiles::VatStatementsFolder + seen.FILENEV.trimmed())
+                         : why;
+        }
+        return TFiledReprint::Failed;
+    }
+    run.UseSavedRows = true;
+    QString notice;
+    if (!TakeFiledSettlement(run, seen, &why, &notice)) {
+        if (changed()) return TFiledReprint::Changed;
+        if (error) *error = why;
+        return TFiledReprint::Failed;
+    }
+    if (notices) {
+        if (!notice.isEmpty()) *notices << notice;
+        if (const QString chain = FiledChainNotice(db, seen); !chain.isEmpty()) *notices << chain;
+    }
+    return TFiledReprint::Ready;
 }
 
 } // namespace periodend

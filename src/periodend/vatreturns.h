@@ -59,6 +59,20 @@ bool TakeFiledSettlement(reports::TVatListRun &run, const TKeszAFAListaRecord &r
 // The parameters a finished list is printed again with (no submission folder).
 TAFAListaParameter ParametersOfFinishedList(const TKeszAFAListaRecord &row);
 
+// A reprint of the register row the user picked, made ready: the row is read again and must
+// stand as it was seen (Changed otherwise, `error` naming what changed, the detail of 9005,
+// nothing to print); its copy and kept list are read as filed (Failed, `error` naming the file)
+// and its settlement taken as filed (TakeFiledSettlement). `notices` holds what the user is to
+// be told before the figures: a list collected before the register kept it, and a chain of
+// returns changed since this one was filed (the claim it took in no longer the one the return
+// before it carries forward, or no return carrying it any more); the reprint still shows the
+// figures as filed.
+enum class TFiledReprint { Ready, Changed, Failed };
+TFiledReprint PrepareFiledReprint(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &seen, reports::TVatListRun &run,
+                                  QString *error, QStringList *notices = nullptr);
+// What changed in the chain before a filed return since it was filed (empty when nothing did).
+QString FiledChainNotice(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord &row);
+
 enum class TVatListFinish {
     Registered,      // registered (and for a final list its vouchers closed)
     NotConfirmed,    // the settlement was not confirmed: nothing written
@@ -84,8 +98,17 @@ QString VatReturnChainQuestion(mvdata::CompanyDatabase &db, const TAFAListaParam
 // The question's detail naming a final row: its kind and submission date.
 QString FinalVatListText(const TKeszAFAListaRecord &row);
 
-// Whether two register rows are the same finished list (every field alike).
+// Whether two register rows are the same finished list (every column alike).
 bool SameFinishedVatList(const TKeszAFAListaRecord &a, const TKeszAFAListaRecord &b);
+// The columns of a register row that differ from the row as it was seen, each named with both
+// values ("visszaigényelt adó: 359 ezer Ft helyett most 300 ezer Ft"; a kept file's checksum
+// only as changed).
+QStringList FinishedVatListChanges(const TKeszAFAListaRecord &seen, const TKeszAFAListaRecord &now);
+// The detail of message 9005 (or of the question asked again) for a register row released or
+// changed on another desk since the user was asked about it, ending with `outcome` ("nem
+// változott semmi").
+QString ChangedFinishedVatListText(const TKeszAFAListaRecord &seen, const std::optional<TKeszAFAListaRecord> &now,
+                                   const QString &outcome);
 
 // After a run: a confirmed list's register row (over the row of the same period, a new row
 // otherwise) and, for a final list, the closing of its vouchers with the submission date, in

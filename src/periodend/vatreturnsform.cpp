@@ -10,6 +10,8 @@
 #include "shell/messages.h"
 #include "shell/ui/formhelpers.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -81,6 +83,10 @@ bool TAFAToltesForm::Reload()
         ShowError(QStringLiteral("Az adatok összegyűjtése során hiba történt (Nincs megnyitott cég.)"), QStringLiteral("Hiba"));
         return false;
     }
+    // The row the user stood on stays current when it still stands (after a reprint), else the
+    // one now in its place.
+    const int was = Grid->currentRow();
+    const QString wasFile = was >= 0 && was < m_rows.size() ? m_rows[was].FILENEV : QString();
     m_rows = FinishedVatLists(gear->database(), m_kind);
     const bool vat = m_kind == 1;
     const QStringList headings = vat ? QStringList{"Dátum típusa", "Időszak kezdete", "Időszak vége", "Bevallás", "Bev. típusa",
@@ -107,7 +113,12 @@ bool TAFAToltesForm::Reload()
         columns += std::max(Grid->columnWidth(c), Grid->horizontalHeader()->sectionSizeHint(c));
     const int wanted = columns + 2 * Grid->frameWidth() + Grid->verticalScrollBar()->sizeHint().width() + 40;
     if (width() < wanted) resize(wanted, height());
-    if (!m_rows.isEmpty()) Grid->selectRow(0);
+    if (!m_rows.isEmpty()) {
+        int current = was >= 0 ? std::min(was, int(m_rows.size()) - 1) : 0;
+        for (int r = 0; r < m_rows.size(); ++r)
+            if (!wasFile.isEmpty() && m_rows[r].FILENEV == wasFile) current = r;
+        Grid->selectRow(current);
+    }
     Grid->setFocus();
     return true;
 }
@@ -118,14 +129,19 @@ void TAFAToltesForm::Reprint()
     const int r = Grid->currentRow();
     if (r < 0 || r >= m_rows.size()) return;
     const TKeszAFAListaRecord row = m_rows[r];
+    // A VAT list's reprint reads its row again first (released or filed anew on another desk
+    // meanwhile is said as such) and names a missing copy itself.
+    if (m_kind == 1) {
+        if (VatListPrinter()) VatListPrinter()(row, this);
+        Reload();
+        return;
+    }
     const QString path = FinishedVatListPath(row.FILENEV);
     if (path.isEmpty() || !QFile::exists(path)) {
         ShowError(QStringLiteral("Hiányzik a mentett állomány! [%1]").arg(row.FILENEV), QStringLiteral("Hiba"));
         return;
     }
-    if (m_kind == 1) {
-        if (VatListPrinter()) VatListPrinter()(row, this);
-    } else if (EuListingPrinter()) {
+    if (EuListingPrinter()) {
         EuListingPrinter()(path, m_kind == 2 ? 22 : 23, this);
     }
 }

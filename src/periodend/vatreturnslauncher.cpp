@@ -83,7 +83,9 @@ void RunVatList(TListaData &data, QWidget *parent)
     // Another desk finished the period (or replaced the list asked about) since the question:
     // nothing was written, and the user is asked again about the list that stands now.
     while (finish == TVatListFinish::FinalExists && standing) {
-        if (ShowMessageNo(7042, FinalVatListText(*standing)) != 6) return;
+        // The list asked about changed meanwhile: what changed is said with the question.
+        const QString detail = error.isEmpty() ? FinalVatListText(*standing) : FinalVatListText(*standing) + u' ' + error;
+        if (ShowMessageNo(7042, detail) != 6) return;
         replaceFinal = true;
         replacing = standing;
         finish = FinishVatListWithSubmission(p, run, gear->database(), CompanyData(), replaceFinal, &error, &written,
@@ -108,24 +110,18 @@ void PrintSavedVatList(const TKeszAFAListaRecord &row, QWidget *parent)
 {
     if (!reports::ListCompanyOpen()) return;
     TDGear *gear = DGear();
-    const QString path = FinishedVatListPath(row.FILENEV);
     TListaData data;
     reports::PrepareListData(data, reports::KindVatList, CompanyData());
     data.AFALista = ParametersOfFinishedList(row);
     reports::TVatListRun run(data, gear->database());
     QString error;
-    if (path.isEmpty() || !LoadVatListRows(path, run.Rows, &error, row.MASKIV)) {
-        ShowError(error.isEmpty() ? QStringLiteral("Hiányzik a mentett állomány! [%1]").arg(row.FILENEV) : error,
-                  QStringLiteral("Hiba"));
-        return;
+    QStringList notices;
+    switch (PrepareFiledReprint(gear->database(), row, run, &error, &notices)) {
+    case TFiledReprint::Ready: break;
+    case TFiledReprint::Changed: ShowMessageNo(9005, error); return;
+    case TFiledReprint::Failed: ShowError(error, QStringLiteral("Hiba")); return;
     }
-    run.UseSavedRows = true;
-    QString notice;
-    if (!TakeFiledSettlement(run, row, &error, &notice)) {
-        ShowError(error, QStringLiteral("Hiba"));
-        return;
-    }
-    if (!notice.isEmpty()) ShowInfo(notice, Caption);
+    if (!notices.isEmpty()) ShowInfo(notices.join(QStringLiteral("\n\n")), Caption);
     if (!runWithSettlement(run, data, parent)) return;
     if (!run.Rows.isEmpty() && run.State.SettlementAccepted) preview(run, parent);
 }

@@ -216,8 +216,46 @@ TAFAListaParameter periodParameters(const Period &period, bool collect, const QD
     return p;
 }
 
-// The reprint of a register row from its copy, PgDn alone in the dialog.
+TListaData listData(const TAFAListaParameter &p)
+{
+    TListaData data;
+    data.ListKind = KindVatList;
+    data.AFALista = p;
+    return data;
+}
+
+// The VAT list of `p` run as the user runs it, without the progress window: the settlement
+// dialog worked as `use` says (the deduction and refund typed; neither: PgDn alone, as on a
+// reprint). Made first, run by go(), so a reprint readies its rows and filed figures between.
+struct ListRun {
+    ListRun(VoucherFixture &f, const TAFAListaParameter &p, std::optional<qint64> deduction = std::nullopt,
+            std::optional<qint64> refund = std::nullopt)
+        : data(listData(p)), run(data, f.db())
+    {
+        use.deduction = deduction;
+        use.refund = refund;
+        run.ShowProgressWindow = false;
+        run.Settle = [this, &f](TVatSettlementAmounts &a, const TVatListState &state) {
+            return useDialog(a, state, data.AFALista.SZGYUJT, use, f.seam);
+        };
+    }
+    TListRunOutcome go() { return run.Run(); }
+    // Filed as the program files it after the run (the period's final list replaced only when
+    // `replacing` names it).
+    TVatListFinish finish(VoucherFixture &f, QString &error, const std::optional<TKeszAFAListaRecord> &replacing = std::nullopt,
+                          std::optional<TKeszAFAListaRecord> *standing = nullptr)
+    {
+        return FinishVatList(data.AFALista, run, f.db(), &error, replacing.has_value(), replacing, standing);
+    }
+
+    TListaData data;
+    TVatListRun run;
+    DialogUse use;
+};
+
+// The reprint of a register row as the register window makes it, PgDn alone in the dialog.
 struct Reprint {
+    TFiledReprint ready = TFiledReprint::Failed;
     QList<qint64> figures;
     qint64 unpaidVat = -1;
     QString error, notice;
@@ -226,24 +264,17 @@ struct Reprint {
 Reprint reprintRow(VoucherFixture &f, const TKeszAFAListaRecord &row)
 {
     Reprint out;
-    TListaData data;
-    data.ListKind = KindVatList;
-    data.AFALista = ParametersOfFinishedList(row);
-    TVatListRun reprint(data, f.db());
-    reprint.ShowProgressWindow = false;
-    if (!LoadVatListRows(FinishedVatListPath(row.FILENEV), reprint.Rows, &out.error, row.MASKIV)) return out;
-    reprint.UseSavedRows = true;
-    if (!TakeFiledSettlement(reprint, row, &out.error, &out.notice)) return out;
-    reprint.Settle = [&](TVatSettlementAmounts &a, const TVatListState &state) {
-        DialogUse pgDn;
-        return useDialog(a, state, row.SZGYUJT, pgDn, f.seam);
-    };
-    if (reprint.Run() != TListRunOutcome::Printed) {
-        out.error = reprint.ErrorText.isEmpty() ? QStringLiteral("a reprint not printed") : reprint.ErrorText;
+    ListRun reprint(f, ParametersOfFinishedList(row));
+    QStringList notices;
+    out.ready = PrepareFiledReprint(f.db(), row, reprint.run, &out.error, &notices);
+    out.notice = notices.join(u'\n');
+    if (out.ready != TFiledReprint::Ready) return out;
+    if (reprint.go() != TListRunOutcome::Printed) {
+        out.error = reprint.run.ErrorText.isEmpty() ? QStringLiteral("a reprint not printed") : reprint.run.ErrorText;
         return out;
     }
-    out.figures = returnFigures(reprint.State);
-    out.unpaidVat = reprint.State.UnpaidVat;
+    out.figures = returnFigures(reprint.run.State);
+    out.unpaidVat = reprint.run.State.UnpaidVat;
     return out;
 }
 
@@ -285,6 +316,10 @@ private slots:
     void claimChangedOnAnotherDesk();
     void returnsOutOfOrder_data();
     void returnsOutOfOrder();
+    void rowChangedOnAnotherDesk_data();
+    void rowChangedOnAnotherDesk();
+    void chainChangedBeforeAReprint_data();
+    void chainChangedBeforeAReprint();
 };
 
 // Each chain: 2-6 returns, monthly or quarterly, starting after no return, one that carried 0
@@ -449,18 +484,10 @@ void TestVatReturnChains::chainsAgreeWithTheModel()
             const qint64 unpaid = collect && tax - deduction < 0 ? thousands(unpaidVat) : 0;
             const Figures model = settleModel(tax, carried, collect ? thousands(unpaidVat) : 0, deduction, refundAsked.value_or(0));
 
-            TListaData data;
-            data.ListKind = KindVatList;
-            data.AFALista = periodParameters(p, collect, p.to.addDays(20));
-            TVatListRun run(data, f.db());
-            run.ShowProgressWindow = false;
-            DialogUse use;
-            use.deduction = typed;
-            use.refund = refundAsked.value_or(0);
-            run.Settle = [&](TVatSettlementAmounts &a, const TVatListState &state) {
-                return useDialog(a, state, collect, use, f.seam);
-            };
-            QVERIFY2(run.Run() == TListRunOutcome::Printed, qPrintable(at + u' ' + run.ErrorText));
+            ListRun list(f, periodParameters(p, collect, p.to.addDays(20)), typed, refundAsked.value_or(0));
+            const TVatListRun &run = list.run;
+            const DialogUse &use = list.use;
+            QVERIFY2(list.go() == TListRunOutcome::Printed, qPrintable(at + u' ' + run.ErrorText));
             QVERIFY2(run.State.Settlement[1] == tax, qPrintable(at + QStringLiteral(": tax %1, model %2").arg(run.State.Settlement[1]).arg(tax)));
             QVERIFY2(run.State.Settlement[4] == -unpaid, qPrintable(at));
             // A deduction above a claim carried in is refused, naming the most it may be.
@@ -482,7 +509,7 @@ void TestVatReturnChains::chainsAgreeWithTheModel()
                                          .arg(QString::number(model.deduction) + u'/' + QString::number(model.toPay) + u'/'
                                               + QString::number(model.refund) + u'/' + QString::number(model.carried))));
 
-            TAFAListaParameter params = data.AFALista;
+            TAFAListaParameter params = list.data.AFALista;
             params.ATADAS = true;
             params.ATADASUTVONAL = out.path();
             QString error;
@@ -560,17 +587,10 @@ void TestVatReturnChains::filedHistories()
         QVERIFY(storePayment(f, sz0001, QStringLiteral("BP001"), QDate(2025, 4, 5), 76200));
     }
     auto run = [&](qint64 typed, std::optional<qint64> refund, DialogUse &use, QString &error) {
-        TListaData data;
-        data.ListKind = KindVatList;
-        data.AFALista = periodParameters(q1, collect, QDate(2025, 4, 20));
-        TVatListRun r(data, f.db());
-        r.ShowProgressWindow = false;
-        use.deduction = typed;
-        use.refund = refund;
-        r.Settle = [&](TVatSettlementAmounts &a, const TVatListState &state) { return useDialog(a, state, collect, use, f.seam); };
-        if (r.Run() != TListRunOutcome::Printed) return QList<qint64>{};
-        if (FinishVatList(data.AFALista, r, f.db(), &error) != TVatListFinish::Registered) return QList<qint64>{};
-        return returnFigures(r.State);
+        ListRun r(f, periodParameters(q1, collect, QDate(2025, 4, 20)), typed, refund);
+        const bool filed = r.go() == TListRunOutcome::Printed && r.finish(f, error) == TVatListFinish::Registered;
+        use = r.use;
+        return filed ? returnFigures(r.run.State) : QList<qint64>{};
     };
     DialogUse use;
     QString error;
@@ -658,18 +678,10 @@ void TestVatReturnChains::plantedCopies()
     QVERIFY(registerEarlier(f, {QDate(2024, 10, 1), QDate(2024, 12, 31)}, 379));
     const Invoice sz0001{QStringLiteral("SZ"), QStringLiteral("SZ0001"), QDate(2025, 1, 15), 60000};
     QVERIFY(storePayment(f, sz0001, QStringLiteral("BP001"), QDate(2025, 4, 5), 76200));
-    TListaData data;
-    data.ListKind = KindVatList;
-    data.AFALista = periodParameters(q1, true, QDate(2025, 4, 20));
-    TVatListRun r(data, f.db());
-    r.ShowProgressWindow = false;
-    DialogUse use;
-    use.deduction = 379;
-    use.refund = 359;
-    r.Settle = [&](TVatSettlementAmounts &a, const TVatListState &state) { return useDialog(a, state, true, use, f.seam); };
-    QCOMPARE(r.Run(), TListRunOutcome::Printed);
+    ListRun r(f, periodParameters(q1, true, QDate(2025, 4, 20)), 379, 359);
+    QCOMPARE(r.go(), TListRunOutcome::Printed);
     QString error;
-    QCOMPARE(FinishVatList(data.AFALista, r, f.db(), &error), TVatListFinish::Registered);
+    QCOMPARE(r.finish(f, error), TVatListFinish::Registered);
     const TKeszAFAListaRecord row = *registerRowOf(f, q1.from);
     QCOMPARE(reprintRow(f, row).figures, (QList<qint64>{379, 0, 359, 4}));
 
@@ -751,17 +763,10 @@ void TestVatReturnChains::plantedBeforeFiling()
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     else
         QVERIFY(QDir().mkpath(path));
-    TListaData data;
-    data.ListKind = KindVatList;
-    data.AFALista = periodParameters(q1, true, QDate(2025, 4, 20));
-    TVatListRun r(data, f.db());
-    r.ShowProgressWindow = false;
-    DialogUse use;
-    use.deduction = 0;
-    r.Settle = [&](TVatSettlementAmounts &a, const TVatListState &state) { return useDialog(a, state, true, use, f.seam); };
-    QCOMPARE(r.Run(), TListRunOutcome::Printed);
+    ListRun r(f, periodParameters(q1, true, QDate(2025, 4, 20)), 0);
+    QCOMPARE(r.go(), TListRunOutcome::Printed);
     QString error;
-    QCOMPARE(FinishVatList(data.AFALista, r, f.db(), &error), TVatListFinish::Failed);
+    QCOMPARE(r.finish(f, error), TVatListFinish::Failed);
     QVERIFY2(error.contains(name), qPrintable(error));
     QVERIFY(!registerRowOf(f, q1.from));
     QCOMPARE(f.db().scalar(QStringLiteral("SELECT count(*) FROM main.BizonylatFej WHERE AFAZARAS<>'1980-01-01'")).toLongLong(),
@@ -797,17 +802,10 @@ void TestVatReturnChains::claimChangedOnAnotherDesk()
     const Period q4{QDate(2024, 10, 1), QDate(2024, 12, 31)};
     const Period q1{vatfixture::QuarterFrom, vatfixture::QuarterTo};
     if (earlier) QVERIFY(registerEarlier(f, q4, 363));
-    TListaData data;
-    data.ListKind = KindVatList;
-    data.AFALista = periodParameters(q1, false, QDate(2025, 4, 20));
-    TVatListRun b(data, f.db());
-    b.ShowProgressWindow = false;
-    DialogUse use;
-    use.deduction = typed;
-    use.refund = 0;
-    b.Settle = [&](TVatSettlementAmounts &a, const TVatListState &state) { return useDialog(a, state, false, use, f.seam); };
-    QCOMPARE(b.Run(), TListRunOutcome::Printed);
-    QCOMPARE(returnFigures(b.State), earlier ? (QList<qint64>{363, 0, 0, 347}) : (QList<qint64>{500, 0, 0, 484}));
+    const TAFAListaParameter p = periodParameters(q1, false, QDate(2025, 4, 20));
+    ListRun b(f, p, typed, 0);
+    QCOMPARE(b.go(), TListRunOutcome::Printed);
+    QCOMPARE(returnFigures(b.run.State), earlier ? (QList<qint64>{363, 0, 0, 347}) : (QList<qint64>{500, 0, 0, 484}));
     // Desk A, meanwhile.
     if (earlier)
         QVERIFY(f.db().exec(QStringLiteral("UPDATE main.KeszAFAListak SET ATVKOV=? WHERE ISZAK_TOL=?"),
@@ -815,7 +813,7 @@ void TestVatReturnChains::claimChangedOnAnotherDesk()
     else
         QVERIFY(registerEarlier(f, q4, filedMeanwhile));
     QString error;
-    QCOMPARE(FinishVatList(data.AFALista, b, f.db(), &error), TVatListFinish::Failed);
+    QCOMPARE(b.finish(f, error), TVatListFinish::Failed);
     QVERIFY2(error.contains(said), qPrintable(error));
     QVERIFY(!registerRowOf(f, q1.from));
     QCOMPARE(f.db().scalar(QStringLiteral("SELECT count(*) FROM main.BizonylatFej WHERE AFAZARAS<>'1980-01-01'")).toLongLong(),
@@ -823,15 +821,10 @@ void TestVatReturnChains::claimChangedOnAnotherDesk()
     QVERIFY(!QFile::exists(FinishedVatListPath(FinishedVatListFileName(q1.from, q1.to))));
     // Made again, against the claim that stands now: 100 deducts 16 and carries 84; a carried
     // 0 leaves nothing to deduct, so 16 is paid.
-    TVatListRun again(data, f.db());
-    again.ShowProgressWindow = false;
-    DialogUse pgDn;
-    pgDn.deduction = filedMeanwhile;
-    pgDn.refund = 0;
-    again.Settle = [&](TVatSettlementAmounts &a, const TVatListState &state) { return useDialog(a, state, false, pgDn, f.seam); };
-    QCOMPARE(again.Run(), TListRunOutcome::Printed);
-    QCOMPARE(FinishVatList(data.AFALista, again, f.db(), &error), TVatListFinish::Registered);
-    QCOMPARE(returnFigures(again.State), filedMeanwhile ? (QList<qint64>{100, 0, 0, 84}) : (QList<qint64>{0, 16, 0, 0}));
+    ListRun again(f, p, filedMeanwhile, 0);
+    QCOMPARE(again.go(), TListRunOutcome::Printed);
+    QCOMPARE(again.finish(f, error), TVatListFinish::Registered);
+    QCOMPARE(returnFigures(again.run.State), filedMeanwhile ? (QList<qint64>{100, 0, 0, 84}) : (QList<qint64>{0, 16, 0, 0}));
 }
 
 // Returns filed out of the order of their periods: with Q4 2024 carrying 363 and Q1 2025 not
@@ -876,6 +869,188 @@ void TestVatReturnChains::returnsOutOfOrder()
                                                                              from.addMonths(months).addDays(20)));
     QCOMPARE(question.isEmpty(), named.isEmpty());
     for (const QString &n : named) QVERIFY2(question.contains(n), qPrintable(question));
+}
+
+// The register row a release, a replacement or a reprint was decided on is read again when it
+// is done, and every column of it must stand as the user saw it: another desk filing the return
+// again with other figures or other kept files meanwhile stops it, nothing written, and the
+// message names the column with both values. Q1 filed as in "payment deleted after filing"
+// (379 carried in and deducted against 16: 363 to settle back, 4 unpaid, 359 refunded, 4
+// carried; both files kept with their checksums). Each row changes one column on desk B, so it
+// proves that column is compared on its own (a filing anew can leave every older column alike:
+// 379 carried in with 300 refunded and 400 with 321 refunded both carry 379 - 16 - 300 =
+// 400 - 16 - 321 = 63 forward): the refund, the claim carried in, the unpaid invoices' VAT, a
+// copy or kept list of other bytes, a row of the older register. "released": the reprint of a
+// row released on desk B meanwhile.
+void TestVatReturnChains::rowChangedOnAnotherDesk_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<int>("action");   // 0 release, 1 replacement, 2 reprint
+    const struct {
+        const char *column;
+        QVariant value;
+        const char *said;
+    } changes[] = {
+        {"VISSZAIG", 300, "visszaigényelt adó: 359 ezer Ft helyett most 300 ezer Ft"},
+        {"ATVBE", 400, "előző bevallásból áthozott követelés: 379 ezer Ft helyett most 400 ezer Ft"},
+        {"KIFIZETLEN", 20, "kifizetetlen szállítói számlák áfája: 4 ezer Ft helyett most 20 ezer Ft"},
+        {"MASKIV", QString(64, u'a'), "az ÁFA lista mentett másolata más"},
+        {"KIFKIV", QString(64, u'b'), "a kifizetetlen szállítói számlák mentett listája más"},
+        {"ELSZAMOL", 0, "az elszámolás megőrzése: igen helyett most nem"},
+        {"KIFTAROL", 0, "a kifizetetlen szállítói számlák megőrzése: igen helyett most nem"},
+    };
+    const char *actions[] = {"release", "replacement", "reprint"};
+    for (const auto &c : changes)
+        for (int a = 0; a < 3; ++a)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(c.column), QLatin1String(actions[a]))))
+                << QString::fromLatin1(c.column) << c.value << QString::fromUtf8(c.said) << a;
+    QTest::newRow("released, reprint") << QString() << QVariant() << QStringLiteral("feloldották; nem készült újranyomtatás")
+                                       << 2;
+}
+
+void TestVatReturnChains::rowChangedOnAnotherDesk()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(QString, said);
+    QFETCH(int, action);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    const Period q1{vatfixture::QuarterFrom, vatfixture::QuarterTo};
+    QVERIFY(registerEarlier(f, {QDate(2024, 10, 1), QDate(2024, 12, 31)}, 379));
+    const Invoice sz0001{QStringLiteral("SZ"), QStringLiteral("SZ0001"), QDate(2025, 1, 15), 60000};
+    QVERIFY(storePayment(f, sz0001, QStringLiteral("BP001"), QDate(2025, 4, 5), 76200));
+    const TAFAListaParameter p = periodParameters(q1, true, QDate(2025, 4, 20));
+    QString error;
+    {
+        ListRun filing(f, p, 379, 359);
+        QCOMPARE(filing.go(), TListRunOutcome::Printed);
+        QCOMPARE(filing.finish(f, error), TVatListFinish::Registered);
+        QCOMPARE(returnFigures(filing.run.State), (QList<qint64>{379, 0, 359, 4}));
+    }
+    // The row as the register window shows it, and the question asked on it.
+    const TKeszAFAListaRecord seen = *registerRowOf(f, q1.from);
+    const QString copy = FinishedVatListPath(seen.FILENEV), kept = FinishedVatListPath(FiledUnpaidFileName(seen.FILENEV));
+    // Desk B, meanwhile.
+    if (column.isEmpty())
+        QCOMPARE(ReleaseFinishedVatList(f.db(), seen, &error), TVatListRelease::Released);
+    else
+        QVERIFY(f.db().exec(QStringLiteral("UPDATE main.KeszAFAListak SET %1=? WHERE ISZAK_TOL=?").arg(column),
+                            {value, mv::dateToDbText(q1.from)}));
+    const QList<TKeszAFAListaRecord> registerThen = FinishedVatLists(f.db(), 1);
+    auto fileBytes = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray copyThen = fileBytes(copy), keptThen = fileBytes(kept);
+    auto closed = [&] {
+        return f.db().scalar(QStringLiteral("SELECT group_concat(BIZONYSZAM || '=' || AFAZARAS) FROM (SELECT BIZONYSZAM, "
+                                            "AFAZARAS FROM main.BizonylatFej ORDER BY EV, NAPLOJEL, BIZONYSZAM)"))
+            .toString();
+    };
+    const QString closedThen = closed();
+
+    // Desk A goes on with the row it saw.
+    error.clear();
+    if (action == 0) {
+        QCOMPARE(ReleaseFinishedVatList(f.db(), seen, &error), TVatListRelease::Changed);
+        QVERIFY2(error.contains(QStringLiteral("nem változott semmi")), qPrintable(error));
+    } else if (action == 1) {
+        ListRun again(f, p, 379, 359);
+        QCOMPARE(again.go(), TListRunOutcome::Printed);
+        std::optional<TKeszAFAListaRecord> standing;
+        QCOMPARE(again.finish(f, error, seen, &standing), TVatListFinish::FinalExists);
+        // Asked again about the row that stands now.
+        QVERIFY(standing);
+        QCOMPARE(*standing, registerThen.last());
+    } else {
+        const Reprint reprint = reprintRow(f, seen);
+        QCOMPARE(reprint.ready, TFiledReprint::Changed);
+        QVERIFY(reprint.figures.isEmpty());
+        error = reprint.error;
+    }
+    QVERIFY2(error.contains(said), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("2025.01.01. - 2025.03.31.")), qPrintable(error));
+    // Nothing written: the register, the closings and the kept files as desk B left them.
+    QCOMPARE(FinishedVatLists(f.db(), 1), registerThen);
+    QCOMPARE(closed(), closedThen);
+    QCOMPARE(fileBytes(copy), copyThen);
+    QCOMPARE(fileBytes(kept), keptThen);
+}
+
+// A return released while a later one rests on it is released without a question; the later
+// one's reprint still shows its figures as filed and says when the claim it took in is no
+// longer the one the return before it carries forward. By hand: Q4 2024 carries 379; Q1 (16
+// of tax) deducts it: 16 - 379 = -363, nothing refunded, 363 carried; Q2 (V0004's 2 700 Ft:
+// 3 of tax) deducts 3: to pay 0, 363 - 3 = 360 carried (rows 3 / 0 / 0 / 360, 363 taken in).
+// Q1 filed again with 100 refunded carries 363 - 100 = 263. A row of the older register kept
+// no deduction and works it out from what the return before carries now: its reprint warns
+// when that return was registered after it (its figures are that rule's, not asserted here).
+void TestVatReturnChains::chainChangedBeforeAReprint_data()
+{
+    QTest::addColumn<int>("history");
+    QTest::addColumn<bool>("olderRow");   // Q2's row as the older register kept it
+    QTest::addColumn<QStringList>("said"); // empty: no notice
+    QTest::newRow("nothing changed") << 0 << false << QStringList{};
+    QTest::newRow("Q1 released") << 1 << false
+                                 << QStringList{"363 ezer Ft előző bevallásból áthozott követeléssel",
+                                                "a(z) 2024.10.01. - 2024.12.31. időszaké (Normál végleges lista", "most 379 ezer Ft"};
+    QTest::newRow("Q1 filed again carrying 263") << 2 << false << QStringList{"363 ezer Ft előző", "most 263 ezer Ft"};
+    QTest::newRow("Q1 filed again as before") << 3 << false << QStringList{};
+    QTest::newRow("every return before released") << 4 << false
+                                                  << QStringList{"363 ezer Ft előző", "most nincs előző bevallás"};
+    QTest::newRow("older row, nothing changed") << 0 << true << QStringList{};
+    QTest::newRow("older row, Q1 filed again afterwards") << 2 << true
+                                                          << QStringList{"nem őrizte meg a levonást", "most 263 ezer Ft",
+                                                                         "eltérhet a benyújtottól"};
+}
+
+void TestVatReturnChains::chainChangedBeforeAReprint()
+{
+    QFETCH(int, history);
+    QFETCH(bool, olderRow);
+    QFETCH(QStringList, said);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(vatfixture::store(f));
+    const Period q4{QDate(2024, 10, 1), QDate(2024, 12, 31)};
+    const Period q1{vatfixture::QuarterFrom, vatfixture::QuarterTo};
+    const Period q2{QDate(2025, 4, 1), QDate(2025, 6, 30)};
+    QVERIFY(registerEarlier(f, q4, 379));
+    QString error;
+    auto file = [&](const Period &period, const QDate &submitted, qint64 deduction, qint64 refund) {
+        ListRun r(f, periodParameters(period, false, submitted), deduction, refund);
+        if (r.go() != TListRunOutcome::Printed || r.finish(f, error) != TVatListFinish::Registered) return QList<qint64>{};
+        return returnFigures(r.run.State);
+    };
+    QCOMPARE(file(q1, QDate(2025, 4, 20), 379, 0), (QList<qint64>{379, 0, 0, 363}));
+    QCOMPARE(file(q2, QDate(2025, 7, 20), 3, 0), (QList<qint64>{3, 0, 0, 360}));
+    QCOMPARE(registerRowOf(f, q2.from)->ATVBE, 363);
+    if (olderRow) {
+        // Registered on their submission days, Q2's row without its settlement.
+        QVERIFY(f.db().exec(QStringLiteral("UPDATE main.KeszAFAListak SET GEPDAT=BENYUJTDAT WHERE ISZAK_TOL>=?"),
+                            {mv::dateToDbText(q1.from)}));
+        QVERIFY(f.db().exec(QStringLiteral("UPDATE main.KeszAFAListak SET BEVOSSZ=0, VISSZAIG=0, ATVBE=0, ELSZAMOL=0 "
+                                           "WHERE ISZAK_TOL=?"),
+                            {mv::dateToDbText(q2.from)}));
+    }
+    if (history != 0) {
+        // Released with no question about Q2.
+        QCOMPARE(ReleaseFinishedVatList(f.db(), *registerRowOf(f, q1.from), &error), TVatListRelease::Released);
+        if (history == 2) QCOMPARE(file(q1, QDate(2025, 8, 5), 379, 100), (QList<qint64>{379, 0, 100, 263}));
+        if (history == 3) QCOMPARE(file(q1, QDate(2025, 8, 5), 379, 0), (QList<qint64>{379, 0, 0, 363}));
+        if (history == 4)
+            QCOMPARE(ReleaseFinishedVatList(f.db(), *registerRowOf(f, q4.from), &error), TVatListRelease::Released);
+    }
+    const Reprint again = reprintRow(f, *registerRowOf(f, q2.from));
+    QVERIFY2(again.error.isEmpty(), qPrintable(again.error));
+    QCOMPARE(again.ready, TFiledReprint::Ready);
+    if (!olderRow) QCOMPARE(again.figures, (QList<qint64>{3, 0, 0, 360}));
+    QCOMPARE(again.notice.isEmpty(), said.isEmpty());
+    for (const QString &s : said) QVERIFY2(again.notice.contains(s), qPrintable(again.notice));
 }
 
 QTEST_MAIN(TestVatReturnChains)

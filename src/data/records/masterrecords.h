@@ -367,6 +367,9 @@ struct TKeszAFAListaRecord {
     QString MASKIV;           // 64, the SHA-256 of the copy's bytes as written (hexadecimal);
                               // empty on rows written before the register kept it
     QString KIFKIV;           // 64, the same of the kept unpaid supplier invoices' list
+    // Every column alike: a row is still the one a question was asked about only while all
+    // its columns stand as they were seen.
+    bool operator==(const TKeszAFAListaRecord &) const = default;
 };
 
 class TKeszAFAListak : public TRecordClass<TKeszAFAListak, TKeszAFAListaRecord> {
