@@ -13,9 +13,20 @@
 //                              on the rollback journal (as on a network share), same disk
 //   rollback_over_wal_store    the layer's store rate on the rollback journal over its WAL rate
 //   accumulate_1m_lines_ms     the accumulator collecting the totals of every account and prefix
-//                              by month over 1,000,000 posting lines (work table written)
-//   bare_scan_1m_lines_ms      one pass of the C API over the same columns of the same lines
+//                              by month over 1,000,000 posting lines of 100,000 vouchers of
+//                              2004 (with those the stores above add; work table written)
+//   bare_scan_1m_lines_ms      one pass of the C API over what the accumulator must read: the
+//                              columns of the voucher headers its rule reads (journal, number,
+//                              reversal, both dates) and those of the lines
 //   accumulate_scan_factor     the first over the second (the aim: at most 1.2)
+//   bare_line_scan_1m_lines_ms the pass over the lines alone (no header read: a lower floor than
+//                              the work allows); accumulate_line_scan_factor the accumulator over it
+//   bare_accumulate_1m_lines_ms  the same totals written plainly with the C API and standard
+//                              containers (its totals compared with the accumulator's);
+//                              accumulate_bare_ratio the accumulator over it
+//   ..._cpu_ms, ..._cpu_factor the accumulator and the two scans in processor time of the thread
+//                              (what a loaded machine's waits for a core leave out); each figure
+//                              the best of 5 rounds taken in turns
 //   accumulate_year_ms         the accumulator over one year of 330,000 vouchers of 3 lines
 //   settle_<V>v_<L>l_ms        a bank voucher of L lines, each settling another invoice of a year
 //                              of V vouchers, stored through the voucher object (numbered from its
@@ -29,14 +40,16 @@
 //                              transaction; year_store_s the whole, year_store_last_over_first
 //                              the rate of the last tenth over the first (1 = no slower as the
 //                              year fills)
-// Arguments: the vouchers to store per round (2000), the posting lines to collect (1000000;
-// 0 stops after the stores) and the vouchers of the stored year (0: none; 330000 by hand).
+// Arguments: the vouchers to store per round (2000; 0 leaves out the stores and the settlements,
+// measuring the accumulator alone), the posting lines to collect (1000000; 0 stops after the
+// stores) and the vouchers of the stored year (0: none; 330000 by hand).
 #include "data/balances.h"
 #include "data/bizonylat.h"
 #include "data/dgear.h"
 #include "data/ledger.h"
 #include "data/storage/database.h"
 #include "data/writeoperation.h"
+#include "platform/dates.h"
 #include "shell/appcontext.h"
 #include "shell/settings.h"
 #include "barestatement.h"
@@ -47,8 +60,14 @@
 #include <QElapsedTimer>
 #include <QTextStream>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <map>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -59,6 +78,22 @@ double threadCpuSeconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
+
+// What a span took: wall time and this thread's processor time (which a loaded machine's waits
+// for a core leave out), in ms; negative on a failure.
+struct Took {
+    double wall = -1, cpu = -1;
+};
+
+class Stopwatch {
+public:
+    Stopwatch() : m_cpu(threadCpuSeconds()) { m_wall.start(); }
+    Took took() const { return {m_wall.nsecsElapsed() / 1e6, (threadCpuSeconds() - m_cpu) * 1e3}; }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu;
+};
 
 const char *const kAccounts[] = {"311", "3111", "381", "384", "466", "467", "4541", "455", "511", "512",
                                  "521", "529", "811", "911", "912", "921", "161", "261", "491", "492"};
@@ -167,32 +202,170 @@ struct BareVoucherStore {
     BareVoucherWriter w;
 };
 
-// One pass over the columns the accumulator reads (a function of its own, so a profile of
-// the benchmark shows it beside the accumulator).
-Q_NEVER_INLINE double bareScanMs(sqlite3 *db, qint64 &sum)
+// The SELECT of `columns` of `table` for the rows of `year`: the year is tested on each row (as
+// the accumulator tests it, kept off the index) only when the table holds other years too.
+std::string bareYearSelect(sqlite3 *db, const char *columns, const char *table, int year)
 {
-    BareStatement scan(db, "SELECT EV, NAPLOJEL, BIZONYSZAM, TARTOZIK, KOVETEL, FORINTOSSZ FROM main.BizonylatTetelek");
-    sqlite3_stmt *st = scan.get();
-    QElapsedTimer t;
-    t.start();
-    sum = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        sum += sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 5);
-        for (int c = 1; c <= 4; ++c) sum += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0);
-    }
-    sqlite3_reset(st);
-    return t.nsecsElapsed() / 1e6;
+    const std::string from = std::string(" FROM main.") + table;
+    // Each end from the key index on its own (the two in one query would walk the table).
+    BareStatement years(db, ("SELECT (SELECT MIN(EV)" + from + ")=? AND (SELECT MAX(EV)" + from + ")=?").c_str());
+    years.integer(1, year), years.integer(2, year);
+    const bool oneYear = sqlite3_step(years.get()) == SQLITE_ROW && sqlite3_column_int(years.get(), 0) == 1;
+    sqlite3_reset(years.get());
+    return std::string("SELECT ") + columns + from + (oneYear ? "" : " WHERE +EV=" + std::to_string(year));
 }
 
-double collectMs(int year)
+const char *bareText(sqlite3_stmt *st, int column) { return reinterpret_cast<const char *>(sqlite3_column_text(st, column)); }
+
+// One pass over the columns the accumulator reads of `year`: with `headers` the voucher headers'
+// columns its rule reads for collect()'s settings (the journal, the number, the reversal, both
+// dates), then the lines' columns. A function of its own, so a profile shows it beside the
+// accumulator.
+Q_NEVER_INLINE Took bareScan(sqlite3 *db, int year, bool headers, qint64 &sum)
+{
+    const Stopwatch t;
+    sum = 0;
+    if (headers) {
+        BareStatement scan(db, bareYearSelect(db, "NAPLOJEL, BIZONYSZAM, STORNO, TELJESKELT, BIZONYKELT", "BizonylatFej", year).c_str());
+        sqlite3_stmt *st = scan.get();
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            sum += sqlite3_column_int64(st, 2);
+            for (int c : {0, 1, 3, 4}) sum += sqlite3_column_bytes(st, c) + (bareText(st, c) ? 1 : 0);
+        }
+    }
+    BareStatement scan(db, bareYearSelect(db, "NAPLOJEL, BIZONYSZAM, TARTOZIK, KOVETEL, FORINTOSSZ", "BizonylatTetelek", year).c_str());
+    sqlite3_stmt *st = scan.get();
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        sum += sqlite3_column_int64(st, 4);
+        for (int c = 0; c < 4; ++c) sum += sqlite3_column_bytes(st, c) + (bareText(st, c) ? 1 : 0);
+    }
+    return t.took();
+}
+
+// The totals of one account by month slot (1-12 the months, 15 the whole), debit and credit.
+using BareTotals = std::map<std::string, std::array<std::array<qint64, 16>, 2>>;
+
+// The accumulator's work for collect()'s settings, written plainly with the C API on the same
+// connection, reading what bareScan reads: the journals' kinds; one pass over the year's
+// voucher headers giving each voucher the month its lines count in (none when reversed; opening
+// journals January and closing ones December; the others the month of the performance date when
+// it and the voucher date lie in the open ranges, as the accumulator's defaults have them); one
+// pass over the year's lines adding each line's amount to its debit and its credit account in
+// its voucher's month and the whole (the voucher looked up when it changes, a missing header
+// read as cleared); then every account's totals to each prefix of it, written into the work
+// table as the accumulator writes them.
+Q_NEVER_INLINE Took bareCollect(sqlite3 *db, int year, BareTotals &totals)
+{
+    const Stopwatch t;
+    totals.clear();
+    std::map<std::string, int> kinds;
+    {
+        BareStatement journals(db, "SELECT NAPLOJEL, KEPTIPUS FROM main.Naplok WHERE EV=?");
+        journals.integer(1, year);
+        while (sqlite3_step(journals.get()) == SQLITE_ROW) kinds[bareText(journals.get(), 0)] = sqlite3_column_int(journals.get(), 1);
+    }
+    const std::string from = mv::dateToDbText(mv::nullDate()).toStdString(), to = mv::dateToDbText(mv::openEndDate()).toStdString();
+    const auto monthOf = [&](const std::string &journal, bool storno, const char *performance, const char *voucherDate) {
+        if (storno) return 0;
+        const auto kind = kinds.find(journal);
+        if (kind != kinds.end() && (kind->second == 5 || kind->second == 6)) return 1;
+        if (kind != kinds.end() && kind->second == 7) return 12;
+        if (performance < from || performance > to || voucherDate < from || voucherDate > to) return 0;
+        return std::atoi(performance + 5);
+    };
+    std::unordered_map<std::string, int> months;
+    std::string journal, key;
+    {
+        BareStatement heads(db, bareYearSelect(db, "NAPLOJEL, BIZONYSZAM, STORNO, TELJESKELT, BIZONYKELT", "BizonylatFej", year).c_str());
+        sqlite3_stmt *st = heads.get();
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            journal.assign(bareText(st, 0));
+            key.assign(journal).append(1, '\x1f').append(bareText(st, 1));
+            months[key] = monthOf(journal, sqlite3_column_int(st, 2) != 0, bareText(st, 3), bareText(st, 4));
+        }
+    }
+    std::unordered_map<std::string, std::array<std::array<qint64, 16>, 2>> accounts;
+    {
+        BareStatement lines(db, bareYearSelect(db, "NAPLOJEL, BIZONYSZAM, TARTOZIK, KOVETEL, FORINTOSSZ", "BizonylatTetelek", year).c_str());
+        sqlite3_stmt *st = lines.get();
+        std::string lastKey = "\x1f", account;
+        int month = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            journal.assign(bareText(st, 0));
+            key.assign(journal).append(1, '\x1f').append(bareText(st, 1));
+            if (key != lastKey) {
+                lastKey = key;
+                const auto it = months.find(key);
+                month = it != months.end() ? it->second : monthOf(journal, false, "1980-01-01", "1980-01-01");
+            }
+            if (month <= 0 || month >= 16) continue;
+            const qint64 units = sqlite3_column_int64(st, 4);
+            for (int side = 0; side < 2; ++side) {
+                account.assign(bareText(st, 2 + side));
+                std::array<qint64, 16> &sums = accounts[account][size_t(side)];
+                sums[size_t(month)] += units;
+                sums[15] += units;
+            }
+        }
+    }
+    // Each account (trimmed, at most 8 characters) and each trimmed prefix of it.
+    for (const auto &[account, sums] : accounts) {
+        std::string prefix = account.substr(0, 8);
+        for (;;) {
+            while (!prefix.empty() && prefix.back() == ' ') prefix.pop_back();
+            if (prefix.empty()) break;
+            auto &into = totals[prefix];
+            for (size_t side = 0; side < 2; ++side)
+                for (size_t m = 0; m < 16; ++m) into[side][m] += sums[side][m];
+            prefix.pop_back();
+        }
+    }
+    BareStatement clear(db, "DELETE FROM temp.SzlaGyujto WHERE EV=?");
+    clear.integer(1, year);
+    std::string insert = "INSERT INTO temp.SzlaGyujto (EV, SZAMLASZAM", values = "?, ?";
+    for (const char *side : {"TARTOZIK", "KOVETEL"})
+        for (int m = 0; m < 16; ++m) {
+            insert += std::string(", ") + side + std::to_string(m);
+            values += ", ?";
+        }
+    BareStatement row(db, (insert + ") VALUES (" + values + ")").c_str());
+    if (!bareExec(db, "BEGIN") || !clear.run()) return {};
+    for (const auto &[account, sums] : totals) {
+        row.integer(1, year);
+        row.text(2, account.c_str());
+        for (int side = 0; side < 2; ++side)
+            for (int m = 0; m < 16; ++m) row.integer(3 + side * 16 + m, sums[size_t(side)][size_t(m)]);
+        if (!row.run()) {
+            bareExec(db, "ROLLBACK");
+            return {};
+        }
+    }
+    if (!bareExec(db, "COMMIT")) return {};
+    return t.took();
+}
+
+// The accumulator over `year` as the reports run it (performance dates, every line in forints,
+// the work table written). With `totals` its totals are compared with those (a difference is
+// reported as wrong).
+Took collect(int year, const BareTotals *totals = nullptr)
 {
     TGyujtoHalmozo acc;
     acc.Year = year;
     bool cancelled = false;
-    QElapsedTimer t;
-    t.start();
-    if (!acc.Collect(1, cancelled)) return -1;
-    return t.nsecsElapsed() / 1e6;
+    const Stopwatch t;
+    if (!acc.Collect(1, cancelled)) return {};
+    const Took took = t.took();
+    if (totals) {
+        int differ = acc.Count() != int(totals->size()) ? 1 : 0;
+        for (const TSzamlaGyujtoRecord &r : acc.Accounts()) {
+            const auto it = totals->find(r.SZAMLASZAM.toStdString());
+            for (size_t m = 0; m < 16 && !differ; ++m)
+                if (it == totals->end() || r.TARTOZIK[m].units() != it->second[0][m] || r.KOVETEL[m].units() != it->second[1][m])
+                    differ = 1;
+        }
+        if (differ) reportWrong("the accumulator's %d accounts differ from the bare side's %d\n", acc.Count(), int(totals->size()));
+    }
+    return took;
 }
 
 // Stores `vouchers` vouchers through the layer and as many with the C API on the open company's
@@ -470,6 +643,74 @@ bool measureDeletes(TDGear &gear, int year, int first, int count, QTextStream &o
     return true;
 }
 
+// The accumulator over `lines` posting lines of 2004 beside the bare pass, the accumulator over
+// a trading year, and a user's deletes among that year's vouchers; the exit code of the run.
+int measureAccumulator(TDGear &gear, qint64 lines, QTextStream &out)
+{
+    sqlite3 *db = gear.database().handle();
+    if (lines <= 0) return benchWrong() ? 1 : 0;
+    if (!growVouchers(gear.database(), 2004, QStringLiteral("G"), (lines + 9) / 10, 10)) {
+        std::fprintf(stderr, "cannot add the posting lines: %s\n", qPrintable(gear.database().lastError().text));
+        return 1;
+    }
+    // The accumulator beside the C API reading the same headers and lines once (the floor),
+    // beside the lines alone, and beside the same totals written plainly with the C API; each
+    // the best of the rounds, taken in turns.
+    Took best, scan, lineScan, bare;
+    const auto keep = [](Took &into, Took t) {
+        if (into.wall < 0 || t.wall < into.wall) into.wall = t.wall;
+        if (into.cpu < 0 || t.cpu < into.cpu) into.cpu = t.cpu;
+    };
+    BareTotals totals;
+    for (int round = 0; round < 5; ++round) {
+        qint64 sum = 0;
+        const Took b = bareCollect(db, 2004, totals);
+        const Took c = collect(2004, &totals);
+        if (c.wall < 0 || b.wall < 0) {
+            std::fprintf(stderr, "collect failed\n");
+            return 1;
+        }
+        keep(best, c);
+        keep(bare, b);
+        keep(scan, bareScan(db, 2004, true, sum));
+        keep(lineScan, bareScan(db, 2004, false, sum));
+    }
+    const auto ms = [](double v) { return QString::number(v, 'f', 1); };
+    const auto ratio = [](double a, double b) { return QString::number(a / b, 'f', 2); };
+    out << "accumulate_1m_lines_ms " << ms(best.wall) << " ms\n";
+    out << "bare_scan_1m_lines_ms " << ms(scan.wall) << " ms\n";
+    out << "accumulate_scan_factor " << ratio(best.wall, scan.wall) << " ratio\n";
+    out << "bare_line_scan_1m_lines_ms " << ms(lineScan.wall) << " ms\n";
+    out << "accumulate_line_scan_factor " << ratio(best.wall, lineScan.wall) << " ratio\n";
+    out << "bare_accumulate_1m_lines_ms " << ms(bare.wall) << " ms\n";
+    out << "accumulate_bare_ratio " << ratio(best.wall, bare.wall) << " ratio\n";
+    out << "accumulate_1m_lines_cpu_ms " << ms(best.cpu) << " ms\n";
+    out << "bare_scan_1m_lines_cpu_ms " << ms(scan.cpu) << " ms\n";
+    out << "accumulate_scan_cpu_factor " << ratio(best.cpu, scan.cpu) << " ratio\n";
+    out << "bare_line_scan_1m_lines_cpu_ms " << ms(lineScan.cpu) << " ms\n";
+    out << "accumulate_line_scan_cpu_factor " << ratio(best.cpu, lineScan.cpu) << " ratio\n" << Qt::flush;
+
+    // A trading company's year: 330,000 vouchers of 3 lines.
+    if (!growVouchers(gear.database(), 2005, QStringLiteral("G"), benchSize(330000, 1000), 3)) {
+        std::fprintf(stderr, "cannot add the year's vouchers: %s\n", qPrintable(gear.database().lastError().text));
+        return 1;
+    }
+    double year = 1e18;
+    for (int round = 0; round < 3; ++round) {
+        const Took c = collect(2005);
+        if (c.wall < 0) {
+            std::fprintf(stderr, "collect failed\n");
+            return 1;
+        }
+        year = qMin(year, c.wall);
+    }
+    out << "accumulate_year_ms " << QString::number(year, 'f', 1) << " ms\n" << Qt::flush;
+
+    // A user's deletes among the year's vouchers (over 100,000 of them in the full run).
+    if (!measureDeletes(gear, 2005, 1, benchSize(400, 20), out)) return 1;
+    return benchWrong() ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -481,7 +722,7 @@ int main(int argc, char **argv)
     TDGear &gear = company.gear;
     QTextStream out(stdout);
     if (!company.open()) return 1;
-    sqlite3 *db = gear.database().handle();
+    if (vouchers <= 0) return measureAccumulator(gear, lines, out);
     const double walStore = measureStores(gear, vouchers, "", out);
     if (walStore < 0) return 1;
 
@@ -497,44 +738,11 @@ int main(int argc, char **argv)
     out << "rollback_over_wal_store " << QString::number(rollbackStore / walStore, 'f', 2) << " ratio\n" << Qt::flush;
     SetupData().HalozatiAdatok = false;
     if (!company.open()) return 1;
-    db = gear.database().handle();
 
     // The settled-voucher rule at a year's scale: its work follows the lines, not the year.
     for (const qint64 year : {qint64(benchSize(20000, 200)), qint64(benchSize(100000, 1000))})
         if (!measureSettlements(gear, year, {benchSize(300, 30), benchSize(2000, 200)}, out)) return 1;
     const int yearVouchers = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 0;
     if (yearVouchers > 0 && !measureYearStore(gear, yearVouchers, out)) return 1;
-    if (lines <= 0) return benchWrong() ? 1 : 0;
-
-    if (!growVouchers(gear.database(), 2004, QStringLiteral("G"), (lines + 9) / 10, 10)) {
-        std::fprintf(stderr, "cannot add the posting lines: %s\n", qPrintable(gear.database().lastError().text));
-        return 1;
-    }
-    double collect = 1e18, scan = 1e18;
-    for (int round = 0; round < 3; ++round) {
-        qint64 sum = 0;
-        const double c = collectMs(2004);
-        if (c < 0) {
-            std::fprintf(stderr, "collect failed\n");
-            return 1;
-        }
-        collect = qMin(collect, c);
-        scan = qMin(scan, bareScanMs(db, sum));
-    }
-    out << "accumulate_1m_lines_ms " << QString::number(collect, 'f', 1) << " ms\n";
-    out << "bare_scan_1m_lines_ms " << QString::number(scan, 'f', 1) << " ms\n";
-    out << "accumulate_scan_factor " << QString::number(collect / scan, 'f', 2) << " ratio\n" << Qt::flush;
-
-    // A trading company's year: 330,000 vouchers of 3 lines.
-    if (!growVouchers(gear.database(), 2005, QStringLiteral("G"), benchSize(330000, 1000), 3)) {
-        std::fprintf(stderr, "cannot add the year's vouchers: %s\n", qPrintable(gear.database().lastError().text));
-        return 1;
-    }
-    double year = 1e18;
-    for (int round = 0; round < 3; ++round) year = qMin(year, collectMs(2005));
-    out << "accumulate_year_ms " << QString::number(year, 'f', 1) << " ms\n" << Qt::flush;
-
-    // A user's deletes among the year's vouchers (over 100,000 of them in the full run).
-    if (!measureDeletes(gear, 2005, 1, benchSize(400, 20), out)) return 1;
-    return benchWrong() ? 1 : 0;
+    return measureAccumulator(gear, lines, out);
 }

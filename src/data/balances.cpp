@@ -592,12 +592,19 @@ bool TGyujtoHalmozo::loadVoucherMonths(CompanyDatabase &db, int DateKind, Vouche
     // is of the year.
     bool yearTest = false;
     if (!needsYearTest(db, table, Year, yearTest)) return false;
-    // The chosen date is read once: the performance and voucher dates are read anyway.
-    const int dateAt = DateKind == 0 ? 6 : DateKind == 2 ? 7 : 5;
+    // Only what the rule reads: the year when every year counts (else each header read is of
+    // Year), the automatic kind when one is left out; the chosen date once (the performance and
+    // voucher dates are read anyway).
+    const bool readYear = Year == 9999;
+    const bool readAutomatic = out.excluded != -1;
+    const int stornoAt = readYear ? 3 : 2, performanceAt = stornoAt + (readAutomatic ? 2 : 1);
+    const int dateAt = DateKind == 0 ? performanceAt + 1 : DateKind == 2 ? performanceAt + 2 : performanceAt;
     // "+" keeps the year off the index: a walk of the whole table is cheaper than index
     // look-ups when most rows are of the year.
-    RawStatement heads(db, QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM, STORNO, AUTOMATA, TELJESKELT, BIZONYKELT%1 FROM %2%3")
-                               .arg(DateKind == 2 ? QStringLiteral(", AFADATUM") : QString(), table,
+    RawStatement heads(db, QStringLiteral("SELECT %1NAPLOJEL, BIZONYSZAM, STORNO, %2TELJESKELT, BIZONYKELT%3 FROM %4%5")
+                               .arg(readYear ? QStringLiteral("EV, ") : QString(),
+                                    readAutomatic ? QStringLiteral("AUTOMATA, ") : QString(),
+                                    DateKind == 2 ? QStringLiteral(", AFADATUM") : QString(), table,
                                     yearTest ? QStringLiteral(" WHERE +EV=?") : QString()));
     if (!heads.isValid()) return false;
     if (yearTest) heads.bind(0, {Year});
@@ -606,24 +613,27 @@ bool TGyujtoHalmozo::loadVoucherMonths(CompanyDatabase &db, int DateKind, Vouche
     const qint64 rows = db.scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM %1").arg(table), {}, &ok).toLongLong();
     if (!ok) return false;
     out.heads.reserve(size_t(std::clamp<qint64>(rows, 0, 50000000)));
+    const int journalAt = readYear ? 1 : 0;
     int rc;
     while ((rc = heads.step()) == 1) {
-        const qint64 year = heads.integer(0);
-        const std::string_view journal = heads.bytes(1);
-        const int month = out.rule(year, journal, heads.integer(3) != 0, heads.integer(4), heads.bytes(5), heads.bytes(6),
-                                   heads.bytes(dateAt));
-        out.addHead(year, journal, heads.bytes(2), month);
+        const qint64 year = readYear ? heads.integer(0) : Year;
+        const std::string_view journal = heads.bytes(journalAt);
+        const int month = out.rule(year, journal, heads.integer(stornoAt) != 0, readAutomatic ? heads.integer(stornoAt + 1) : 0,
+                                   heads.bytes(performanceAt), heads.bytes(performanceAt + 1), heads.bytes(dateAt));
+        out.addHead(year, journal, heads.bytes(journalAt + 1), month);
     }
     return rc == 0;
 }
 
 // The SELECT of the line walk, in stored order, and its values; yearTest: the lines of other
-// years than Year are left out.
+// years than Year are left out. The year leads the columns only when every year counts (the
+// journal, the number, both accounts and the amount follow).
 QString TGyujtoHalmozo::linesSql(bool yearTest, QVariantList &binds) const
 {
     const bool foreign = !Currency.isEmpty() && Currency != u"FT" && Currency != u"HUF";
-    QString sql = QStringLiteral("SELECT EV, NAPLOJEL, BIZONYSZAM, TARTOZIK, KOVETEL, %1 FROM %2 WHERE 1")
-                      .arg(foreign ? QStringLiteral("DEVIZAOSZ2") : QStringLiteral("FORINTOSSZ"),
+    QString sql = QStringLiteral("SELECT %1NAPLOJEL, BIZONYSZAM, TARTOZIK, KOVETEL, %2 FROM %3 WHERE 1")
+                      .arg(Year == 9999 ? QStringLiteral("EV, ") : QString(),
+                           foreign ? QStringLiteral("DEVIZAOSZ2") : QStringLiteral("FORINTOSSZ"),
                            tableSql(QStringLiteral("BizonylatTetelek")));
     if (yearTest) {
         sql += QStringLiteral(" AND +EV=?");
@@ -668,6 +678,10 @@ bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
     // the year.
     bool yearTest = false;
     if (!needsYearTest(*db, lines, Year, yearTest)) return false;
+    // The year is read only when every year counts (else each line read is of Year); `at` is
+    // the column of the journal.
+    const bool readYear = Year == 9999;
+    const int at = readYear ? 1 : 0;
     QVariantList binds;
     RawStatement st(*db, linesSql(yearTest, binds));
     if (!st.isValid()) return false;
@@ -701,8 +715,8 @@ bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
             if (!keepGoing(Cancelled, step, steps)) return false;
             sinceAsked.restart();
         }
-        const qint64 year = st.integer(0);
-        const std::string_view journal = st.bytes(1), number = st.bytes(2);
+        const qint64 year = readYear ? st.integer(0) : Year;
+        const std::string_view journal = st.bytes(at), number = st.bytes(at + 1);
         if (year != lastYear || number != lastNumber || journal != lastJournal) {
             lastYear = year;
             lastJournal.assign(journal);
@@ -710,9 +724,9 @@ bool TGyujtoHalmozo::Collect(int DateKind, bool &Cancelled)
             month = months.monthOf(year, journal, number);
         }
         if (month <= 0 || month >= 16) continue;
-        const qint64 units = st.integer(5);
-        sides[0].add(st.bytes(3), month, units);
-        sides[1].add(st.bytes(4), month, units);
+        const qint64 units = st.integer(at + 4);
+        sides[0].add(st.bytes(at + 2), month, units);
+        sides[1].add(st.bytes(at + 3), month, units);
     }
     if (rc < 0) {
         if (within.stopped()) Cancelled = true;

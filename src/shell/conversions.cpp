@@ -224,7 +224,9 @@ bool IsTextBetween(const QString &bound1, const QString &value, const QString &b
     const bool firstIsLarger = QString::compare(bound1, bound2) > 0;
     const QString &low = firstIsLarger ? bound2 : bound1;
     const QString &high = firstIsLarger ? bound1 : bound2;
-    QCollator collator{QLocale(QLocale::Hungarian, QLocale::Hungary)};
+    // One collator for every call: making one costs more than many comparisons, and a
+    // collection tests each of its accounts.
+    static thread_local const QCollator collator{QLocale(QLocale::Hungarian, QLocale::Hungary)};
     return collator.compare(value, low) >= 0 && collator.compare(value, high) <= 0;
 }
 

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <array>
+
 namespace {
 
 // Stores a voucher of 2004 in the journal with its lines, each line given as
@@ -321,6 +323,64 @@ private slots:
         acc.GetAccount(QStringLiteral("311"), rec);
         for (int m = 1; m <= 12; ++m) QCOMPARE(rec.TARTOZIK[m], m == month ? Money::fromInt(5) : Money());   // 50000 / 10000
         QCOMPARE(rec.TARTOZIK[15], Money::fromInt(5));
+    }
+
+    // The walks read only the columns a collection's settings need (the year when every year
+    // counts, the automatic kind when one is left out, the chosen date); every combination of
+    // the year (one or all), the excluded automatic kind and the chosen date, over a table of
+    // one year and one of two, against the rule worked over the vouchers below.
+    void everyCombinationOfYearExclusionAndDate_data()
+    {
+        QTest::addColumn<bool>("otherYear");
+        QTest::newRow("2004 alone") << false;
+        QTest::newRow("2004 beside 2005") << true;
+    }
+    void everyCombinationOfYearExclusionAndDate()
+    {
+        QFETCH(bool, otherYear);
+        // Each voucher: year, number, automatic kind, the months of its voucher, performance and
+        // VAT dates, and its one line's forints (311 debit, 911 credit).
+        struct Voucher { int year; const char *number; int automatic; int months[3]; qint64 forints; };
+        QList<Voucher> vouchers = {{2004, "1", 0, {2, 3, 4}, 5}, {2004, "2", 2, {5, 6, 7}, 70}, {2004, "3", 1, {8, 9, 10}, 900}};
+        if (otherYear) vouchers.append({2005, "1", 0, {1, 11, 12}, 3000});
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        for (const Voucher &v : std::as_const(vouchers)) {
+            const auto date = [&](int i) { return QStringLiteral("%1-%2-15").arg(v.year).arg(v.months[i], 2, 10, QLatin1Char('0')); };
+            QVERIFY(f.db().exec("INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, BIZONYKELT, TELJESKELT, AFADATUM, AUTOMATA) "
+                                "VALUES (?, 'VE', ?, ?, ?, ?, ?)",
+                                {v.year, QString::fromLatin1(v.number), date(0), date(1), date(2), v.automatic}));
+            QVERIFY(f.db().exec("INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, KOVETEL, "
+                                "FORINTOSSZ) VALUES (?, 'VE', ?, 1, '311', '911', ?)",
+                                {v.year, QString::fromLatin1(v.number), v.forints * 10000}));
+        }
+        for (const int year : {2004, 9999})
+            for (const int excluded : {-1, 1, 2})
+                for (const int dateKind : {0, 1, 2}) {
+                    const QByteArray which = QStringLiteral("year %1, excluded %2, date kind %3").arg(year).arg(excluded).arg(dateKind).toUtf8();
+                    // The rule: a voucher of the year (any with 9999) counts unless of the
+                    // excluded kind, in the month of its chosen date (0 the voucher date, 2 the
+                    // VAT date, 1 the performance date).
+                    std::array<Money, 16> expected{};
+                    for (const Voucher &v : std::as_const(vouchers)) {
+                        if ((year != 9999 && v.year != year) || (excluded != -1 && v.automatic == excluded)) continue;
+                        const int month = v.months[dateKind == 0 ? 0 : dateKind == 2 ? 2 : 1];
+                        expected[size_t(month)] += Money::fromInt(v.forints);
+                        expected[15] += Money::fromInt(v.forints);
+                    }
+                    TGyujtoHalmozo acc;
+                    acc.Year = year;
+                    acc.ExcludedAutomatic = excluded;
+                    bool cancelled = false;
+                    QVERIFY2(acc.Collect(dateKind, cancelled), which.constData());
+                    TSzamlaGyujtoRecord debit, credit;
+                    acc.GetAccount(QStringLiteral("3"), debit);
+                    acc.GetAccount(QStringLiteral("911"), credit);
+                    for (size_t m = 0; m < 16; ++m) {
+                        QVERIFY2(debit.TARTOZIK[m] == expected[m], (which + " month " + QByteArray::number(qulonglong(m))).constData());
+                        QVERIFY2(credit.KOVETEL[m] == expected[m], (which + " month " + QByteArray::number(qulonglong(m))).constData());
+                    }
+                }
     }
 
     void lineWithoutHeaderCountsAsCleared()
