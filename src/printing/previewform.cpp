@@ -353,6 +353,8 @@ void TPreviewForm::SavedListsAction()
         OnSavedLists(this, m_listsButton);
         return;
     }
+    // The lists as the index holds them now: what the user picks from is what is asked on.
+    m_savedLists->Menu().Reload();
     QMenu menu(this);
     for (const TParametersGroupMenu::MenuEntry &entry : m_savedLists->Menu().MenuEntries()) {
         if (entry.IsSeparator) {
@@ -379,17 +381,28 @@ void TPreviewForm::SavedListItem(int Tag, const QString &Caption)
         TParametersSaveDialog dialog(menu.GroupWord, menu.NoDefault, this);
         if (dialog.exec() != QDialog::Accepted || dialog.Name().trimmed().isEmpty())
             return;
-        if (m_savedLists->SaveAs(dialog.Name()).isEmpty() && !m_savedLists->LastError().isEmpty())
-            ShowError(m_savedLists->LastError(), QStringLiteral("Hiba"));
+        if (m_savedLists->SaveAs(dialog.Name()).isEmpty())
+            reportSavedListRefusal();
         return;
     }
     const QString name = QString(Caption).remove(QLatin1Char('&')).trimmed();
+    // The list as the menu showed it: the change or deletion the dialog asks about is made only
+    // while it still stands so.
+    const TParameterGroupState seen = menu.SeenState(name);
     TParametersGroupDialog dialog(menu.GroupWord, false, menu.NoDefault, menu.ModifyOnly, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const bool done = dialog.Action() == TParametersGroupMenu::ActionDelete ? m_savedLists->Delete(name)
-                                                                             : m_savedLists->Modify(name);
-    if (!done && !m_savedLists->LastError().isEmpty())
+    const bool done = dialog.Action() == TParametersGroupMenu::ActionDelete ? m_savedLists->Delete(name, seen)
+                                                                             : m_savedLists->Modify(name, seen);
+    if (!done)
+        reportSavedListRefusal();
+}
+
+void TPreviewForm::reportSavedListRefusal()
+{
+    if (!m_savedLists->ChangedMeanwhile().isEmpty())
+        ShowMessageNo(9005, m_savedLists->ChangedMeanwhile());
+    else if (!m_savedLists->LastError().isEmpty())
         ShowError(m_savedLists->LastError(), QStringLiteral("Hiba"));
 }
 

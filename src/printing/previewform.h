@@ -70,6 +70,9 @@ protected:
     void done(int result) override;
 
 private:
+    // What refused the last saved-list operation: 9005 naming a list another desk changed,
+    // deleted or saved since its question, else the error.
+    void reportSavedListRefusal();
     void updateControls();
     void fitPageLabel(int count);
     void scrollToHit();

@@ -6,21 +6,27 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 TParametersINIClass::TParametersINIClass(const QString &FileName)
     : m_fileName(FileName)
 {
-    const QString folder = QFileInfo(FileName).absolutePath();
+    readFile();
+    RefreshGroups();
+}
+
+void TParametersINIClass::readFile()
+{
+    const QString folder = QFileInfo(m_fileName).absolutePath();
     if (mv::entryKind(folder) == mv::EntryKind::Link) {
         // Neither read nor written, nor a folder made through it.
         m_folderRefused = QStringLiteral("A(z) %1 helyén hivatkozás áll, nem mappa.").arg(QDir::toNativeSeparators(folder));
-        RefreshGroups();
+        m_ini = IniFile();
         return;
     }
     // Reading makes nothing: the folder is made by the first write.
     m_ini.setLinksRefused(true);
-    m_ini.load(FileName);
-    RefreshGroups();
+    m_ini.load(m_fileName);
 }
 
 namespace {
@@ -54,9 +60,86 @@ QString TParametersINIClass::GroupNameRefusal(const QString &Name)
     return QString();
 }
 
-void TParametersINIClass::flush()
+QString TParameterGroupState::identity() const
 {
-    if (!m_ini.isModified()) return;
+    for (const auto &kv : values)
+        if (kv.first == TParametersINIClass::IdentityKey) return kv.second;
+    return QString();
+}
+
+TParameterGroupState TParametersINIClass::GroupStateIn(const IniFile &Ini, const QString &Name)
+{
+    TParameterGroupState state;
+    if (Name.trimmed().isEmpty() || !Ini.sectionExists(Name)) return state;
+    state.exists = true;
+    for (const QString &key : Ini.keys(Name)) state.values.append({key.toUpper(), Ini.readString(Name, key)});
+    return state;
+}
+
+TParameterGroupState TParametersINIClass::GroupState(const QString &Name) const { return GroupStateIn(m_ini, Name); }
+
+TParameterGroupState TParametersINIClass::SeenState(const QString &Name) const
+{
+    const QString name = QString(Name).remove(u'&').trimmed();
+    if (!m_rememberedName.isEmpty() && m_rememberedName.compare(name, Qt::CaseInsensitive) == 0) return m_remembered;
+    return GroupState(name);
+}
+
+void TParametersINIClass::remember(const QString &Name)
+{
+    m_rememberedName = Name;
+    m_remembered = GroupState(Name);
+}
+
+void TParametersINIClass::Reload()
+{
+    if (!m_folderRefused.isEmpty() || m_ini.isModified()) return;
+    readFile();
+    RefreshGroups();
+}
+
+namespace {
+
+// A new random mark for a group's identity or a save.
+QString freshMark()
+{
+    return QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
+}
+
+} // namespace
+
+IniFile::DiskCheck TParametersINIClass::asSeen(const QString &Name, const TParameterGroupState *Seen, bool Erasing)
+{
+    return [this, Name, Erasing, seen = Seen ? std::optional<TParameterGroupState>(*Seen) : std::nullopt](const IniFile &onDisk) {
+        const TParameterGroupState now = GroupStateIn(onDisk, Name);
+        if (Erasing) m_lastErased = now;
+        if (seen && now != *seen) {
+            // A group gone, or another one made under its name (its identity differs), was
+            // deleted; one standing with its identity was changed. A group asked about as new
+            // that stands now was saved by another desk.
+            const QString what = ItemWord();
+            if (!seen->exists)
+                m_changedMeanwhile = QStringLiteral("(%1: %2 - a kérdés óta egy másik munkahelyen ilyen néven mentettek egyet; "
+                                                    "nem változott semmi.)").arg(what, Name);
+            else
+                m_changedMeanwhile = ChangedSinceQuestionDetail(
+                    what, Name, !now.exists || (!seen->identity().isEmpty() && now.identity() != seen->identity()));
+            return false;
+        }
+        if (!Erasing && OnCheckSave) {
+            const QString refusal = OnCheckSave(onDisk);
+            if (!refusal.isEmpty()) {
+                m_changedMeanwhile = refusal;
+                return false;
+            }
+        }
+        return true;
+    };
+}
+
+void TParametersINIClass::flush(const IniFile::DiskCheck &check)
+{
+    if (m_flushHeld > 0 || !m_ini.isModified()) return;
     if (!m_folderRefused.isEmpty()) {
         m_ini = IniFile();
         m_lastWriteOk = false;
@@ -65,12 +148,13 @@ void TParametersINIClass::flush()
     }
     // The folder of a company open read-only is not added to.
     if (!RefusedInCompanyFolder(m_fileName, TDataChange::RememberedFile)) mv::makeFolderPath(QFileInfo(m_fileName).absolutePath(), nullptr);
-    m_lastWriteOk = m_ini.saveChangedKeys();
+    m_lastWriteOk = m_ini.saveChangedKeys(check);
     // What could not be written is dropped, not kept for the next write: it would land there
     // later, out of the step it belonged to (a saved list's keys naming a file never written).
+    // The groups are then as the file holds them now.
     if (!m_lastWriteOk) {
-        const QString why = m_ini.errorString();
-        m_ini.load(m_fileName);
+        const QString why = m_changedMeanwhile.isEmpty() ? m_ini.errorString() : m_changedMeanwhile;
+        readFile();
         m_lastWriteError = why;
     }
 }
@@ -79,6 +163,8 @@ void TParametersINIClass::clearWriteFailure()
 {
     m_lastWriteOk = true;
     m_lastWriteError.clear();
+    m_changedMeanwhile.clear();
+    m_lastErased = TParameterGroupState();
 }
 
 QString TParametersINIClass::ReadGroupValue(const QString &Group, const QString &Key, const QString &Default) const
@@ -94,15 +180,44 @@ void TParametersINIClass::applyDefaultMark(const QString &Name, bool AsDefault)
         SetDefaultGroupName(QString());
 }
 
-bool TParametersINIClass::SaveGroup(const QString &Name, bool AsDefault)
+bool TParametersINIClass::SaveGroup(const QString &Name, bool AsDefault) { return saveGroup(Name, AsDefault, nullptr); }
+
+bool TParametersINIClass::SaveGroup(const QString &Name, bool AsDefault, const TParameterGroupState &Seen)
+{
+    return saveGroup(Name, AsDefault, &Seen);
+}
+
+bool TParametersINIClass::saveGroup(const QString &Name, bool AsDefault, const TParameterGroupState *Seen)
 {
     if (!IsUsableGroupName(Name)) return false;
     clearWriteFailure();
+    m_abandoned = false;
+    // The group's identity as it was seen (a save over the group keeps it, even where the owner
+    // rewrites the group whole); a new group, or one of an older file, gets one now.
+    QString identity = Seen ? Seen->identity() : GroupState(Name).identity();
+    if (identity.isEmpty()) identity = freshMark();
     m_currentGroup = Name;
+    // Everything the save writes goes into the file in one write.
+    ++m_flushHeld;
     if (OnBeforeSave) OnBeforeSave();
-    applyDefaultMark(Name, AsDefault);
-    flush();
+    if (!m_abandoned) {
+        m_ini.writeString(Name, IdentityKey, identity);
+        m_ini.writeString(Name, SaveMarkKey, freshMark());
+        applyDefaultMark(Name, AsDefault);
+    }
+    --m_flushHeld;
+    if (m_abandoned) {
+        readFile();
+        RefreshGroups();
+        return false;
+    }
+    flush(asSeen(Name, Seen, false));
     RefreshGroups();
+    if (!m_lastWriteOk) {
+        if (!m_changedMeanwhile.isEmpty() && m_rememberedName.compare(Name, Qt::CaseInsensitive) == 0) m_rememberedName.clear();
+        return false;
+    }
+    remember(Name);
     m_currentGroup = Name;
     return true;
 }
@@ -115,23 +230,34 @@ bool TParametersINIClass::LoadGroup(const QString &Name, bool AsDefault)
     applyDefaultMark(Name, AsDefault);
     flush();
     RefreshGroups();
+    // What the owner reads now is what its user sees: a save over the group or its deletion
+    // compares the file with this.
+    remember(Name);
     m_currentGroup = Name;
     if (OnAfterLoad) OnAfterLoad();
     return true;
 }
 
-bool TParametersINIClass::DeleteGroup(const QString &Name)
+bool TParametersINIClass::DeleteGroup(const QString &Name) { return deleteGroup(Name, nullptr); }
+
+bool TParametersINIClass::DeleteGroup(const QString &Name, const TParameterGroupState &Seen) { return deleteGroup(Name, &Seen); }
+
+bool TParametersINIClass::deleteGroup(const QString &Name, const TParameterGroupState *Seen)
 {
     if (!IsUsableGroupName(Name)) return false;
     clearWriteFailure();
     m_currentGroup = Name;
     if (OnDelete) OnDelete();
     m_currentGroup.clear();
+    // The erasure and the default mark go in one write.
+    ++m_flushHeld;
     m_ini.eraseSection(Name);
     if (DefaultGroupName().compare(Name, Qt::CaseInsensitive) == 0) SetDefaultGroupName(QString());
-    flush();
+    --m_flushHeld;
+    flush(asSeen(Name, Seen, true));
     RefreshGroups();
-    return true;
+    if (m_rememberedName.compare(Name, Qt::CaseInsensitive) == 0) m_rememberedName.clear();
+    return m_lastWriteOk || m_changedMeanwhile.isEmpty();
 }
 
 void TParametersINIClass::RefreshGroups()
@@ -235,22 +361,25 @@ QString TParametersGroupMenu::SaveAsNew(const QString &Name, bool AsDefault)
 {
     const QString base = Name.trimmed();
     if (!IsUsableGroupName(base) || !GroupNameRefusal(base).isEmpty()) return QString();
+    // The name is made free against the groups the file holds now, not those read earlier.
+    Reload();
     QString name = base;
     for (int n = 1; !FindGroup(name).isEmpty(); ++n) {
         if (n > MaxDuplicateSuffix) return QString();
         name = QStringLiteral("%1 (%2)").arg(base).arg(n);
     }
     Operation = OpSaveNew;
-    SaveGroup(name, false);
-    Saved = true;
+    // A new group: none of its name may stand in the file when it is written.
+    const bool saved = SaveGroup(name, AsDefault && !NoDefault, TParameterGroupState());
     Operation = OpNone;
-    if (AsDefault && !NoDefault) SetDefaultGroupName(name);
-    RefreshGroups();
+    if (!saved) return QString();
+    Saved = true;
     m_currentGroup = name;
     return name;
 }
 
-bool TParametersGroupMenu::RunGroupAction(const QString &Caption, GroupAction Action, bool AsDefault)
+bool TParametersGroupMenu::RunGroupAction(const QString &Caption, GroupAction Action, bool AsDefault,
+                                          const TParameterGroupState *Seen)
 {
     const QString name = QString(Caption).remove(u'&').trimmed();
     if (name.isEmpty()) return false;
@@ -264,12 +393,12 @@ bool TParametersGroupMenu::RunGroupAction(const QString &Caption, GroupAction Ac
         break;
     case ActionModify:
         Operation = OpModify;
-        done = SaveGroup(name, AsDefault);
+        done = SaveGroup(name, AsDefault, Seen ? *Seen : SeenState(name));
         Saved = Saved || done;
         break;
     case ActionDelete:
         Operation = OpDelete;
-        done = DeleteGroup(name);
+        done = DeleteGroup(name, Seen ? *Seen : SeenState(name));
         break;
     }
     Operation = OpNone;

@@ -14,11 +14,30 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+
+// A group as it stands in its file: its keys (upper case) and values in the order written, or
+// none. What a question about a group was asked on, and what a write compares with the file
+// under its lock.
+struct TParameterGroupState {
+    bool exists = false;
+    QList<QPair<QString, QString>> values;
+    bool operator==(const TParameterGroupState &) const = default;
+    // The group's identity: written when the group is made, kept by every save over it; empty
+    // for a group of an older file until its next save.
+    QString identity() const;
+};
 
 class TParametersINIClass {
 public:
     static inline const QString ReservedSection = QStringLiteral("BelsoParameter");
     static inline const QString DefaultGroupKey = QStringLiteral("DefaultGroupName");
+    // Keys every save writes into its group: the group's identity (made with the group, kept by
+    // saves over it) and the save's own mark (new at every save), so a group deleted and made
+    // again under its name, or saved again with the same values, is never taken for the one a
+    // question was asked on.
+    static inline const QString IdentityKey = QStringLiteral("CSOPORTAZON");
+    static inline const QString SaveMarkKey = QStringLiteral("MENTESAZON");
 
     // Creates the file's folder when missing and reads the groups. A file that is a symbolic
     // link, or that lies in a folder that is one, is neither read nor written: the groups saved
@@ -37,14 +56,42 @@ public:
     static QString GroupNameRefusal(const QString &Name);
 
     // CurrentGroup := Name; OnBeforeSave (the owner writes with WriteValue); the default mark
-    // is set (AsDefault) or removed when it named this group; the file is written. False, with
-    // nothing done, for a name that is not usable.
+    // is set (AsDefault) or removed when it named this group; the file is written once, with
+    // everything the save wrote. False, with nothing done, for a name that is not usable, and
+    // when the owner abandoned the save (AbandonSave), nothing written.
     virtual bool SaveGroup(const QString &Name, bool AsDefault);
+    // The same only while the group stands in the file as `Seen` (a group not there: none of
+    // that name may stand there), compared under the file's lock: otherwise nothing is written,
+    // false, and ChangedMeanwhile() says what another desk did.
+    bool SaveGroup(const QString &Name, bool AsDefault, const TParameterGroupState &Seen);
     // CurrentGroup := Name; the default mark as in SaveGroup; OnAfterLoad (the owner reads with
     // ReadValue). False, with nothing done, for a name that is not usable.
     virtual bool LoadGroup(const QString &Name, bool AsDefault);
     // OnDelete, then the section is erased and a default mark naming it removed.
     virtual bool DeleteGroup(const QString &Name);
+    // The same only while the group stands in the file as `Seen`, compared under the file's
+    // lock: a group changed, deleted, or deleted and made again meanwhile stays, false, and
+    // ChangedMeanwhile() says so.
+    bool DeleteGroup(const QString &Name, const TParameterGroupState &Seen);
+    // The group as this object holds it (what its menu shows), or as it was loaded or saved
+    // here last: what a question about the group is asked on.
+    TParameterGroupState SeenState(const QString &Name) const;
+    TParameterGroupState GroupState(const QString &Name) const;
+    static TParameterGroupState GroupStateIn(const IniFile &Ini, const QString &Name);
+    // The groups read again as the file holds them now (before a menu of them is shown).
+    void Reload();
+    // Called by OnBeforeSave: the save writes nothing.
+    void AbandonSave() { m_abandoned = true; }
+    // When the last save or deletion was refused because another desk changed, deleted or made
+    // the group since the question: the detail of message 9005 naming it; empty otherwise.
+    QString ChangedMeanwhile() const { return m_changedMeanwhile; }
+    // The group the last deletion erased, as the file held it under the lock.
+    const TParameterGroupState &LastErased() const { return m_lastErased; }
+    // A further check of a save, shown the file as it is under its lock (a saved list's file
+    // name taken by another group meanwhile): a text refuses the save with it.
+    std::function<QString(const IniFile &OnDisk)> OnCheckSave;
+    // What the messages call a group ("Paraméterek", "Lista").
+    virtual QString ItemWord() const { return QStringLiteral("Paraméterek"); }
     // CurrentGroup cleared; Groups := the sections of the file but the reserved one.
     virtual void RefreshGroups();
 
@@ -85,8 +132,15 @@ public:
 
 protected:
     void applyDefaultMark(const QString &Name, bool AsDefault);
-    void flush();
+    void flush(const IniFile::DiskCheck &check = {});
     void clearWriteFailure();
+    bool saveGroup(const QString &Name, bool AsDefault, const TParameterGroupState *Seen);
+    bool deleteGroup(const QString &Name, const TParameterGroupState *Seen);
+    // The check of a write over `Name` as seen (none: no comparison), noting what it found.
+    IniFile::DiskCheck asSeen(const QString &Name, const TParameterGroupState *Seen, bool Erasing);
+    void remember(const QString &Name);
+    // Reads the file, unless its folder is a link (then nothing is read and every write refused).
+    void readFile();
 
     QString m_currentGroup;
 
@@ -98,6 +152,13 @@ private:
     QString m_lastWriteError;
     // Why the file's folder is refused (a link); empty when it is not.
     QString m_folderRefused;
+    int m_flushHeld = 0;
+    bool m_abandoned = false;
+    QString m_changedMeanwhile;
+    TParameterGroupState m_lastErased;
+    // The group last loaded or saved here and how it stood then.
+    QString m_rememberedName;
+    TParameterGroupState m_remembered;
 };
 
 // The groups as a menu: what the popup menu shows and the operations its dialogs run, without
@@ -124,14 +185,19 @@ public:
     QList<MenuEntry> MenuEntries() const;
 
     // Saves the owner's values under a new name: trimmed; an unusable name saves nothing; an
-    // existing name gets the first free " (1)", " (2)" ... suffix, none beyond 99. Then
+    // existing name (in the file as it is now) gets the first free " (1)", " (2)" ... suffix,
+    // none beyond 99; a group of the chosen name saved by another desk before the write
+    // refuses it (ChangedMeanwhile()). Then
     // Operation 2 during the save, Saved set, and the default mark when AsDefault (unless
     // NoDefault). The name the group was saved under, empty when nothing was saved.
     QString SaveAsNew(const QString &Name, bool AsDefault);
     // What the group dialog runs on OK: load (Operation 1), modify (Operation 3, Saved set) or
     // delete (Operation 4). The name is the menu caption without "&", trimmed. False when
-    // nothing ran.
-    bool RunGroupAction(const QString &Caption, GroupAction Action, bool AsDefault);
+    // nothing ran. A modify or delete writes only while the group stands as `Seen` (by
+    // default SeenState() now; see SaveGroup and DeleteGroup).
+    bool RunGroupAction(const QString &Caption, GroupAction Action, bool AsDefault,
+                        const TParameterGroupState *Seen = nullptr);
+    QString ItemWord() const override { return GroupWord; }
 
     bool Saved = false;
     quint8 Operation = OpNone;

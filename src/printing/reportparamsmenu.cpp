@@ -143,6 +143,8 @@ void TParametersPopupMenuClass::RefreshGroups()
 void TParametersPopupMenuClass::Popup(int X, int Y, QWidget *Control)
 {
     Saved = false;
+    // The groups as the file holds them now: what the user picks from is what is asked on.
+    Reload();
     QPoint at(X, Y);
     if (Control) at = Control->mapToGlobal(QPoint(Control->width() / 2, Control->height()));
     m_menu->popup(at);
@@ -159,18 +161,23 @@ void TParametersPopupMenuClass::RunSaveDialog(QWidget *parent)
 
 void TParametersPopupMenuClass::reportWriteFailure()
 {
-    // The parameters file could not be written (what stands in its place, a lock another
-    // program keeps): said, rather than the values seeming saved.
-    if (!LastWriteOk()) ShowError(LastWriteError(), QStringLiteral("Hiba"));
+    // Another desk changed, deleted or made the group since the question: nothing was written,
+    // and the group is named. The parameters file could not be written (what stands in its
+    // place, a lock another program keeps): said, rather than the values seeming saved.
+    if (!ChangedMeanwhile().isEmpty()) ShowMessageNo(9005, ChangedMeanwhile());
+    else if (!LastWriteOk()) ShowError(LastWriteError(), QStringLiteral("Hiba"));
 }
 
 void TParametersPopupMenuClass::RunGroupDialog(const QString &Caption, QWidget *parent)
 {
     const QString name = QString(Caption).remove(u'&').trimmed();
+    // The group as the menu showed it, or as loaded here: a save over it or its deletion is
+    // made only while it still stands so.
+    const TParameterGroupState seen = SeenState(name);
     TParametersGroupDialog dialog(GroupWord, DefaultGroupName().compare(name, Qt::CaseInsensitive) == 0, NoDefault,
                                   ModifyOnly, parent);
     if (dialog.exec() == QDialog::Accepted) {
-        RunGroupAction(Caption, dialog.Action(), dialog.AsDefault());
+        RunGroupAction(Caption, dialog.Action(), dialog.AsDefault(), &seen);
         reportWriteFailure();
     }
 }

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -282,6 +283,7 @@ bool TEditorForm::OpenFile(const QString &fileName, bool editable, bool copyDefa
         }
     }
     m_editable = editable;
+    rememberFile();
     Editor->setReadOnly(!editable);
     SaveAction->setEnabled(editable);
     PasteAction->setEnabled(editable);
@@ -301,13 +303,36 @@ bool TEditorForm::Save()
         m_saveRefused = true;
         return false;
     }
+    // The file as it stands now must be the one this editor read or last saved.
+    QByteArray now;
+    const mv::UserFileResult read = mv::readUserFile(m_fileName, &now, {});
+    const bool there = read.ok;
+    if (!read.ok && read.found != mv::EntryKind::Missing) {
+        ShowError(QStringLiteral("A dokumentum mentése nem sikerült.\n") + read.error, QStringLiteral("Szerkesztő"));
+        return false;
+    }
+    if (there != m_readExisted || (there && QCryptographicHash::hash(now, QCryptographicHash::Sha256) != m_readDigest)) {
+        const QString what = !there ? QStringLiteral("törölték") : m_readExisted ? QStringLiteral("módosították")
+                                                                                : QStringLiteral("létrehozták");
+        ShowMessageNo(9005, QStringLiteral("(Dokumentum: %1 - a betöltés óta egy másik munkahelyen %2; nem változott semmi.)")
+                                .arg(QFileInfo(m_fileName).fileName(), what));
+        return false;
+    }
     QString error;
     if (!SaveRtfFile(*Editor->document(), m_fileName, &error)) {
         ShowError(QStringLiteral("A dokumentum mentése nem sikerült.\n") + error, QStringLiteral("Szerkesztő"));
         return false;
     }
+    rememberFile();
     Editor->document()->setModified(false);
     return true;
+}
+
+void TEditorForm::rememberFile()
+{
+    QByteArray bytes;
+    m_readExisted = !m_fileName.isEmpty() && mv::readUserFile(m_fileName, &bytes, {}).ok;
+    m_readDigest = m_readExisted ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) : QByteArray();
 }
 
 bool TEditorForm::MayClose()

@@ -22,7 +22,10 @@ public:
     // the file cannot be read: the editor then holds an empty, unmodified document and the file
     // stays as it was.
     bool OpenFile(const QString &fileName, bool editable, bool copyDefault);
-    // Saves the document as RTF (atomically); false with the message shown on a failure.
+    // Saves the document as RTF (atomically); false with the message shown on a failure. Over
+    // the file it was opened from, only while that file stands as it was read (none there when
+    // it was opened: none now): a save or a removal of it on another desk since is not
+    // overwritten, and message 9005 names it and says what happened.
     bool Save();
     // Asks about unsaved changes; true when the editor may close (or load another file).
     bool MayClose();
@@ -58,6 +61,10 @@ private:
     QString m_fileName;
     bool m_editable = false;
     bool m_saveRefused = false;   // a save was refused: closing keeps nothing
+    // The file as it was read or last saved here: whether it stood, and its SHA-256.
+    bool m_readExisted = false;
+    QByteArray m_readDigest;
+    void rememberFile();
     bool m_closing = false;
     int m_lastSize = 8;
 };

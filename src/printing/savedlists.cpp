@@ -59,7 +59,6 @@ TSavedLists::TSavedLists(const QString &IndexFile)
     m_menu->NoDefault = true;
     m_menu->ModifyOnly = true;
     m_menu->OnBeforeSave = [this] { beforeSave(); };
-    m_menu->OnDelete = [this] { deleteListFile(); };
 }
 
 QString TSavedLists::Folder() const
@@ -272,14 +271,18 @@ QString TSavedLists::DamagedListText() { return QStringLiteral("A listafájl sé
 void TSavedLists::beforeSave()
 {
     m_saveFailed = false;
+    m_saveRan = true;
     m_lastError.clear();
+    m_pendingFile.reset();
+    TParametersGroupMenu &menu = *m_menu;
+    menu.OnCheckSave = nullptr;
     const auto failWith = [this](const QString &why) {
         m_saveFailed = true;
         m_lastError = why;
+        m_menu->AbandonSave();
     };
     if (!m_document)
         return failWith(QStringLiteral("Nincs mentendő lista."));
-    TParametersGroupMenu &menu = *m_menu;
     QString fileName;
     if (menu.Operation == TParametersGroupMenu::OpModify) {
         const QString old = menu.ReadValue(QStringLiteral("FILENEV"), QString(), QString());
@@ -292,16 +295,29 @@ void TSavedLists::beforeSave()
                 fileName = QFileInfo(oldPath).fileName();
         }
     }
-    if (fileName.isEmpty())
+    if (fileName.isEmpty()) {
         fileName = NextFreeListFileName(IndexFile());
+        // The free name is checked again under the index's lock: another desk saving a list at
+        // the same moment may have taken it, and two lists would share one file.
+        const QString group = menu.CurrentGroup();
+        menu.OnCheckSave = [fileName, group](const IniFile &onDisk) {
+            for (const QString &section : onDisk.sections())
+                if (section.compare(group, Qt::CaseInsensitive) != 0
+                    && onDisk.readString(section, QStringLiteral("FILENEV")).trimmed() == fileName)
+                    return QStringLiteral("(Lista: %1 - a listafájl nevét (%2) közben egy másik munkahelyen mentett lista "
+                                          "kapta; nem változott semmi.)").arg(group, fileName);
+            return QString();
+        };
+    }
     if (fileName.isEmpty())
         return failWith(QStringLiteral("A listák mappájában nincs több szabad fájlnév."));
     // The list is written beside its name and put in place only once the index names it: an
-    // index that cannot be written (held by a lock that never goes, say) leaves no list file
-    // that nothing names, and a modified list keeps its old pages.
-    mv::SaveFile file(Folder() + QLatin1Char('/') + fileName);
+    // index that cannot be written (held by a lock that never goes, or changed on another desk
+    // since the question) leaves no list file that nothing names, and a modified list keeps its
+    // old pages.
+    auto file = std::make_unique<mv::SaveFile>(Folder() + QLatin1Char('/') + fileName);
     QString error;
-    if (!writeListUncommitted(file, *m_document, &error))
+    if (!writeListUncommitted(*file, *m_document, &error))
         return failWith(QStringLiteral("A lista nem menthető: %1").arg(error));
     const TDocumentPages &d = *m_document;
     const TPageSize size = PageLayoutSize(d.PageLayout);
@@ -330,12 +346,31 @@ void TSavedLists::beforeSave()
         {QStringLiteral("MATRIXPRINTERRULES"), MatrixRulesText(d.MatrixRules)},
     };
     menu.WriteValues(keys);
-    if (!menu.LastWriteOk()) {
-        file.cancelWriting();
-        return failWith(IndexNotWritableText(menu.LastWriteError()));
+    m_pendingFile = std::move(file);
+}
+
+bool TSavedLists::finishSave(bool saved)
+{
+    m_menu->OnCheckSave = nullptr;
+    const std::unique_ptr<mv::SaveFile> file = std::move(m_pendingFile);
+    if (m_saveFailed)
+        return false;
+    if (!saved || !m_menu->LastWriteOk()) {
+        if (file)
+            file->cancelWriting();
+        m_saveFailed = true;
+        m_changedMeanwhile = m_menu->ChangedMeanwhile();
+        m_lastError = !m_changedMeanwhile.isEmpty() ? m_changedMeanwhile
+                      : m_menu->LastWriteOk()       ? QStringLiteral("A lista nem menthető.")
+                                                    : IndexNotWritableText(m_menu->LastWriteError());
+        return false;
     }
-    if (!file.commit())
-        failWith(QStringLiteral("A lista nem menthető: %1").arg(file.errorString()));
+    if (file && !file->commit()) {
+        m_saveFailed = true;
+        m_lastError = QStringLiteral("A lista nem menthető: %1").arg(file->errorString());
+        return false;
+    }
+    return true;
 }
 
 QString TSavedLists::IndexNotWritableText(const QString &Why)
@@ -343,27 +378,29 @@ QString TSavedLists::IndexNotWritableText(const QString &Why)
     return QStringLiteral("A listák jegyzékfájlja nem írható: %1").arg(Why);
 }
 
-void TSavedLists::deleteListFile()
-{
-    // Only noted here: the file goes once the index no longer names it.
-    const QString name = m_menu->ReadValue(QStringLiteral("FILENEV"), QString(), QString());
-    const QString path = ListFilePath(Folder(), name);
-    m_pendingRemoval = !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
-}
-
 bool TSavedLists::eraseGroup(const std::function<bool()> &erase)
 {
-    m_pendingRemoval.clear();
     const bool done = erase();
-    const QString removal = std::exchange(m_pendingRemoval, QString());
+    if (!m_menu->ChangedMeanwhile().isEmpty()) {
+        m_changedMeanwhile = m_lastError = m_menu->ChangedMeanwhile();
+        return false;
+    }
     if (!m_menu->LastWriteOk()) {
         m_lastError = IndexNotWritableText(m_menu->LastWriteError());
         return false;
     }
-    // The file goes through the handle of its folder (reached with no link on the way), and
-    // whatever stands at its name is removed as itself.
-    if (done && !removal.isEmpty())
-        mv::removePath(Folder() + QLatin1Char('/') + QFileInfo(removal).fileName(), nullptr);
+    // The file that goes is the one the erased group named in the index as it stood under its
+    // lock, not as read earlier: another desk may have saved the group anew, or given its old
+    // file name to another list. It goes through the handle of its folder (reached with no link
+    // on the way), and whatever stands at its name is removed as itself, only when a plain file.
+    const TParameterGroupState &erased = m_menu->LastErased();
+    QString name;
+    for (const auto &kv : erased.values)
+        if (kv.first == QLatin1String("FILENEV"))
+            name = kv.second;
+    const QString path = ListFilePath(Folder(), name);
+    if (done && !path.isEmpty() && QFileInfo(path).isFile())
+        mv::removePath(Folder() + QLatin1Char('/') + QFileInfo(path).fileName(), nullptr);
     return done;
 }
 
@@ -392,33 +429,47 @@ bool TSavedLists::indexRefused()
     return !m_lastError.isEmpty();
 }
 
-QString TSavedLists::SaveAs(const QString &Name)
+void TSavedLists::beginOperation()
 {
     m_saveFailed = false;
     m_lastError.clear();
+    m_changedMeanwhile.clear();
+}
+
+QString TSavedLists::SaveAs(const QString &Name)
+{
+    beginOperation();
     if (RefuseReadOnlyCompany() || indexRefused())
         return QString();
     // The folder is made by the first list kept, not by a look at the saved lists.
     mv::makeFolderPath(Folder(), nullptr);
+    m_saveRan = false;
     const QString saved = m_menu->SaveAsNew(Name.left(TParametersGroupMenu::MaxNameLength), false);
-    if (saved.isEmpty() && m_lastError.isEmpty())
+    // A name the index cannot hold saves nothing, before anything is written.
+    if (!m_saveRan) {
         m_lastError = QStringLiteral("A lista neve nem használható.");
-    return m_saveFailed ? QString() : saved;
+        return QString();
+    }
+    return finishSave(!saved.isEmpty()) ? saved : QString();
 }
 
-bool TSavedLists::Modify(const QString &Name)
+bool TSavedLists::Modify(const QString &Name) { return Modify(Name, m_menu->SeenState(Name)); }
+
+bool TSavedLists::Modify(const QString &Name, const TParameterGroupState &Seen)
 {
-    m_saveFailed = false;
-    m_lastError.clear();
+    beginOperation();
     if (RefuseReadOnlyCompany() || indexRefused())
         return false;
     mv::makeFolderPath(Folder(), nullptr);
-    return m_menu->RunGroupAction(Name, TParametersGroupMenu::ActionModify, false) && !m_saveFailed;
+    const bool done = m_menu->RunGroupAction(Name, TParametersGroupMenu::ActionModify, false, &Seen);
+    return finishSave(done);
 }
 
-bool TSavedLists::Delete(const QString &Name)
+bool TSavedLists::Delete(const QString &Name) { return Delete(Name, m_menu->SeenState(Name)); }
+
+bool TSavedLists::Delete(const QString &Name, const TParameterGroupState &Seen)
 {
-    m_lastError.clear();
+    beginOperation();
     if (RefuseReadOnlyCompany() || indexRefused())
         return false;
     // A list whose file is a link, a pipe, a folder... is not deleted: the entry is all that
@@ -430,27 +481,28 @@ bool TSavedLists::Delete(const QString &Name)
         if (!m_lastError.isEmpty())
             return false;
     }
-    return eraseGroup([&] { return m_menu->RunGroupAction(Name, TParametersGroupMenu::ActionDelete, false); });
+    return eraseGroup([&] { return m_menu->RunGroupAction(Name, TParametersGroupMenu::ActionDelete, false, &Seen); });
 }
 
 bool TSavedLists::SaveLast()
 {
-    m_saveFailed = false;
-    m_lastError.clear();
+    beginOperation();
     // The last list is only remembered for the user: a company open read-only keeps none, and
     // nothing is said about it (its refusal was told at the opening).
     if (RefusedInCompanyFolder(IndexFile(), TDataChange::RememberedFile))
         return true;
     if (indexRefused())
         return false;
-    // The old last list goes first; when even that cannot be written, nothing more is tried.
+    // The old last list goes first (whichever desk kept it); when even that cannot be written,
+    // nothing more is tried.
+    m_menu->Reload();
     if (!m_menu->FindGroup(LastListGroup).isEmpty()
         && !eraseGroup([&] { return m_menu->DeleteGroup(LastListGroup); }))
         return false;
     m_menu->Operation = TParametersGroupMenu::OpSaveNew;
     const bool done = m_menu->SaveGroup(LastListGroup, false);
     m_menu->Operation = TParametersGroupMenu::OpNone;
-    return done && !m_saveFailed;
+    return finishSave(done);
 }
 
 bool TSavedLists::LoadList(const QString &IndexFile, const QString &Group, TDocumentPages &Document, QString *Error)

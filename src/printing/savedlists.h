@@ -19,6 +19,7 @@
 // once the index names it.
 #include "printing/pagedocument.h"
 #include "printing/reportparams.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 
 #include <QString>
@@ -55,14 +56,23 @@ public:
     // it was saved under, empty when nothing was saved (see LastError()).
     QString SaveAs(const QString &Name);
     // Rewrites the list file of an existing list (its file reused) and its keys; refused when
-    // that file is a link.
+    // that file is a link. Only while the list stands in the index as `Seen` (the state its
+    // question was asked on; by default as this object last read it), compared under the
+    // index's lock: a list changed, deleted, or deleted and saved anew on another desk since is
+    // left as it is, and ChangedMeanwhile() names it and says what happened.
     bool Modify(const QString &Name);
-    // Deletes a list: its section, then its file (when its name is safe and it exists).
-    // Refused when that file is a link or not a plain file.
+    bool Modify(const QString &Name, const TParameterGroupState &Seen);
+    // Deletes a list: its section, then the file the index named under its lock (when its name
+    // is safe and a plain file stands there). Refused when that file is a link or not a plain
+    // file, and, as Modify, when the list no longer stands as `Seen`.
     bool Delete(const QString &Name);
+    bool Delete(const QString &Name, const TParameterGroupState &Seen);
     // Replaces the last list ("##UTOLSO##") with the document.
     bool SaveLast();
     QString LastError() const { return m_lastError; }
+    // The detail of message 9005 when the last operation was refused because another desk
+    // changed, deleted or saved the list since its question; empty otherwise.
+    QString ChangedMeanwhile() const { return m_changedMeanwhile; }
 
     // The path of list file `FileName` in `Folder`, or an empty text when the name is not a
     // plain file name inside the folder, or what stands there is a link or resolves outside it.
@@ -118,8 +128,11 @@ public:
 
 private:
     bool indexRefused();
+    void beginOperation();
     void beforeSave();
-    void deleteListFile();
+    // After a save of the index: the list file put in place when the index was written, else
+    // dropped and the reason kept. False when the list was not saved.
+    bool finishSave(bool saved);
     // Runs a group deletion; the file of the group goes only when the index was written.
     bool eraseGroup(const std::function<bool()> &erase);
 
@@ -127,5 +140,8 @@ private:
     const TDocumentPages *m_document = nullptr;
     QString m_lastError;
     bool m_saveFailed = false;
-    QString m_pendingRemoval;
+    bool m_saveRan = false;
+    QString m_changedMeanwhile;
+    // The list file a save wrote, put in place once the index names it.
+    std::unique_ptr<mv::SaveFile> m_pendingFile;
 };

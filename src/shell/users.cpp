@@ -282,7 +282,15 @@ int UserStore::checkLogin(const QString &userName, const QString &password) cons
     return VerifyUserRecord(v, keyOf(userName), password) ? DecodeUserLevel(v) : users::LevelUnreadable;
 }
 
-bool UserStore::writeUser(const LoginRecord &record)
+bool UserStore::writeUser(const LoginRecord &record) { return checkedWrite(record, nullptr); }
+
+bool UserStore::writeUser(const LoginRecord &record, const QString &seen) { return checkedWrite(record, &seen); }
+
+bool UserStore::deleteUser(const QString &userName) { return checkedDelete(userName, nullptr); }
+
+bool UserStore::deleteUser(const QString &userName, const QString &seen) { return checkedDelete(userName, &seen); }
+
+bool UserStore::checkedWrite(const LoginRecord &record, const QString *seen)
 {
     if (m_state == State::Unreadable) {
         return false;   // m_error names the file and what is wrong with it
@@ -297,17 +305,17 @@ bool UserStore::writeUser(const LoginRecord &record)
         return false;
     }
     m_ini.writeString(users::UsersSection, keyOf(record.UserName), EncodeUserRecord(record, m_hashRounds));
-    return save();
+    return save(record.UserName, seen);
 }
 
-bool UserStore::deleteUser(const QString &userName)
+bool UserStore::checkedDelete(const QString &userName, const QString *seen)
 {
     if (m_state == State::Unreadable) {
         return false;   // m_error names the file and what is wrong with it
     }
-    if (!contains(userName)) return true;
+    if (!contains(userName) && !seen) return true;
     m_ini.deleteKey(users::UsersSection, keyOf(userName));
-    return save();
+    return save(userName, seen);
 }
 
 bool UserStore::failed(const QString &error)
@@ -317,8 +325,9 @@ bool UserStore::failed(const QString &error)
     return false;
 }
 
-bool UserStore::save()
+bool UserStore::save(const QString &userName, const QString *seen)
 {
+    m_changedMeanwhile = false;
     // A new file is created owner-only before anything is written into it; the atomic
     // replacement keeps the permissions of the file it replaces.
     // A file made here and left empty by a failed write is removed again: an empty store on
@@ -359,7 +368,28 @@ bool UserStore::save()
             return failed(QStringLiteral("A(z) %1 sérült: %2.").arg(shown, damage));
     }
     mv::setPathMode(m_path, S_IRUSR | S_IWUSR, nullptr);
-    if (!m_ini.saveChangedKeys()) {
+    // A user asked about is written or deleted only while the store, as it stands under its
+    // lock, holds it as it was seen: every value carries its own salt, so a user saved again or
+    // made anew under the name on another desk never passes for the one seen.
+    IniFile::DiskCheck asSeen;
+    bool goneNow = false;
+    if (seen)
+        asSeen = [&](const IniFile &onDisk) {
+            const bool there = onDisk.valueExists(users::UsersSection, keyOf(userName));
+            const QString now = there ? onDisk.readString(users::UsersSection, keyOf(userName)) : QString();
+            if (there == !seen->isEmpty() && now == *seen) return true;
+            m_changedMeanwhile = true;
+            goneNow = !there;
+            return false;
+        };
+    if (!m_ini.saveChangedKeys(asSeen)) {
+        if (m_changedMeanwhile) {
+            const QString what = seen->isEmpty() ? QStringLiteral("ilyen néven felvettek egyet")
+                                 : goneNow                       ? QStringLiteral("törölték")
+                                                                  : QStringLiteral("módosították");
+            return failed(QStringLiteral("(Felhasználó: %1 - a kérdés óta egy másik munkahelyen %2; nem változott semmi.)")
+                              .arg(userName, what));
+        }
         const QString error = m_ini.errorString();
         if (created && QFileInfo(m_path).isFile() && !QFileInfo(m_path).isSymLink() && QFileInfo(m_path).size() == 0)
             mv::removePath(m_path, nullptr);

@@ -123,6 +123,13 @@ public:
     // be written (errorString()); nothing changes then.
     bool writeUser(const LoginRecord &record);
     bool deleteUser(const QString &userName);
+    // The same only while the user stands in the file as `seen` (its stored value when the
+    // question was asked; empty: no such user), compared under the file's lock: a user changed,
+    // deleted or made meanwhile on another desk is left as it is, and changedMeanwhile() says
+    // so (errorString() then names the user and what happened, the detail of message 9005).
+    bool writeUser(const LoginRecord &record, const QString &seen);
+    bool deleteUser(const QString &userName, const QString &seen);
+    bool changedMeanwhile() const { return m_changedMeanwhile; }
     QString errorString() const { return m_error; }
     // The last write found no store when it read and then could not make one, because another
     // program made it in between (the first ADMIN set up by two programs at once).
@@ -131,8 +138,10 @@ public:
     int hashRounds() const { return m_hashRounds; }
 
 private:
-    bool save();
+    bool save(const QString &userName = QString(), const QString *seen = nullptr);
     bool failed(const QString &error);
+    bool checkedWrite(const LoginRecord &record, const QString *seen);
+    bool checkedDelete(const QString &userName, const QString *seen);
 
     QString m_path;
     int m_hashRounds;
@@ -140,6 +149,7 @@ private:
     State m_state = State::Missing;
     QString m_error;
     bool m_madeElsewhere = false;
+    bool m_changedMeanwhile = false;
 };
 
 // Who proved a password at the last successful login; the main window keeps one for the

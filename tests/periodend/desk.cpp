@@ -67,7 +67,7 @@
 //              (both answer Yes when the voucher's period has a filed final VAT return)
 //   remove <register> <column>=<text> ...
 //              a delete as the register's list makes it: the list (partner or site, account,
-//              journal, vattype, rate, event, bearer, country; the rate list of the currency the first text names)
+//              journal, vattype, rate, event, bearer, country, note; the rate list of the currency the first text names)
 //              opened, the row whose columns (0-based) show those texts made current, F8's run;
 //              currency <code> the currency list opened on the code; voucher <year> <journal>
 //              <number> the browser's delete of the voucher (physical deletes on). Its question
@@ -105,6 +105,7 @@
 #include "masterdata/devizaform.h"
 #include "masterdata/gazdesemenyform.h"
 #include "masterdata/ktsgviselo.h"
+#include "masterdata/megjegyzes.h"
 #include "masterdata/naplo.h"
 #include "masterdata/orszag.h"
 #include "masterdata/partnerform.h"
@@ -259,6 +260,7 @@ std::unique_ptr<TRegisterListForm> registerList(const QString &name, const QStri
     if (name == u"event") return std::make_unique<TGazdEsemenyFM>(true, QString());
     if (name == u"bearer") return std::make_unique<TKtsgViseloFM>(true);
     if (name == u"country") return std::make_unique<TOrszagKodFM>(true);
+    if (name == u"note") return std::make_unique<TMegjegyzesekFM>(true);
     return {};
 }
 
@@ -534,7 +536,7 @@ int main(int argc, char **argv)
         } else if (what == u"remove" && cmd.size() >= 3) {
             seam.clear();
             // Every delete question of the registers and of the browser is held.
-            const QSet<int> deleteQuestions{1404, 1507, 1202, 1804, 1309, 2701, 2802, 2013, 1004};
+            const QSet<int> deleteQuestions{1404, 1507, 1202, 1804, 1309, 2701, 2802, 2013, 1004, 1902};
             questions.held = deleteQuestions;
             bool found = false;
             if (step == u"currency") {

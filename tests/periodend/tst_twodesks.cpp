@@ -920,6 +920,9 @@ struct DeletedRecord {
     int question = 0;             // the delete question the desk is held at
     QList<QVariantMap> before;    // rows stored once before the rounds
     QString schema = QStringLiteral("main");   // "common": a table all companies share
+    // A note is named by its text alone: one stored anew on the freed row id cannot be told
+    // from the note edited there, and is told as changed (nothing is deleted either way).
+    bool remadeToldAsChanged = false;
 };
 
 QList<DeletedRecord> deletedRecords()
@@ -953,6 +956,13 @@ QList<DeletedRecord> deletedRecords()
          "ORSZAGKOD='QQX'", "ORSZAGKOD='QQY'", "ORSZAG", {"0=QQX"}, "QQX", 1004, {}, QStringLiteral("common")},
         {"bearer", "Koltsegviselok", {{"KTSGVISELO", "KVD"}, {"SZOVEG", "Törlendő viselő"}},
          {{"KTSGVISELO", "KVE"}, {"SZOVEG", "Új viselő"}}, "KTSGVISELO='KVD'", "KTSGVISELO='KVE'", "SZOVEG", {"0=KVD"}, "KVD", 2802, {}},
+        // Notes sharing the first letters of their text (the desk finds a row by a text without
+        // spaces); the other desk changes the second line.
+        {"note", "Megjegyzesek", {{"MEGJEGYZ1", "Átutalással"}, {"MEGJEGYZ2", "8 napon belül"}},
+         {{"MEGJEGYZ1", "Átutalással-15"}, {"MEGJEGYZ2", "napon belül"}}, "MEGJEGYZ1='Átutalással'",
+         "MEGJEGYZ1='Átutalással-15'", "MEGJEGYZ2", {"0=Átutalással"}, "Megjegyzések: Átutalással | 8 napon belül", 1902,
+         {{{"MEGJEGYZ1", "Átutalás"}, {"MEGJEGYZ2", "8 napon belül"}}},
+         QStringLiteral("main"), true},
     };
 }
 
@@ -1093,9 +1103,10 @@ void TestTwoDesks::deleteAsSeen()
             QCOMPARE(m_f->db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(table, r.remadeWhere)).toLongLong(), rowId);
         }
         const QString told = answerYes(asking);
+        const bool toldAsChanged = did == Meanwhile::Changed || (did == Meanwhile::DeletedAndRemade && r.remadeToldAsChanged);
         if (did == Meanwhile::Nothing) QCOMPARE(told, QStringLiteral("TOLD -"));
         else
-            QVERIFY2(told.startsWith(u"TOLD 9005 ") && told.contains(r.named) && told.contains(did == Meanwhile::Changed ? changed : gone),
+            QVERIFY2(told.startsWith(u"TOLD 9005 ") && told.contains(r.named) && told.contains(toldAsChanged ? changed : gone),
                      qPrintable(told));
         // By hand: asked-about record gone unless the other desk changed it; the remade one stands.
         QCOMPARE(count(r.where), did == Meanwhile::Changed ? 1 : 0);

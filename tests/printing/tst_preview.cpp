@@ -41,6 +41,15 @@ TDocumentPages twoPages()
 
 // Answers the next popup menu by key: the item with data `tag` made current, then Enter. Gives
 // up after a deadline so that a test never hangs on a menu.
+// The preview of `doc` with the saved lists of `index`, shown and active (the last list not kept).
+void showWithSavedLists(TPreviewForm &form, TDocumentPages &doc, const QString &index)
+{
+    form.KeepLastList = false;
+    QVERIFY(form.PrepareDocument(&doc, index));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+}
+
 void answerPopup(int tag, bool *seen)
 {
     auto *timer = new QTimer;
@@ -484,10 +493,8 @@ private slots:
 
         TDocumentPages doc = twoPages();
         TPreviewForm form;
-        form.KeepLastList = false;
-        QVERIFY(form.PrepareDocument(&doc, index));
-        form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        showWithSavedLists(form, doc, index);
+        if (QTest::currentTestFailed()) return;
         bool popupSeen = false;
         answerPopup(choice == QLatin1String("save") ? -1 : 1, &popupSeen);
         std::optional<ModalAnswer> answer;
@@ -535,6 +542,50 @@ private slots:
             QVERIFY(TSavedLists::LoadList(index, QStringLiteral("Havi (1)"), saved, nullptr));
             QCOMPARE(saved.PageCount(), 2);
         }
+        form.reject();
+    }
+
+    // By keys: F9, the list "Havi" picked, its dialog standing while another desk deletes the
+    // list and saves a new "Havi" (which takes its file too), then Delete and Enter. Nothing is
+    // deleted: message 9005 names the list and says it was deleted on the other desk, and the
+    // other desk's list keeps its own page.
+    void savedListChangedWhileAsked()
+    {
+        mv::ScriptedInteraction answers;
+        QTemporaryDir dir;
+        const QString index = dir.filePath(QStringLiteral("ListaMentesek/LMNaploLista.ini"));
+        TDocumentPages old, other;
+        old.AddPage({text(1, "régi")});
+        other.AddPage({text(1, "másik asztal")});
+        TSavedLists desk(index);
+        desk.SetDocument(&old);
+        QCOMPARE(desk.SaveAs(QStringLiteral("Havi")), QStringLiteral("Havi"));
+
+        TDocumentPages doc = twoPages();
+        TPreviewForm form;
+        showWithSavedLists(form, doc, index);
+        if (QTest::currentTestFailed()) return;
+        bool popupSeen = false;
+        answerPopup(1, &popupSeen);
+        ModalAnswer answer = answerModal<TParametersGroupDialog>([&](TParametersGroupDialog *dlg) {
+            desk.SetDocument(&other);
+            QVERIFY(desk.Delete(QStringLiteral("Havi")));
+            QCOMPARE(desk.SaveAs(QStringLiteral("Havi")), QStringLiteral("Havi"));
+            dlg->DeleteButton()->setFocus();
+            QTest::keyClick(dlg->DeleteButton(), Qt::Key_Space);
+            QTest::keyClick(dlg, Qt::Key_Return);
+        });
+        QTest::keyClick(&form, Qt::Key_F9);
+        QVERIFY(popupSeen);
+        QVERIFY(answer.seen());
+        QCOMPARE(answers.messageNumbers(), QList<int>{9005});
+        QVERIFY2(answers.messages.first().text.contains(
+                     QStringLiteral("(Lista: Havi - a kérdés óta egy másik munkahelyen törölték; nem változott semmi.)")),
+                 qPrintable(answers.messages.first().text));
+        TDocumentPages kept;
+        QVERIFY(TSavedLists::LoadList(index, QStringLiteral("Havi"), kept, nullptr));
+        QCOMPARE(kept.PageCount(), 1);
+        QCOMPARE(kept.Pages(1), other.Pages(1));
         form.reject();
     }
 

@@ -24,6 +24,9 @@ private slots:
     void readWithoutGroupKeepsInitialValue();
     void linksRefused_data();
     void linksRefused();
+    void twoDesksWriteOnlyOverWhatWasSeen_data();
+    void twoDesksWriteOnlyOverWhatWasSeen();
+    void newGroupNamedMeanwhile();
 
 private:
     QString freshFile(const QString &name) { return m_dir.filePath(QStringLiteral("Parameterek/") + name); }
@@ -228,6 +231,121 @@ void TestReportParams::linksRefused()
     // The other ways to write the file are refused as well.
     QVERIFY(!p.RunGroupAction(QStringLiteral("Idegen"), TParametersGroupMenu::ActionDelete, false) || !p.LastWriteOk());
     QCOMPARE(plantedTree(outside.path()), before);
+}
+
+void TestReportParams::twoDesksWriteOnlyOverWhatWasSeen_data()
+{
+    QTest::addColumn<QString>("action");      // what desk A does after its question
+    QTest::addColumn<bool>("loaded");         // desk A loaded the group into its dialog first
+    QTest::addColumn<QString>("meanwhile");   // what desk B did since
+    QTest::addColumn<QString>("told");        // what desk A is told: empty when it was done
+    const QString changed = QStringLiteral("módosították"), gone = QStringLiteral("törölték");
+    for (const QString action : {QStringLiteral("delete"), QStringLiteral("modify")})
+        for (const bool loaded : {false, true}) {
+            const auto row = [&](const char *meanwhile, const QString &told) {
+                QTest::addRow("%s%s, %s", qPrintable(action), loaded ? " after loading" : "", meanwhile)
+                    << action << loaded << QString::fromLatin1(meanwhile) << told;
+            };
+            row("nothing", QString());
+            row("changed", changed);
+            // The same values saved again: another save all the same, which desk A never saw.
+            row("saved again unchanged", changed);
+            row("deleted", gone);
+            // Deleted and saved again under its name with the very values desk A saw: another
+            // group, never the one asked about.
+            row("deleted and made anew", gone);
+        }
+}
+
+// Two desks on one parameters file (two objects, each with its own reading of the file, as
+// two programs have): desk A asks about group "Havi" (its menu shows it, or it loaded it into
+// its dialog), desk B then changes, saves again, deletes, or deletes and makes it anew under
+// its name; then desk A's delete or save over it. Only a group standing as desk A saw it is
+// deleted or overwritten; otherwise the file stays byte for byte as desk B left it and desk A
+// is told 9005's detail naming the group and what happened. "Havi negyedéves" (sharing the
+// name's start) is never touched.
+void TestReportParams::twoDesksWriteOnlyOverWhatWasSeen()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, loaded);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, told);
+    const QString file = freshFile(QStringLiteral("ParamDesks%1.ini").arg(QTest::currentDataTag()).remove(u' ').remove(u','));
+    QString yearB = QStringLiteral("2024");
+    TParametersGroupMenu b(file);
+    b.OnBeforeSave = [&] { b.WriteValue(QStringLiteral("EV"), yearB); };
+    QCOMPARE(b.SaveAsNew(QStringLiteral("Havi"), false), QStringLiteral("Havi"));
+    yearB = QStringLiteral("2025");
+    QCOMPARE(b.SaveAsNew(QStringLiteral("Havi negyedéves"), false), QStringLiteral("Havi negyedéves"));
+
+    QString yearA;
+    TParametersGroupMenu a(file);
+    a.OnBeforeSave = [&] { a.WriteValue(QStringLiteral("EV"), yearA); };
+    a.OnAfterLoad = [&] { a.ReadValue(QStringLiteral("EV"), QString(), yearA); };
+    if (loaded) {
+        QVERIFY(a.RunGroupAction(QStringLiteral("Havi"), TParametersGroupMenu::ActionLoad, false));
+        QCOMPARE(yearA, QStringLiteral("2024"));
+    }
+    const TParameterGroupState seen = a.SeenState(QStringLiteral("Havi"));
+    QVERIFY(seen.exists);
+
+    if (meanwhile == u"changed" || meanwhile == u"saved again unchanged") {
+        yearB = meanwhile == u"changed" ? QStringLiteral("2026") : QStringLiteral("2024");
+        QVERIFY(b.RunGroupAction(QStringLiteral("Havi"), TParametersGroupMenu::ActionModify, false));
+    }
+    if (meanwhile.startsWith(u"deleted")) QVERIFY(b.RunGroupAction(QStringLiteral("Havi"), TParametersGroupMenu::ActionDelete, false));
+    if (meanwhile == u"deleted and made anew") {
+        yearB = QStringLiteral("2024");
+        QCOMPARE(b.SaveAsNew(QStringLiteral("Havi"), false), QStringLiteral("Havi"));
+    }
+    QVERIFY(b.LastWriteOk());
+    const QByteArray left = readTestFile(file);
+
+    yearA = QStringLiteral("2030");
+    const bool done = a.RunGroupAction(QStringLiteral("Havi"), action == u"delete" ? TParametersGroupMenu::ActionDelete
+                                                                                  : TParametersGroupMenu::ActionModify,
+                                       false, &seen);
+    IniFile now(file);
+    QCOMPARE(now.readString(QStringLiteral("Havi negyedéves"), QStringLiteral("EV")), QStringLiteral("2025"));
+    if (told.isEmpty()) {
+        QVERIFY(done);
+        QVERIFY(a.ChangedMeanwhile().isEmpty());
+        if (action == u"delete") QVERIFY(!now.sectionExists(QStringLiteral("Havi")));
+        else QCOMPARE(now.readString(QStringLiteral("Havi"), QStringLiteral("EV")), QStringLiteral("2030"));
+        return;
+    }
+    QVERIFY(!done);
+    QCOMPARE(readTestFile(file), left);
+    QCOMPARE(a.ChangedMeanwhile(),
+             QStringLiteral("(Paraméterek: Havi - a kérdés óta egy másik munkahelyen %1; nem változott semmi.)").arg(told));
+    QVERIFY(!a.LastWriteOk());
+    // Desk A's menu shows the groups as they are now.
+    QCOMPARE(a.Groups().contains(QStringLiteral("Havi")), meanwhile != u"deleted");
+}
+
+// A new group's name is made free against the file as it is; a group of that name another desk
+// saves between that and the write refuses the save, and the other desk's group stays.
+void TestReportParams::newGroupNamedMeanwhile()
+{
+    const QString file = freshFile(QStringLiteral("ParamNewMeanwhile.ini"));
+    TParametersGroupMenu a(file), b(file);
+    b.OnBeforeSave = [&] { b.WriteValue(QStringLiteral("EV"), QStringLiteral("2024")); };
+    // Saved by desk B after desk A's menu was read: desk A's new "Havi" becomes "Havi (1)".
+    QCOMPARE(b.SaveAsNew(QStringLiteral("Havi"), false), QStringLiteral("Havi"));
+    a.OnBeforeSave = [&] { a.WriteValue(QStringLiteral("EV"), QStringLiteral("2030")); };
+    QCOMPARE(a.SaveAsNew(QStringLiteral("Havi"), false), QStringLiteral("Havi (1)"));
+    // Desk B saves "Éves" while desk A's save of the same name is under way.
+    a.OnBeforeSave = [&] {
+        QCOMPARE(b.SaveAsNew(QStringLiteral("Éves"), false), QStringLiteral("Éves"));
+        a.WriteValue(QStringLiteral("EV"), QStringLiteral("2031"));
+    };
+    QCOMPARE(a.SaveAsNew(QStringLiteral("Éves"), false), QString());
+    QCOMPARE(a.ChangedMeanwhile(),
+             QStringLiteral("(Paraméterek: Éves - a kérdés óta egy másik munkahelyen ilyen néven mentettek egyet; nem változott semmi.)"));
+    IniFile now(file);
+    QCOMPARE(now.readString(QStringLiteral("Éves"), QStringLiteral("EV")), QStringLiteral("2024"));
+    QCOMPARE(now.readString(QStringLiteral("Havi (1)"), QStringLiteral("EV")), QStringLiteral("2030"));
+    QCOMPARE(now.readString(QStringLiteral("Havi"), QStringLiteral("EV")), QStringLiteral("2024"));
 }
 
 QTEST_GUILESS_MAIN(TestReportParams)

@@ -163,6 +163,56 @@ private slots:
         QVERIFY(m_seam->messages.isEmpty());
     }
 
+    void saveOverWhatWasRead_data()
+    {
+        QTest::addColumn<QString>("meanwhile");   // what another desk did to the note since it was opened
+        QTest::addColumn<QString>("told");        // 9005's word; empty: saved
+        QTest::newRow("nothing") << "nothing" << QString();
+        QTest::newRow("saved on another desk") << "saved" << "módosították";
+        QTest::newRow("deleted on another desk") << "deleted" << "törölték";
+        QTest::newRow("made on another desk, none at the opening") << "made" << "létrehozták";
+    }
+    // Two desks on one company's note: Ctrl+S writes over the note only while it stands as this
+    // editor read it; another desk's save, deletion or new note since stays byte for byte, and
+    // the editor says 9005 naming the note and what happened. A save that went through is what
+    // the next one compares with.
+    void saveOverWhatWasRead()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, told);
+        if (meanwhile == u"made") QVERIFY(QFile::remove(note()));
+        TEditorForm form;
+        QVERIFY(form.OpenFile(note(), true, false));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::keyClicks(form.Editor, QStringLiteral("Ezen az asztalon "));
+        const QByteArray other = "{\\rtf1\\pard M\\'e1sik asztal\\par}";
+        if (meanwhile == u"saved" || meanwhile == u"made") writeFile(note(), other);
+        if (meanwhile == u"deleted") QVERIFY(QFile::remove(note()));
+        QTest::keyClick(form.Editor, Qt::Key_S, Qt::ControlModifier);
+        if (told.isEmpty()) {
+            QVERIFY(m_seam->messages.isEmpty());
+            QVERIFY(!form.IsModified());
+            QTextDocument saved;
+            QVERIFY(LoadTextDocument(note(), &saved));
+            QVERIFY(saved.toPlainText().startsWith(QStringLiteral("Ezen az asztalon Első sor")));
+            // The next save compares with what this one wrote.
+            QTest::keyClicks(form.Editor, QStringLiteral("megint"));
+            QTest::keyClick(form.Editor, Qt::Key_S, Qt::ControlModifier);
+            QVERIFY(m_seam->messages.isEmpty());
+        } else {
+            QCOMPARE(m_seam->messageNumbers(), QList<int>{9005});
+            QVERIFY2(m_seam->messages.first().text.endsWith(
+                         QStringLiteral("(Dokumentum: Cegjegyzet.rtf - a betöltés óta egy másik munkahelyen %1; nem változott semmi.)")
+                             .arg(told)),
+                     qPrintable(m_seam->messages.first().text));
+            QVERIFY(form.IsModified());
+            if (meanwhile == u"deleted") QVERIFY(!QFile::exists(note()));
+            else QCOMPARE(readFile(note()), other);
+        }
+        form.Editor->document()->setModified(false);
+    }
+
     // Leaving with changes asks "Menti a(z) ... dokumentum változásait?": Yes saves and closes,
     // No closes and leaves the file alone, Cancel keeps the editor open.
     void leavingAsks_data()

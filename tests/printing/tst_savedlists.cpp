@@ -4,6 +4,7 @@
 #include "plantedlistslink.h"
 #include "testfiles.h"
 
+#include <QDir>
 #include <QtTest>
 #include "platform/userfile.h"
 #include <QTemporaryDir>
@@ -130,6 +131,166 @@ private slots:
         QCOMPARE(ini.sections().count(TSavedLists::LastListGroup), 1);
         for (const auto &entry : lists.Menu().MenuEntries())
             QVERIFY(entry.Caption != TSavedLists::LastListGroup);
+    }
+
+    void twoDesksDeleteOrModifyAsSeen_data()
+    {
+        QTest::addColumn<QString>("action");      // desk A's answer to its question
+        QTest::addColumn<QString>("meanwhile");   // what desk B did since
+        QTest::addColumn<QString>("told");        // what desk A is told; empty: done
+        for (const QString action : {QStringLiteral("delete"), QStringLiteral("modify")}) {
+            QTest::addRow("%s, nothing else", qPrintable(action)) << action << "nothing" << QString();
+            QTest::addRow("%s, modified on the other desk", qPrintable(action)) << action << "modified" << "módosították";
+            QTest::addRow("%s, deleted on the other desk", qPrintable(action)) << action << "deleted" << "törölték";
+            // The new list takes the freed file name (the first free one) as well as the name.
+            QTest::addRow("%s, deleted and saved anew on the other desk", qPrintable(action))
+                << action << "saved anew" << "törölték";
+        }
+    }
+    // Two desks on one company's saved lists (two objects, each with its own reading of the
+    // index, as two programs have): desk A's menu shows "Havi" (beside "Havi negyedéves"), desk
+    // B then modifies it, deletes it, or deletes it and saves a new "Havi", which takes the old
+    // list's file name too; then desk A deletes "Havi" or saves its list over it. Only a list
+    // standing as desk A's menu showed it is deleted or overwritten; otherwise the index and
+    // every list file stay as desk B left them (its new list loads with its own two pages), and
+    // desk A is told 9005's detail naming the list and what happened.
+    void twoDesksDeleteOrModifyAsSeen()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, told);
+        QTemporaryDir dir;
+        const QString index = dir.filePath(QStringLiteral("ListaMentesek/LMNaploLista.ini"));
+        const auto pagesOf = [](const QStringList &texts) {
+            TDocumentPages d;
+            for (const QString &t : texts) d.AddPage({QStringLiteral("text=20;100;Left;") + t});
+            return d;
+        };
+        const TDocumentPages first = pagesOf({QStringLiteral("Havi régi")});
+        const TDocumentPages quarter = pagesOf({QStringLiteral("Negyedév")});
+        const TDocumentPages other = pagesOf({QStringLiteral("B asztal 1"), QStringLiteral("B asztal 2")});
+        const TDocumentPages mine = pagesOf({QStringLiteral("A asztal 1"), QStringLiteral("A asztal 2"), QStringLiteral("A asztal 3")});
+        TSavedLists b(index);
+        b.SetDocument(&first);
+        QCOMPARE(b.SaveAs(QStringLiteral("Havi")), QStringLiteral("Havi"));
+        b.SetDocument(&quarter);
+        QCOMPARE(b.SaveAs(QStringLiteral("Havi negyedéves")), QStringLiteral("Havi negyedéves"));
+        const QString folder = dir.filePath(QStringLiteral("ListaMentesek/"));
+        const QString havisFile = IniFile(index).readString(QStringLiteral("Havi"), QStringLiteral("FILENEV"));
+
+        TSavedLists a(index);
+        a.SetDocument(&mine);
+        const TParameterGroupState seen = a.Menu().SeenState(QStringLiteral("Havi"));
+        QVERIFY(seen.exists);
+
+        b.SetDocument(&other);
+        if (meanwhile == u"modified") QVERIFY(b.Modify(QStringLiteral("Havi")));
+        if (meanwhile == u"deleted" || meanwhile == u"saved anew") QVERIFY(b.Delete(QStringLiteral("Havi")));
+        if (meanwhile == u"saved anew") {
+            QCOMPARE(b.SaveAs(QStringLiteral("Havi")), QStringLiteral("Havi"));
+            QCOMPARE(IniFile(index).readString(QStringLiteral("Havi"), QStringLiteral("FILENEV")), havisFile);
+        }
+        const QByteArray indexLeft = readTestFile(index);
+        const QByteArray fileLeft = fileBytes(folder + havisFile);
+
+        const bool done = action == u"delete" ? a.Delete(QStringLiteral("Havi"), seen) : a.Modify(QStringLiteral("Havi"), seen);
+        TDocumentPages loaded;
+        QVERIFY(TSavedLists::LoadList(index, QStringLiteral("Havi negyedéves"), loaded, nullptr));
+        QCOMPARE(loaded.Pages(1), quarter.Pages(1));
+        if (told.isEmpty()) {
+            QVERIFY2(done, qPrintable(a.LastError()));
+            QVERIFY(a.ChangedMeanwhile().isEmpty());
+            if (action == u"delete") {
+                QVERIFY(!IniFile(index).sectionExists(QStringLiteral("Havi")));
+                QVERIFY(!QFile::exists(folder + havisFile));
+            } else {
+                TDocumentPages saved;
+                QVERIFY(TSavedLists::LoadList(index, QStringLiteral("Havi"), saved, nullptr));
+                QCOMPARE(saved.PageCount(), 3);
+                QCOMPARE(saved.Pages(3), mine.Pages(3));
+            }
+            return;
+        }
+        QVERIFY(!done);
+        const QString detail = QStringLiteral("(Lista: Havi - a kérdés óta egy másik munkahelyen %1; nem változott semmi.)").arg(told);
+        QCOMPARE(a.ChangedMeanwhile(), detail);
+        QCOMPARE(a.LastError(), detail);
+        QCOMPARE(readTestFile(index), indexLeft);
+        QCOMPARE(fileBytes(folder + havisFile), fileLeft);
+        if (meanwhile != u"deleted") {
+            TDocumentPages kept;
+            QVERIFY(TSavedLists::LoadList(index, QStringLiteral("Havi"), kept, nullptr));
+            QCOMPARE(kept.PageCount(), 2);
+            QCOMPARE(kept.Pages(2), other.Pages(2));
+        }
+        // No list file is left that the index does not name.
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.lst")}, QDir::Files).size(), meanwhile == u"deleted" ? 1 : 2);
+    }
+
+    // Two desks saving a new list at once both find the same first free file name: the desk
+    // whose index write comes second is refused before its file is put in place, and the
+    // first desk's list keeps its pages.
+    void freeFileNameTakenMeanwhile()
+    {
+        QTemporaryDir dir;
+        const QString index = dir.filePath(QStringLiteral("ListaMentesek/LMNaploLista.ini"));
+        TDocumentPages mine, other;
+        mine.AddPage({QStringLiteral("text=20;100;Left;A asztal")});
+        other.AddPage({QStringLiteral("text=20;100;Left;B asztal")});
+        other.AddPage({QStringLiteral("text=20;100;Left;B asztal 2")});
+        TSavedLists a(index), b(index);
+        a.SetDocument(&mine);
+        b.SetDocument(&other);
+        const auto save = a.Menu().OnBeforeSave;
+        a.Menu().OnBeforeSave = [&] {
+            save();   // desk A's file name chosen, its list written beside it
+            QCOMPARE(b.SaveAs(QStringLiteral("Éves")), QStringLiteral("Éves"));
+        };
+        QCOMPARE(a.SaveAs(QStringLiteral("Havi")), QString());
+        QCOMPARE(a.ChangedMeanwhile(),
+                 QStringLiteral("(Lista: Havi - a listafájl nevét (LMNaploLista000.lst) közben egy másik munkahelyen mentett "
+                                "lista kapta; nem változott semmi.)"));
+        IniFile ini(index);
+        QVERIFY(!ini.sectionExists(QStringLiteral("Havi")));
+        QCOMPARE(ini.readString(QStringLiteral("Éves"), QStringLiteral("FILENEV")), QStringLiteral("LMNaploLista000.lst"));
+        TDocumentPages loaded;
+        QVERIFY(TSavedLists::LoadList(index, QStringLiteral("Éves"), loaded, nullptr));
+        QCOMPARE(loaded.PageCount(), 2);
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("ListaMentesek"))).entryList({QStringLiteral("*.lst")}, QDir::Files),
+                 QStringList{QStringLiteral("LMNaploLista000.lst")});
+    }
+
+    // The last list replaced on desk A removes the file the index names for it now, not the one
+    // desk A read earlier: desk B's own last list and a list it saved since took those names.
+    void lastListReplacesOnlyItsOwnFile()
+    {
+        QTemporaryDir dir;
+        const QString index = dir.filePath(QStringLiteral("ListaMentesek/LMNaploLista.ini"));
+        TDocumentPages page;
+        page.AddPage({QStringLiteral("text=20;100;Left;lap")});
+        TDocumentPages yearly;
+        yearly.AddPage({QStringLiteral("text=20;100;Left;Éves 1")});
+        yearly.AddPage({QStringLiteral("text=20;100;Left;Éves 2")});
+        TSavedLists b(index);
+        b.SetDocument(&page);
+        QCOMPARE(b.SaveAs(QStringLiteral("Havi")), QStringLiteral("Havi"));   // 000
+        QVERIFY(b.SaveLast());                                                // 001
+        TSavedLists a(index);                                                 // reads: last list in 001
+        a.SetDocument(&page);
+        QVERIFY(b.Delete(QStringLiteral("Havi")));                            // 000 freed
+        QVERIFY(b.SaveLast());                                                // 001 goes, the last list in 000
+        b.SetDocument(&yearly);
+        QCOMPARE(b.SaveAs(QStringLiteral("Éves")), QStringLiteral("Éves"));   // 001
+        QCOMPARE(IniFile(index).readString(QStringLiteral("Éves"), QStringLiteral("FILENEV")), QStringLiteral("LMNaploLista001.lst"));
+        QVERIFY(a.SaveLast());
+        TDocumentPages loaded;
+        QVERIFY(TSavedLists::LoadList(index, QStringLiteral("Éves"), loaded, nullptr));
+        QCOMPARE(loaded.PageCount(), 2);
+        QCOMPARE(loaded.Pages(2), yearly.Pages(2));
+        IniFile ini(index);
+        QCOMPARE(ini.sections().count(TSavedLists::LastListGroup), 1);
+        QVERIFY(TSavedLists::LoadList(index, TSavedLists::LastListGroup, loaded, nullptr));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("ListaMentesek"))).entryList({QStringLiteral("*.lst")}, QDir::Files).size(), 2);
     }
 
     void listFileNamesStayInTheFolder_data()

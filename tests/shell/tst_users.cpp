@@ -803,6 +803,67 @@ private slots:
         QVERIFY(ownerOnly(env.store()));
     }
 
+    void usersAsTheListShowedThem_data()
+    {
+        QTest::addColumn<int>("key");            // F4 or F8 on PETER
+        QTest::addColumn<QString>("meanwhile");  // what another desk did to PETER since the list was read
+        QTest::addColumn<QString>("told");       // message 9005's detail; empty: done
+        for (const int key : {int(Qt::Key_F4), int(Qt::Key_F8)}) {
+            const char *k = key == Qt::Key_F4 ? "F4" : "F8";
+            QTest::addRow("%s, nothing else", k) << key << "nothing" << QString();
+            QTest::addRow("%s, password changed on another desk", k) << key << "changed" << "módosították";
+            QTest::addRow("%s, deleted on another desk", k) << key << "deleted" << "törölték";
+            // Made anew under the name: same level, another password; never the user seen.
+            QTest::addRow("%s, deleted and made anew on another desk", k) << key << "made anew" << "módosították";
+        }
+    }
+    // The administrator's F4 or F8 on PETER (level 1) is stored only over PETER as the list
+    // showed him; another administrator's change since (on another desk: the store as that
+    // program reads and writes it) stays, and the list's desk is told 9005 naming PETER and
+    // what happened. ZOLI and PETER's namesake KIS_PETER are never touched.
+    void usersAsTheListShowedThem()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, told);
+        Env env;
+        env.loginAs(QStringLiteral("ADMIN"), 0);
+        QVERIFY(UserStore().writeUser(LoginRecord{QStringLiteral("KIS_PETER"), QStringLiteral("kis-titok"), 2}));
+        TAuthenticationFM form(env.session);
+        form.runUserDialog = [](LoginRecord &r, int, bool) {
+            r.PassWord = QStringLiteral("uj-peter-titok");
+            r.Level = 2;
+            return true;
+        };
+        form.show();
+        const int row = int(UserStore().userNames().indexOf(QStringLiteral("PETER")));
+        form.UserGrid->setCurrentCell(row, 0);
+        QCOMPARE(form.UserGrid->item(row, 0)->text(), QStringLiteral("PETER"));
+
+        UserStore other;
+        if (meanwhile == u"changed") QVERIFY(other.writeUser(LoginRecord{QStringLiteral("PETER"), QStringLiteral("masik-asztal"), 1}));
+        if (meanwhile == u"deleted" || meanwhile == u"made anew") QVERIFY(other.deleteUser(QStringLiteral("PETER")));
+        if (meanwhile == u"made anew") QVERIFY(other.writeUser(LoginRecord{QStringLiteral("PETER"), QStringLiteral("ujra-titok"), 1}));
+        const QByteArray left = fileBytes(env.store());
+
+        env.ui.messageAnswers << mv::mrYes;   // F8's question
+        QTest::keyClick(form.UserGrid, Qt::Key(key));
+        UserStore now;
+        QCOMPARE(now.checkLogin(QStringLiteral("ZOLI"), QStringLiteral("zoli-titok")), 3);
+        QCOMPARE(now.checkLogin(QStringLiteral("KIS_PETER"), QStringLiteral("kis-titok")), 2);
+        if (told.isEmpty()) {
+            QVERIFY(!env.ui.messageNumbers().contains(9005));
+            if (key == Qt::Key_F8) QVERIFY(!now.contains(QStringLiteral("PETER")));
+            else QCOMPARE(now.checkLogin(QStringLiteral("PETER"), QStringLiteral("uj-peter-titok")), 2);
+            return;
+        }
+        QCOMPARE(env.ui.messages.last().number, 9005);
+        QVERIFY2(env.ui.messages.last().text.endsWith(
+                     QStringLiteral("(Felhasználó: PETER - a kérdés óta egy másik munkahelyen %1; nem változott semmi.)").arg(told)),
+                 qPrintable(env.ui.messages.last().text));
+        QCOMPARE(fileBytes(env.store()), left);
+    }
+
     // Any user who logged in with a password changes his own password, not his level.
     void userChangesOwnPassword()
     {

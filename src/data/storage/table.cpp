@@ -788,8 +788,11 @@ DataErrorKind Table::standsAs(const RowState &seen)
     }
     const RowState now{rows.front().rowId, rows.front().values};
     if (now == seen) return DataErrorKind::None;
-    // Another record under the freed row id is not the one seen, changed: that one is gone.
-    if (RowState{0, uniqueKeyOf(now.values)} != RowState{0, uniqueKeyOf(seen.values)}) {
+    // Another record under the freed row id is not the one seen, changed: that one is gone. A
+    // table whose key is all of its columns (the notes, named by their text alone) has nothing
+    // that outlives an edit but the row id: a row standing there with other values was changed.
+    const QVector<Cell> key = uniqueKeyOf(now.values);
+    if (key.size() < m_def->fields.size() && RowState{0, key} != RowState{0, uniqueKeyOf(seen.values)}) {
         setError(DataErrorKind::RowGone, named + QStringLiteral(" was deleted by another user, its row id taken by another record"));
         return DataErrorKind::RowGone;
     }

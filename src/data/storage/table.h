@@ -55,7 +55,8 @@ public:
     // Whether the row `seen` is stored as it was seen, read now: None when it is; RowGone when
     // it was deleted, or its row id now holds another record (another key: the values of the
     // table's first unique index, or of its first index when none is unique); RowChanged when it
-    // is stored with other values. Any other kind when it
+    // is stored with other values, and, in a table whose key is all of its columns, whenever
+    // its row id holds other values (nothing else names such a row). Any other kind when it
     // could not be read (lastError() says why).
     DataErrorKind standsAs(const RowState &seen);
     // Deletes the row `seen` (the current row: the row as the user was asked about it) only

@@ -93,6 +93,9 @@ void TAuthenticationFM::FillList()
     const QString keep = currentName();
     const UserStore store;
     const QStringList names = store.userNames();
+    // What each row shows is what its F4 and F8 are asked on.
+    m_seen.clear();
+    for (const QString &name : names) m_seen.insert(name, store.value(name));
     UserGrid->setRowCount(std::max<int>(1, int(names.size())));
     for (int c = 0; c < 2; ++c) UserGrid->setItem(0, c, new QTableWidgetItem);
     for (int r = 0; r < names.size(); ++r) {
@@ -134,7 +137,13 @@ void TAuthenticationFM::NewUser()
             ShowMessageNo(9903);
             continue;   // the dialog again, with the same data
         }
-        const bool written = store.writeUser(record);
+        // No user of the name may stand in the store when it is written: one another desk
+        // made meanwhile is never overwritten.
+        const bool written = store.writeUser(record, QString());
+        if (!written && store.changedMeanwhile()) {
+            ShowMessageNo(9903);
+            continue;
+        }
         record.PassWord.clear();
         if (!written) {
             reportWriteFailure(store);
@@ -164,10 +173,13 @@ void TAuthenticationFM::EditUser()
     record.UserName = name;   // the name cannot change here
     // The administrator's own entry keeps the lowest level: administering users is his task.
     if (name == users::AdminName) record.Level = 0;
+    // Written only over the user as the list showed it.
     UserStore store;
-    const bool written = store.writeUser(record);
+    const bool written = store.writeUser(record, m_seen.value(name));
     record.PassWord.clear();
-    if (!written) {
+    if (!written && store.changedMeanwhile()) {
+        ShowMessageNo(9005, store.errorString());
+    } else if (!written) {
         reportWriteFailure(store);
     } else if (name == CurrentUserName()) {
         UserRightsLevel() = record.Level;
@@ -188,8 +200,12 @@ void TAuthenticationFM::DeleteUser()
         return;
     }
     if (ShowMessageNo(9907, u'(' + name + u')') != mv::mrYes) return;
+    // Deleted only while the user stands as the list showed it.
     UserStore store;
-    if (!store.deleteUser(name)) reportWriteFailure(store);
+    if (!store.deleteUser(name, m_seen.value(name))) {
+        if (store.changedMeanwhile()) ShowMessageNo(9005, store.errorString());
+        else reportWriteFailure(store);
+    }
     FillList();
 }
 

@@ -6,6 +6,7 @@
 #include "shell/users.h"
 
 #include <QDialog>
+#include <QHash>
 
 #include <functional>
 
@@ -44,6 +45,8 @@ private:
     void reportWriteFailure(const UserStore &store);
 
     LoginSession &m_session;
+    // Each listed user's stored value as the list read it.
+    QHash<QString, QString> m_seen;
 };
 
 // The menu's launcher: shows the user list modally and frees it afterwards.
