@@ -40,6 +40,12 @@
 //                              transaction; year_store_s the whole, year_store_last_over_first
 //                              the rate of the last tenth over the first (1 = no slower as the
 //                              year fills)
+//   bare_year_store_vouchers_per_s, bare_year_store_s, bare_year_store_last_over_first   the
+//                              same year with the C API (its rows inserted and the same check
+//                              of each voucher's references run), the two sides taking turns a
+//                              transaction of 500 each (the last tenth's rate over the first's
+//                              tells how much of a slowing is the library's own)
+//   year_store_ratio           the layer's rate over the bare one (1 = as fast)
 // Arguments: the vouchers to store per round (2000; 0 leaves out the stores and the settlements,
 // measuring the accumulator alone), the posting lines to collect (1000000; 0 stops after the
 // stores) and the vouchers of the stored year (0: none; 330000 by hand).
@@ -522,69 +528,158 @@ bool measureSettlements(TDGear &gear, qint64 vouchers, const QList<int> &sizes, 
     return true;
 }
 
+// The number of voucher i (from 0) of the trading year in `journal`: Y0000001 ...
+void yearNumber(char (&out)[16], const char *journal, int i) { std::snprintf(out, sizeof out, "%s%07d", journal, i + 1); }
+
+// The earlier voucher (from 1) that line k of payment i settles.
+int settledByPayment(int i, int k) { return qMax(1, 1 + (i * 7 + k * 13) % (i - 1)); }
+
+// The trading year's vouchers stored with the C API: per voucher its header and 3 lines
+// inserted (a payment's first two lines settling earlier vouchers, the second named in lower
+// case with a trailing space) and the references of its lines checked as the rule checks them,
+// 500 vouchers to a transaction as the layer's run.
+struct BareYearStore {
+    explicit BareYearStore(sqlite3 *db)
+        : db(db),
+          head(db, "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, BIZONYKELT, TELJESKELT, AFADATUM, LASTUSER, "
+                   "ROGZITES, LASTDATUM, SOROK_KONT) VALUES (?,?,?,?,?,?,?,?,?,?)"),
+          line(db, "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, KAPCSEV, KAPCSNAPLO, KAPCSBIZSZ, "
+                   "TARTOZIK, KOVETEL, FORINTOSSZ, DEVIZAOSSZ) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+          check(db, "SELECT DISTINCT t.KAPCSEV, t.KAPCSNAPLO, t.KAPCSBIZSZ, h.STORNO, h.NAPLOJEL, h.BIZONYSZAM "
+                    "FROM main.BizonylatTetelek t LEFT JOIN main.BizonylatFej h ON h.EV=t.KAPCSEV "
+                    "AND UPPER(h.NAPLOJEL)=UPPER(TRIM(t.KAPCSNAPLO)) AND UPPER(TRIM(h.BIZONYSZAM))=UPPER(TRIM(t.KAPCSBIZSZ)) "
+                    "WHERE t.EV=? AND t.NAPLOJEL=? AND t.BIZONYSZAM=? AND t.KAPCSEV<>0 ORDER BY t.rowid")
+    {
+    }
+    bool store(int i)
+    {
+        char number[16], settled[16], date[16];
+        yearNumber(number, "Z", i);
+        std::snprintf(date, sizeof date, "2025-%02d-%02d", 1 + i % 12, 1 + i % 28);
+        int c = 0;
+        head.integer(++c, 2025), head.text(++c, "Z"), head.text(++c, number), head.text(++c, date), head.text(++c, date);
+        head.text(++c, date), head.text(++c, "BENCH"), head.text(++c, "2026-01-01"), head.text(++c, "2026-01-01");
+        head.integer(++c, 3);
+        if (!head.run()) return false;
+        const bool payment = i % 3 == 2;
+        for (int k = 0; k < 3; ++k) {
+            const TBizonylatTetelRecord l = benchLine(i, k);
+            const QByteArray debit = l.TARTOZIK.toLatin1(), credit = l.KOVETEL.toLatin1();
+            const bool refers = payment && k < 2;
+            if (refers) yearNumber(settled, "Z", settledByPayment(i, k) - 1);
+            c = 0;
+            line.integer(++c, 2025), line.text(++c, "Z"), line.text(++c, number), line.integer(++c, k + 1);
+            line.integer(++c, refers ? 2025 : 0), line.text(++c, refers ? (k ? "z " : "Z") : ""), line.text(++c, refers ? settled : "");
+            line.text(++c, debit.constData()), line.text(++c, credit.constData());
+            line.integer(++c, l.FORINTOSSZ.units()), line.integer(++c, l.FORINTOSSZ.units());
+            if (!line.run()) return false;
+        }
+        check.integer(1, 2025), check.text(2, "Z"), check.text(3, number);
+        int live = 0, rows = 0;
+        int rc;
+        while ((rc = sqlite3_step(check.get())) == SQLITE_ROW) {
+            ++rows;
+            if (sqlite3_column_type(check.get(), 3) != SQLITE_NULL && sqlite3_column_int(check.get(), 3) == 0) ++live;
+        }
+        sqlite3_reset(check.get());
+        if (rc != SQLITE_DONE) return false;
+        if (live != rows || (payment && rows == 0)) reportWrong("the bare check found %d of %d settled vouchers live\n", live, rows);
+        return true;
+    }
+    sqlite3 *db;
+    BareStatement head, line, check;
+};
+
 // A trading year stored voucher by voucher as an import stores it: `vouchers` vouchers of 3
 // lines in journal Y of 2025, every third a payment whose two lines settle two earlier
-// invoices (one named in lower case with a trailing space), 500 to a transaction.
+// invoices (one named in lower case with a trailing space), 500 to a transaction; the same
+// year with the C API in journal Z, the two taking turns a transaction each, so both meet a
+// year of the same size.
 bool measureYearStore(TDGear &gear, int vouchers, QTextStream &out)
 {
     mvdata::CompanyDatabase &db = gear.database();
-    if (!db.exec(QStringLiteral("INSERT OR IGNORE INTO main.Naplok (EV, NAPLOJEL, NAPLONEV, KEPTIPUS) VALUES (2025, 'Y', 'Év', 4)"))) {
-        std::fprintf(stderr, "cannot add the journal: %s\n", qPrintable(db.lastError().text));
+    if (!db.exec(QStringLiteral("INSERT OR IGNORE INTO main.Naplok (EV, NAPLOJEL, NAPLONEV, KEPTIPUS) VALUES "
+                                "(2025, 'Y', 'Év', 4), (2025, 'Z', 'Év C-vel', 4)"))) {
+        std::fprintf(stderr, "cannot add the journals: %s\n", qPrintable(db.lastError().text));
         return false;
     }
     constexpr int kGroup = 500;
     const int tenth = qMax(1, vouchers / 10);
-    QElapsedTimer all, part;
-    all.start();
-    part.start();
-    double firstTenth = 0, lastTenth = 0;
-    std::unique_ptr<TWriteOperation> op;
+    BareYearStore bare(db.handle());
+    double layerWall = 0, bareWall = 0;
+    // Each side's time of the first and of the last tenth of the year (the groups that end in it).
+    double tenthWall[2] = {}, firstTenth[2] = {}, lastTenth[2] = {};
     TBizonylat v(&gear.DB_BizFej, &gear.DB_BizAFA, &gear.DB_BizTetel);
     v.SetQuiet(true);
-    for (int i = 0; i < vouchers; ++i) {
-        if (!op) {
-            op = std::make_unique<TWriteOperation>(db, TDataChange::ImportFile);
-            if (!op->isActive()) return false;
-        }
-        TBizonylatFejRecord h;
-        TBizonylatFejek::ClearRecord(h);
-        h.EV = 2025;
-        h.NAPLOJEL = QStringLiteral("Y");
-        h.BIZONYSZAM = QStringLiteral("Y%1").arg(i + 1, 7, 10, QLatin1Char('0'));
-        h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2025, 1 + i % 12, 1 + i % 28);
-        v.SetHeader(h);
-        TKontirBuffer items;
-        const bool payment = i % 3 == 2;
-        for (int k = 0; k < 3; ++k) {
-            TBizonylatTetelRecord l = benchLine(i, k);
-            if (payment && k < 2) {
-                const int invoice = 1 + (i * 7 + k * 13) % (i - 1);   // an earlier voucher
-                l.KAPCSEV = 2025;
-                l.KAPCSNAPLO = k ? QStringLiteral("y ") : QStringLiteral("Y");
-                l.KAPCSBIZSZ = QStringLiteral("Y%1").arg(qMax(1, invoice), 7, 10, QLatin1Char('0'));
+    // The layer's vouchers from..to-1, in one write; false on a failure.
+    auto layerGroup = [&](int from, int to) {
+        TWriteOperation op(db, TDataChange::ImportFile);
+        if (!op.isActive()) return false;
+        for (int i = from; i < to; ++i) {
+            TBizonylatFejRecord h;
+            TBizonylatFejek::ClearRecord(h);
+            h.EV = 2025;
+            h.NAPLOJEL = QStringLiteral("Y");
+            h.BIZONYSZAM = QStringLiteral("Y%1").arg(i + 1, 7, 10, QLatin1Char('0'));
+            h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2025, 1 + i % 12, 1 + i % 28);
+            v.SetHeader(h);
+            TKontirBuffer items;
+            const bool payment = i % 3 == 2;
+            for (int k = 0; k < 3; ++k) {
+                TBizonylatTetelRecord l = benchLine(i, k);
+                if (payment && k < 2) {
+                    l.KAPCSEV = 2025;
+                    l.KAPCSNAPLO = k ? QStringLiteral("y ") : QStringLiteral("Y");
+                    l.KAPCSBIZSZ = QStringLiteral("Y%1").arg(settledByPayment(i, k), 7, 10, QLatin1Char('0'));
+                }
+                items.Add(l);
             }
-            items.Add(l);
+            v.SetPostingLines(items);
+            if (!v.SaveInEnclosingWrite()) {
+                std::fprintf(stderr, "voucher %d was not stored: %s\n", i + 1, qPrintable(v.LastRefusalText()));
+                return false;
+            }
         }
-        v.SetPostingLines(items);
-        if (!v.SaveInEnclosingWrite()) {
-            std::fprintf(stderr, "voucher %d was not stored: %s\n", i + 1, qPrintable(v.LastRefusalText()));
-            return false;
+        return op.commit();
+    };
+    auto bareGroup = [&](int from, int to) {
+        if (!bareExec(db.handle(), "BEGIN IMMEDIATE")) return false;
+        for (int i = from; i < to; ++i)
+            if (!bare.store(i)) {
+                std::fprintf(stderr, "bare voucher %d was not stored: %s\n", i + 1, sqlite3_errmsg(db.handle()));
+                bareExec(db.handle(), "ROLLBACK");
+                return false;
+            }
+        return bareExec(db.handle(), "COMMIT");
+    };
+    for (int from = 0; from < vouchers; from += kGroup) {
+        const int to = qMin(vouchers, from + kGroup);
+        for (int side = 0; side < 2; ++side) {
+            const bool layer = (side == 0) == ((from / kGroup) % 2 == 0);
+            QElapsedTimer t;
+            t.start();
+            if (!(layer ? layerGroup(from, to) : bareGroup(from, to))) return false;
+            const double s = t.nsecsElapsed() / 1e9;
+            (layer ? layerWall : bareWall) += s;
+            tenthWall[layer ? 0 : 1] += s;
         }
-        if ((i + 1) % kGroup == 0 || i + 1 == vouchers) {
-            if (!op->commit()) return false;
-            op.reset();
-        }
-        if ((i + 1) % tenth == 0) {
-            const double s = part.nsecsElapsed() / 1e9;
-            if (firstTenth == 0) firstTenth = s;
-            lastTenth = s;
-            part.restart();
+        if (to / tenth != from / tenth || to == vouchers) {
+            for (int k = 0; k < 2; ++k) {
+                if (firstTenth[k] == 0) firstTenth[k] = tenthWall[k];
+                lastTenth[k] = tenthWall[k];
+                tenthWall[k] = 0;
+            }
         }
     }
-    const double total = all.nsecsElapsed() / 1e9;
-    out << "year_store_vouchers_per_s " << qRound64(vouchers / total) << " vouchers/s\n";
-    out << "year_store_s " << QString::number(total, 'f', 1) << " s\n";
-    out << "year_store_last_over_first " << QString::number(firstTenth / lastTenth, 'f', 2) << " ratio\n" << Qt::flush;
+    const double rate = vouchers / layerWall, bareRate = vouchers / bareWall;
+    out << "year_store_vouchers_per_s " << qRound64(rate) << " vouchers/s\n";
+    out << "bare_year_store_vouchers_per_s " << qRound64(bareRate) << " vouchers/s\n";
+    out << "year_store_ratio " << QString::number(rate / bareRate, 'f', 2) << " ratio\n";
+    out << "year_store_s " << QString::number(layerWall, 'f', 1) << " s\n";
+    out << "bare_year_store_s " << QString::number(bareWall, 'f', 1) << " s\n";
+    out << "year_store_last_over_first " << QString::number(firstTenth[0] / lastTenth[0], 'f', 2) << " ratio\n";
+    out << "bare_year_store_last_over_first " << QString::number(firstTenth[1] / lastTenth[1], 'f', 2) << " ratio\n"
+        << Qt::flush;
     return true;
 }
 

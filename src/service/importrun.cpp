@@ -359,6 +359,8 @@ bool ReadThroughExchangeFile(TXMLWrapper &reader, const QString &path, TImportLo
 {
     reader.ChosenReading = TXMLWrapper::TextReading::Undecided;
     if (reader.CheckFile(path)) return true;
+    // Stopped by its reader's Stop: the caller says so.
+    if (reader.Stopped()) return false;
     if (unattended || !reader.ReadsTwoWays()) {
         log.AddLogLine(reader.LastError());
         return false;
@@ -380,7 +382,7 @@ bool ReadThroughExchangeFile(TXMLWrapper &reader, const QString &path, TImportLo
     const bool utf8 = answer == 6;
     reader.ChosenReading = utf8 ? TXMLWrapper::TextReading::Utf8 : TXMLWrapper::TextReading::Windows1250;
     if (!reader.CheckFile(path)) {
-        log.AddLogLine(reader.LastError());
+        if (!reader.Stopped()) log.AddLogLine(reader.LastError());
         return false;
     }
     log.AddLogLine(QStringLiteral("Az adatcsere-állomány a felhasználó választása szerint %1 kódolással került beolvasásra "

@@ -250,7 +250,8 @@ TImportRun ImportRecordsOfFile(const QString &path, TImportLog &log, TImportBatc
 // sure way. A file that reads two ways with neither plainly its text is shown to the user of an
 // attended run (its first line that differs, in both readings, to choose through the program's
 // question; the choice is logged and left in reader.ChosenReading for the run's passes) and
-// refused in an unattended run.
+// refused in an unattended run. A read that the reader's Stop ended answers false and logs
+// nothing (reader.Stopped(); the caller says what a stop leaves).
 bool ReadThroughExchangeFile(TXMLWrapper &reader, const QString &path, TImportLog &log, bool unattended);
 
 // The log's two closing lines: the counts, then "( path )". The count line of a file that could

@@ -106,11 +106,13 @@ struct TRecordState {
 // The records of a tag among lines already read (each record's token lines). Only the last can
 // lack its closing tag; it then sets *cut. With `starts`, the index in `lines` each record's
 // opening line has.
-QVector<QStringList> recordsOf(const QStringList &lines, const QString &tag, bool *cut, QVector<qsizetype> *starts = nullptr)
+QVector<QStringList> recordsOf(const QStringList &lines, const QString &tag, bool *cut, QVector<qsizetype> *starts = nullptr,
+                               const std::function<bool()> &stop = {})
 {
     QVector<QStringList> out;
     TXMLWrapper reader;
     reader.StripTags = false;
+    reader.Stop = stop;
     if (!reader.LoadLines(lines, tag)) return out;
     if (reader.LastRecordUnclosed()) *cut = true;
     for (int i = 0; i < reader.RecordCount(); ++i) {
@@ -165,6 +167,15 @@ struct TParsedFile {
     QVector<TRecordIn<TKoltsegViseloRecord>> costBearers;
     QVector<TRecordIn<TCegAdatRecord>> companies;
     QVector<TRecordIn<TSzamlaTukorRecord>> accounts;
+    // The run's stop (may be empty), asked before each record is read; once it said stop, the
+    // parse ends and `stopped` stays set.
+    std::function<bool()> stop;
+    bool stopped = false;
+    bool stopAsked()
+    {
+        if (!stopped && stop) stopped = stop();
+        return stopped;
+    }
 };
 
 void fillJournal(TJournalIn &in, const QString &name, const QString &value, [[maybe_unused]] TNumberFields &n)
@@ -402,10 +413,12 @@ void fillAccount(TSzamlaTukorRecord &r, const QString &name, const QString &valu
 bool readKind(const QString &path, TNativeKind kind, TParsedFile &file, QString &error,
               const std::function<void(QStringList &, TRecordState &)> &record)
 {
+    if (file.stopAsked()) return false;
     const TKindLayout &layout = layoutOf(kind);
     TXMLWrapper blocks;
     blocks.StripTags = false;
     blocks.ChosenReading = file.reading;
+    blocks.Stop = [&file] { return file.stopAsked(); };
     if (!blocks.LoadFile(path, QString::fromLatin1(layout.outer))) {
         error = blocks.LastError();
         return false;
@@ -422,12 +435,14 @@ bool readKind(const QString &path, TNativeKind kind, TParsedFile &file, QString 
         const QVector<qint64> fileLines = blocks.TokenLines(b);
         bool lastCut = false;
         QVector<qsizetype> starts;
-        QVector<QStringList> inner = recordsOf(lines, QString::fromLatin1(layout.inner), &lastCut, &starts);
+        QVector<QStringList> inner = recordsOf(lines, QString::fromLatin1(layout.inner), &lastCut, &starts, blocks.Stop);
+        if (file.stopAsked()) return false;
         for (qsizetype i = 0; i < inner.size(); ++i) {
             TRecordState state;
             state.cut = lastCut && i == inner.size() - 1;
             state.unclosedField = TXMLWrapper::UnclosedFieldOf(inner[i]);
             state.line = fileLines.value(starts.value(i, -1));
+            if (file.stopAsked()) return false;
             record(inner[i], state);
             // A record the file ends in, or one cut inside a value, is damage; a number field that
             // could be kept only by changing it refuses its record as any refused record is.
@@ -597,8 +612,13 @@ public:
     // a voucher of a return not accepted is refused, the return named in the log.
     TFiledPeriodConsent filedConsent;
 
-    // Every kind in file order; false when the database failed the run (the caller rolls back).
+    // Every kind in file order; false when the database failed the run or the stop said stop
+    // (`stopped`), and the caller rolls back.
     bool store(const TParsedFile &file, bool takeOver, const QVector<bool> &companyChosen);
+
+    // The run's stop (may be empty), asked before each record is stored.
+    std::function<bool()> stop;
+    bool stopped = false;
 
     // Logs the count lines of a kind found in the file.
     void countLines(TNativeKind kind)
@@ -984,7 +1004,14 @@ bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QVector<b
     count(TNativeKind::CompanyData, file.companies.size());
     count(TNativeKind::Account, file.accounts.size());
 
-    for (const TJournalIn &in : file.journals) storeJournal(in);
+    const auto stopAsked = [this] {
+        if (!stopped && stop) stopped = stop();
+        return stopped;
+    };
+    for (const TJournalIn &in : file.journals) {
+        if (stopAsked()) return false;
+        storeJournal(in);
+    }
     countLines(TNativeKind::Journal);
 
     // The take-over: the file's templates and chart replace the company's, both or neither; the
@@ -1008,9 +1035,11 @@ bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QVector<b
     }
 
     // A take-over refused stores none of the file's templates; one not whole is refused all the same.
-    for (const TTemplateIn &in : file.templates)
+    for (const TTemplateIn &in : file.templates) {
+        if (stopAsked()) return false;
         if (!refuseTakeOver || !replaceTemplates) storeTemplate(in);
         else whole(TNativeKind::Template, in.state, in.head.GKOD);
+    }
     countLines(TNativeKind::Template);
 
     // The chart comes before the vouchers: each voucher is checked against the chart the company
@@ -1020,11 +1049,13 @@ bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QVector<b
     // whole is refused all the same.
     TImportLog accountLines;
     m_log = &accountLines;
-    for (const auto &in : file.accounts)
+    for (const auto &in : file.accounts) {
+        if (stopAsked()) return false;
         if (whole(TNativeKind::Account, in.state,
                   keyOf({in.rec.EV ? QString::number(in.rec.EV) : QString(), in.rec.SZAMLASZAM}, QStringLiteral("|")))
             && (!refuseTakeOver || !replaceAccounts))
             storeAccount(in.rec);
+    }
     countLines(TNativeKind::Account);
     m_log = &log;
 
@@ -1039,19 +1070,24 @@ bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QVector<b
         voucher.SetFiledPeriodConsent(&filedConsent);
         std::optional<TMemSzamlaTukor> chart;
         for (const TVoucherIn &in : file.vouchers) {
+            if (stopAsked()) return false;
             if (!chart) chart.emplace(in.head.EV, false);
             storeVoucher(in, voucher, *chart);
         }
     }
     countLines(TNativeKind::Voucher);
 
-    for (const auto &in : file.partners)
+    for (const auto &in : file.partners) {
+        if (stopAsked()) return false;
         if (whole(TNativeKind::Partner, in.state, keyOf({in.rec.PARTNER, in.rec.NEV}, QStringLiteral(" "))))
             storePartner(in.rec);
+    }
     countLines(TNativeKind::Partner);
 
-    for (const auto &in : file.costBearers)
+    for (const auto &in : file.costBearers) {
+        if (stopAsked()) return false;
         if (whole(TNativeKind::CostBearer, in.state, in.rec.KTSGVISELO)) storeCostBearer(in.rec);
+    }
     countLines(TNativeKind::CostBearer);
 
     for (qsizetype i = 0; i < file.companies.size(); ++i) {
@@ -1078,7 +1114,7 @@ bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QVector<b
 } // namespace
 
 bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber, bool *unverifiable, TXMLWrapper::TextReading reading,
-                           QString *unreadable)
+                           QString *unreadable, const std::function<bool()> &stop)
 {
     if (fileTaxNumber) fileTaxNumber->clear();
     if (unverifiable) *unverifiable = false;
@@ -1086,6 +1122,7 @@ bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber, bool *un
     TXMLWrapper reader;
     reader.StripTags = false;
     reader.ChosenReading = reading;
+    reader.Stop = stop;
     if (!reader.LoadFile(path, QStringLiteral("CEG"))) return true;
     QString number;
     TNumberFields n;
@@ -1130,11 +1167,24 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
         log.AddLogLine(QStringLiteral("Nincs megnyitott cég, az állomány nem vehető át."));
         return run;
     }
+    // Stopped by the user: nothing of the file is stored (a stop while storing rolls the run
+    // back whole), the file stays for another run, and the log says so.
+    const auto stoppedRun = [&] {
+        const bool cut = run.cut;
+        run = TNativeImportRun();
+        run.stopped = true;
+        run.cut = cut;
+        log.AddLogLine(QStringLiteral("Az átvételt a felhasználó megszakította; az állományból semmi sem került tárolásra, "
+                                      "az adatcsere-állomány a helyén maradt."));
+        return run;
+    };
     // A damaged file is refused before anything of it is read into the books.
     // A file that reads two ways is asked about here, once: the passes read it as chosen.
     TXMLWrapper check;
+    check.Stop = options.stop;
     {
         if (!ReadThroughExchangeFile(check, path, log, false)) {
+            if (check.Stopped()) return stoppedRun();
             // A link, a pipe or a folder in the file's place is no damaged file: the line before
             // said what stands there.
             log.AddLogLine(check.ReadsTwoWays()
@@ -1153,7 +1203,7 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
     QString taxNumber;
     bool unverifiable = false;
     QString unreadable;
-    if (!CheckCompanyTaxNumber(path, &taxNumber, &unverifiable, check.ChosenReading, &unreadable) && unverifiable) {
+    if (!CheckCompanyTaxNumber(path, &taxNumber, &unverifiable, check.ChosenReading, &unreadable, options.stop) && unverifiable) {
         if (!unreadable.isEmpty()) {
             log.AddLogLine(unreadable);
             log.AddLogLine(QStringLiteral("A cég adószáma nem olvasható biztosan, így nem ellenőrizhető, hogy a megnyitott cég "
@@ -1174,11 +1224,15 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
         return run;
     }
 
+    if (options.stop && options.stop()) return stoppedRun();
+
     // The whole file is read before anything is written.
     TParsedFile file;
     file.reading = check.ChosenReading;
+    file.stop = options.stop;
     QString error;
     if (!parseFile(path, file, error)) {
+        if (file.stopped) return stoppedRun();
         log.AddLogLine(error);
         log.AddLogLine(QStringLiteral("Az állomány sérült, belőle semmi sem került átvételre!"));
         return run;
@@ -1202,6 +1256,7 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
 
     TImportLog lines;
     TNativeStore store(*db, *gear, path, lines, run);
+    store.stop = options.stop;
     if (!store.openTables(error)) {
         run.failed = true;
         log.AddLogLine(QStringLiteral("Az állomány nem vehető át: %1").arg(error));
@@ -1229,6 +1284,7 @@ TNativeImportRun ImportNativeXmlFile(const QString &path, TImportLog &log, const
         ok = ok && op.commit();
         if (!ok) op.rollback();
     }
+    if (!ok && store.stopped) return stoppedRun();
     if (!ok) {
         // Nothing of the run stayed: say so instead of the single lines.
         const bool cut = run.cut;

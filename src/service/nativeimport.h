@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace service {
 
@@ -54,6 +55,10 @@ inline constexpr int NativeKindCount = 7;
 struct TNativeImportOptions {
     // Replace the templates and the chart of accounts instead of adding to them.
     bool takeOver = false;
+    // Asked between records while the file is read and while it is stored (it may be asked at
+    // every record; it looks at the wait window itself at its own pace): true stops the run,
+    // which then stores nothing of the file and leaves it where it is.
+    std::function<bool()> stop = {};
 };
 
 struct TNativeImportRun {
@@ -64,6 +69,7 @@ struct TNativeImportRun {
     bool cut = false;               // the file ends early or holds a record that is not whole
     bool empty = false;             // the file holds no record of any kind (its log line says it stays)
     bool readOnly = false;          // refused up front: the company is open read-only (nothing read or written)
+    bool stopped = false;           // stopped by the user before its end (nothing stored)
     int refused = 0;                // records refused, each with its log line
     TXMLWrapper::FileStamp file;    // the file as the run read it through (ArchiveExchangeFile)
     std::array<int, NativeKindCount> found{};
@@ -74,7 +80,7 @@ struct TNativeImportRun {
     // The file held a record of some kind.
     bool anyFound() const { return std::any_of(found.begin(), found.end(), [](int n) { return n > 0; }); }
     // Read, with records, all stored: the exchange file has done its job.
-    bool complete() const { return read && !failed && !cut && refused == 0 && anyFound(); }
+    bool complete() const { return read && !failed && !stopped && !cut && refused == 0 && anyFound(); }
 };
 
 // The company tax number the file names (the first ADOSZ field of its company records, digits
@@ -83,10 +89,12 @@ struct TNativeImportRun {
 // its tax number is cut inside its value): whose file it is cannot be told.
 // So too when the tax number holds a letter or more digits than a tax number has: *unreadable
 // then says so, naming the field, its value and the line of the record.
-// `reading` is the reading the user chose for a file that reads two ways.
+// `reading` is the reading the user chose for a file that reads two ways. `stop` (may be empty)
+// is asked at every line read: once it said stop the answer is true and tells nothing (the
+// caller asks its stop again).
 bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber = nullptr, bool *unverifiable = nullptr,
                            TXMLWrapper::TextReading reading = TXMLWrapper::TextReading::Undecided,
-                           QString *unreadable = nullptr);
+                           QString *unreadable = nullptr, const std::function<bool()> &stop = {});
 
 // Imports the exchange file into the open company. Needs the limited rights (level 1); a file
 // of another company is refused as a whole with message 3011. The log receives every refusal

@@ -567,9 +567,23 @@ void TXMLWrapper::parseLine(const QString &line, qint64 lineNo)
     }
 }
 
+bool TXMLWrapper::stopAsked()
+{
+    if (!m_stopped && Stop) m_stopped = Stop();
+    return m_stopped;
+}
+
+bool TXMLWrapper::endStopped()
+{
+    Clear();
+    m_error = QStringLiteral("Az állomány olvasását a felhasználó megszakította.");
+    return false;
+}
+
 bool TXMLWrapper::load(LineSource &source, const QString &tagName, const std::function<bool(bool)> *each)
 {
     m_unclosed = false;
+    m_stopped = false;
     const QString tag = compareText(trimLine(tagName));
     const QString opening = QStringLiteral("<") + tag;
     const QString closing = QStringLiteral("</") + tag;
@@ -577,6 +591,7 @@ bool TXMLWrapper::load(LineSource &source, const QString &tagName, const std::fu
     QString line;
     bool stopped = false;
     while (!stopped && source.next(line)) {
+        if (stopAsked()) return endStopped();
         // Most lines of a pass belong to other tags: a line without "<" cannot open a record.
         if (!line.contains(u'<')) continue;
         line = trimLine(line);
@@ -590,6 +605,7 @@ bool TXMLWrapper::load(LineSource &source, const QString &tagName, const std::fu
         parseLine(line.mid(at + opening.size(), 10000), source.lineNumber());
         bool closed = false;
         while (source.next(line)) {
+            if (stopAsked()) return endStopped();
             if (line.contains(closing, cs)) {
                 closed = true;
                 break;
@@ -653,6 +669,7 @@ bool TXMLWrapper::CheckFile(const QString &FileName)
     m_unclosed = false;
     m_endMissing = false;
     m_noElement = false;
+    m_stopped = false;
     std::unique_ptr<LineSource> source;
     if (!openFile(FileName, source)) return false;
     auto &file = static_cast<FileSource &>(*source);
@@ -666,6 +683,7 @@ bool TXMLWrapper::CheckFile(const QString &FileName)
     };
     QString text;
     while (file.nextBytes(bytes)) {
+        if (stopAsked()) return endStopped();
         // Every line decoded: a line its reading cannot decode refuses the file now, before a run
         // stores the records ahead of it.
         if (!file.decode(bytes, text)) break;

@@ -130,6 +130,11 @@ public:
     std::function<void(const QString &FieldName, const QString &Value)> OnFieldProcess;
     std::function<void()> OnProcessEnd;
     std::function<void()> OnDestroy;
+    // Asked at every line that LoadFile, ForEachRecord and CheckFile read (it looks at what it
+    // stops on at its own pace): true ends the read there, answering false with Stopped() set
+    // and no record held.
+    std::function<bool()> Stop;
+    bool Stopped() const { return m_stopped; }
 
     // The line trimmed, runs of blanks outside double quotes shrunk to one blank. The
     // character right after a quote is never looked at, so a blank after a closing quote
@@ -164,6 +169,10 @@ public:
 
 private:
     bool load(LineSource &source, const QString &tagName, const std::function<bool(bool)> *each = nullptr);
+    // Stop asked (and remembered in m_stopped).
+    bool stopAsked();
+    // A read that Stop ended: nothing held, the reason said.
+    bool endStopped();
     // Checks the file's size and opens it; false with m_error set.
     bool openFile(const QString &fileName, std::unique_ptr<LineSource> &source);
     void parseLine(const QString &line, qint64 lineNo);
@@ -175,6 +184,7 @@ private:
     int m_current = -1;
     QString m_error;
     bool m_unclosed = false;
+    bool m_stopped = false;
     bool m_endMissing = false;
     bool m_noElement = false;
     TextReading m_textReading = TextReading::Undecided;

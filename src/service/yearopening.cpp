@@ -35,16 +35,17 @@ QString FindNativeExchangeFile()
     }
 }
 
-TNativeImportRun RunNativeImportFile(const QString &path, bool takeOver, TImportLog &log, QString *archivedTo)
+TNativeImportRun RunNativeImportFile(const QString &path, bool takeOver, TImportLog &log, QString *archivedTo,
+                                     std::function<bool()> stop)
 {
     if (archivedTo) archivedTo->clear();
-    const TNativeImportRun run = ImportNativeXmlFile(path, log, {.takeOver = takeOver});
+    const TNativeImportRun run = ImportNativeXmlFile(path, log, {.takeOver = takeOver, .stop = std::move(stop)});
     if (run.complete()) {
         QString why;
         const QString moved = ArchiveExchangeFile(path, &why, &run.file);
         if (moved.isEmpty()) log.AddLogLine(why);
         if (archivedTo) *archivedTo = moved;
-    } else if (!run.empty && (run.read || run.taxNumberRefused || run.cut)) {
+    } else if (!run.empty && !run.stopped && (run.read || run.taxNumberRefused || run.cut)) {
         log.AddLogLine(QStringLiteral("Az adatcsere-állomány a helyén maradt, mert nem minden tétele került át."));
     }
     return run;

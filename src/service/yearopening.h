@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace service {
 
 // The steps of the year opening that import a file.
@@ -27,8 +29,10 @@ QString FindNativeExchangeFile();
 
 // One native import of a file with its ending: after a run that stored every record the file
 // is moved into the archive folder beside it; otherwise it stays where it was and the log says
-// so. archivedTo receives the new path (empty when kept).
-TNativeImportRun RunNativeImportFile(const QString &path, bool takeOver, TImportLog &log, QString *archivedTo = nullptr);
+// so. archivedTo receives the new path (empty when kept). `stop` (may be empty) is asked between
+// records: true ends the run with nothing stored (TNativeImportOptions::stop).
+TNativeImportRun RunNativeImportFile(const QString &path, bool takeOver, TImportLog &log, QString *archivedTo = nullptr,
+                                     std::function<bool()> stop = {});
 
 struct TOpeningDeletion {
     bool confirmed = false;   // the rights sufficed and the user said yes

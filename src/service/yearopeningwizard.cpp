@@ -133,8 +133,10 @@ void RunNativeImportInDialog(TImportDlg &dialog)
 {
     const QString path = FindNativeExchangeFile();
     if (path.isEmpty()) return;
-    ShowWaitWindow(true);
-    RunNativeImportFile(path, dialog.takeOver(), dialog.log());
+    // A file of a year's vouchers takes a while: the wait window stays painted and Esc stops
+    // the run, which then stores nothing.
+    ShowWaitWindow(true, WaitKeys::EscStops);
+    RunNativeImportFile(path, dialog.takeOver(), dialog.log(), nullptr, [] { return WaitWindowCancelled(); });
     ShowWaitWindow(false);
     dialog.RefreshGrid();
     dialog.SaveLog();

@@ -136,6 +136,27 @@ QStringList mainRows(VoucherFixture &f, const TListaData &d, const std::function
     return got;
 }
 
+// A VAT line in a currency at 400 forints a unit, its currency amounts in whole units.
+TBizonylatAFARecord currencyVatLine(qint64 gross, qint64 net, qint64 vat)
+{
+    TBizonylatAFARecord l = vatLine(gross * 400, net * 400, vat * 400);
+    l.DEVBRUTTO = Money::fromInt(gross);
+    l.DEVNETTO = Money::fromInt(net);
+    l.DEVAFAOSSZ = Money::fromInt(vat);
+    return l;
+}
+
+// A reconciliation list row as "journal/number <column> gross net VAT" of its currency sums.
+QString registerSums(mvdata::Query &run, const QString &column)
+{
+    return QStringLiteral("%1/%2 %3 %4 %5 %6")
+        .arg(run.value(QStringLiteral("NAPLOJEL")).toString(), run.value(QStringLiteral("BIZONYSZAM")).toString(),
+             run.value(column).toString())
+        .arg(Money::fromUnits(run.value(QStringLiteral("DEVBRUTTO")).toLongLong()).wholePart())
+        .arg(Money::fromUnits(run.value(QStringLiteral("DEVNETTO")).toLongLong()).wholePart())
+        .arg(Money::fromUnits(run.value(QStringLiteral("DEVAFAOSSZ")).toLongLong()).wholePart());
+}
+
 } // namespace
 
 class TestListQueries : public QObject {
@@ -158,6 +179,7 @@ private slots:
     void voucherListsReadInTheirOrder_data();
     void voucherListsReadInTheirOrder();
     void registerGivesOneRowPerVoucher();
+    void registerAgreesWithTheGroupedStatement();
 };
 
 void TestListQueries::golden_data()
@@ -493,17 +515,10 @@ void TestListQueries::registerGivesOneRowPerVoucher()
 {
     VoucherFixture f;
     QVERIFY(f.opened);
-    auto inCurrency = [](qint64 gross, qint64 net, qint64 vat) {
-        TBizonylatAFARecord l = vatLine(gross * 400, net * 400, vat * 400);
-        l.DEVBRUTTO = Money::fromInt(gross);
-        l.DEVNETTO = Money::fromInt(net);
-        l.DEVAFAOSSZ = Money::fromInt(vat);
-        return l;
-    };
     QVERIFY(storeVoucher(f, {"VE", "A1", QDate(2025, 2, 1), {postingLine("521", "3811", 100)}}));
     QVERIFY(storeVoucher(f, {"V", "A1", QDate(2025, 3, 1), {postingLine("311", "911", 127)},
-                             {inCurrency(127, 100, 27), inCurrency(254, 200, 54)}}));
-    QVERIFY(storeVoucher(f, {"V", "A0", QDate(2025, 4, 1), {postingLine("311", "911", 10)}, {inCurrency(5, 4, 1)}}));
+                             {currencyVatLine(127, 100, 27), currencyVatLine(254, 200, 54)}}));
+    QVERIFY(storeVoucher(f, {"V", "A0", QDate(2025, 4, 1), {postingLine("311", "911", 10)}, {currencyVatLine(5, 4, 1)}}));
     QVERIFY(f.db().exec(QStringLiteral("UPDATE main.BizonylatFej SET PARTNER='D1' WHERE NAPLOJEL='V' AND BIZONYSZAM='A1'")));
     for (const char *name : {"Első Kft.", "Második Kft."})
         QVERIFY(f.db().exec(QStringLiteral("INSERT INTO main.PartnerTorzs (PARTNER, TELEPHELY, NEV) VALUES ('D1', 0, ?)"),
@@ -512,17 +527,124 @@ void TestListQueries::registerGivesOneRowPerVoucher()
     TListaData d;
     d.ListKind = KindVoucherRegister;
     d.EgyeztetBizonylat.EV = 2025;
-    const QStringList got = mainRows(f, d, [](mvdata::Query &run) {
-        return QStringLiteral("%1/%2 %3 %4 %5 %6")
-                   .arg(run.value(QStringLiteral("NAPLOJEL")).toString(), run.value(QStringLiteral("BIZONYSZAM")).toString(),
-                        run.value(QStringLiteral("NEV")).toString())
-                   .arg(Money::fromUnits(run.value(QStringLiteral("DEVBRUTTO")).toLongLong()).wholePart())
-                   .arg(Money::fromUnits(run.value(QStringLiteral("DEVNETTO")).toLongLong()).wholePart())
-                   .arg(Money::fromUnits(run.value(QStringLiteral("DEVAFAOSSZ")).toLongLong()).wholePart());
-    });
+    const QStringList got = mainRows(f, d, [](mvdata::Query &run) { return registerSums(run, QStringLiteral("NEV")); });
     // V/A1: 127 + 254 = 381 gross, 100 + 200 = 300 net, 27 + 54 = 81 VAT.
     QCOMPARE(got, (QStringList{QStringLiteral("V/A0  5 4 1"), QStringLiteral("V/A1 Első Kft. 381 300 81"),
                                QStringLiteral("VE/A1  0 0 0")}));
+}
+
+// The reconciliation list against the statement it replaced, written here as the list is
+// defined: the headers joined to their VAT lines and grouped, the partner joined through a
+// second reading of the header, the sums of a voucher without VAT lines read as 0, vouchers of
+// one order value in their key's order (5 adds no order of its own: the grouping's key order).
+// Every order, reversal and manual/generated filter, with and without the year: the same rows,
+// the same columns, in the same order. The fixture tells them apart: vouchers in euro, dollar
+// and forint with no, one and several VAT lines, one number in two journals, ties in every
+// date and in the external number, reversed and generated vouchers, a voucher of another year.
+void TestListQueries::registerAgreesWithTheGroupedStatement()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    const auto line = postingLine("311", "911", 100);
+    struct Row { const char *journal, *number, *currency, *external, *recorded, *changed; int automatic; bool storno; };
+    const Row rows[] = {
+        {"V", "A1", "EUR", "K-2", "2025-03-01", "2025-05-01", 0, false},
+        {"VE", "A1", "HUF", "K-1", "2025-03-01", "2025-04-01", 0, false},
+        {"V", "A0", "USD", "K-2", "2025-02-01", "2025-05-01", 1, false},
+        {"SZ", "B7", "EUR", "K-1", "2025-03-01", "2025-04-01", 0, true},
+        {"SZ", "A1", "USD", "", "2025-01-15", "2025-05-01", 9, true},
+        {"V", "C3", "HUF", "K-3", "2025-02-01", "2025-04-01", 0, false},
+    };
+    QVERIFY(storeVoucher(f, {"V", "A1", QDate(2025, 3, 1), {line}, {currencyVatLine(127, 100, 27), currencyVatLine(254, 200, 54)}}));
+    QVERIFY(storeVoucher(f, {"VE", "A1", QDate(2025, 3, 1), {line}}));
+    QVERIFY(storeVoucher(f, {"V", "A0", QDate(2025, 2, 1), {line}, {currencyVatLine(5, 4, 1)}, false, false, 0, 0, 1}));
+    QVERIFY(storeVoucher(f, {"SZ", "B7", QDate(2025, 3, 1), {line}, {currencyVatLine(10, 8, 2), currencyVatLine(20, 16, 4), currencyVatLine(30, 24, 6)}}));
+    QVERIFY(storeVoucher(f, {"SZ", "A1", QDate(2025, 1, 15), {line}, {currencyVatLine(1, 1, 0)}, false, false, 0, 0, 9}));
+    QVERIFY(storeVoucher(f, {"V", "C3", QDate(2025, 2, 1), {line}, {vatLine(127, 100, 27)}, false, false, 0, 0, 0, QDate(2025, 3, 1)}));
+    for (const Row &r : rows)
+        QVERIFY(f.db().exec(QStringLiteral("UPDATE main.BizonylatFej SET DEVIZANEM=?, SZAMLASZAM=?, ROGZITES=?, LASTDATUM=?, "
+                                           "STORNO=?, PARTNER=? WHERE NAPLOJEL=? AND BIZONYSZAM=?"),
+                            {QString::fromLatin1(r.currency), QString::fromLatin1(r.external), QString::fromLatin1(r.recorded),
+                             QString::fromLatin1(r.changed), int(r.storno), QStringLiteral("D%1").arg(r.number[0]),
+                             QString::fromLatin1(r.journal), QString::fromLatin1(r.number)}));
+    for (const char *code : {"DA", "DB"})
+        QVERIFY(f.db().exec(QStringLiteral("INSERT INTO main.PartnerTorzs (PARTNER, TELEPHELY, NEV) VALUES (?, 0, ?)"),
+                            {QString::fromLatin1(code), QStringLiteral("Partner ") + QLatin1String(code)}));
+    // V/C3 of the next year: the year filter leaves it out.
+    for (const char *table : {"BizonylatFej", "BizonylatTetelek", "BizonylatAFAK"})
+        QVERIFY(f.db().exec(QStringLiteral("UPDATE main.%1 SET EV=2026 WHERE NAPLOJEL='V' AND BIZONYSZAM='C3'").arg(QLatin1String(table))));
+    // V/A1 by hand: 127 + 254 = 381 gross, 100 + 200 = 300 net, 27 + 54 = 81 VAT in euro; SZ/B7
+    // 10 + 20 + 30 = 60, 8 + 16 + 24 = 48, 2 + 4 + 6 = 12; VE/A1 has no VAT line: 0, 0, 0.
+    const QString columns = QStringLiteral(
+        "EV, NAPLOJEL, BIZONYSZAM, SZAMLASZAM, BIZONYKELT, TELJESKELT, NEV, PARTNER, TELEPHELY, DEVIZANEM, STORNO, AUTOMATA, "
+        "AFABRUTTO, AFANETTO, AFAOSSZEG, DEVBRUTTO, DEVNETTO, DEVAFAOSSZ, FIZETHATAR, AFADATUM, ROGZITES, LASTDATUM, "
+        "MEGJEGYZ1, MEGJEGYZ2, LEZARAS, STATUSZ, LASTUSER");
+    auto rowText = [&columns](mvdata::Query &run) {
+        QStringList cells;
+        for (const QString &c : columns.split(QStringLiteral(", "))) cells << run.value(c).toString();
+        return cells.join(u'|');
+    };
+    for (int year : {2025, 0})
+        for (int order = 1; order <= 7; ++order)
+            for (int storno = 0; storno <= 2; ++storno)
+                for (int made = 1; made <= 3; ++made) {   // 1 manual, 2 generated, 3 both
+                    TListaData d;
+                    d.ListKind = KindVoucherRegister;
+                    TEgyeztetBizonylatParameter &p = d.EgyeztetBizonylat;
+                    p.EV = year;
+                    p.SORREND = order;
+                    p.STORNOK = storno;
+                    p.KEZIBIZONYLAT = made & 1;
+                    p.AUTOBIZONYLAT = made & 2;
+                    const QStringList got = mainRows(f, d, rowText);
+
+                    QString where;
+                    QVariantList binds;
+                    if (year > 0) {
+                        where += QStringLiteral(" AND B.EV=?");
+                        binds << year;
+                    }
+                    if (made != 3) where += made == 2 ? QStringLiteral(" AND B.AUTOMATA<>0") : QStringLiteral(" AND B.AUTOMATA=0");
+                    if (storno < 2) where += QStringLiteral(" AND B.STORNO=%1").arg(storno);
+                    const char *orders[] = {"", "B.ROGZITES, ", "B.LASTDATUM, ", "B.TELJESKELT, ", "B.BIZONYKELT, ", "",
+                                            "B.BIZONYSZAM, ", "B.SZAMLASZAM, "};
+                    const QString by = order == 6 ? QStringLiteral("B.BIZONYSZAM, B.EV, B.NAPLOJEL")
+                                                  : QLatin1String(orders[order]) + QStringLiteral("B.EV, B.NAPLOJEL, B.BIZONYSZAM");
+                    mvdata::Query model(&f.db());
+                    model.setSql(QStringLiteral(
+                                     "SELECT B.EV, B.NAPLOJEL, B.BIZONYSZAM, B.SZAMLASZAM, B.BIZONYKELT, B.TELJESKELT, "
+                                     "COALESCE(P.NEV, '') AS NEV, COALESCE(P.PARTNER, '') AS PARTNER, B2.PART_TELEP AS TELEPHELY, "
+                                     "B.DEVIZANEM, B.STORNO, B.AUTOMATA, B.AFABRUTTO, B.AFANETTO, B.AFAOSSZEG, "
+                                     "COALESCE(SUM(BA.DEVBRUTTO), 0) AS DEVBRUTTO, COALESCE(SUM(BA.DEVNETTO), 0) AS DEVNETTO, "
+                                     "COALESCE(SUM(BA.DEVAFAOSSZ), 0) AS DEVAFAOSSZ, B.FIZETHATAR, B.AFADATUM, B.ROGZITES, "
+                                     "B.LASTDATUM, B.MEGJEGYZ1, B.MEGJEGYZ2, B.LEZARAS, B.STATUSZ, B.LASTUSER "
+                                     "FROM main.BizonylatFej AS B LEFT OUTER JOIN main.BizonylatAFAK AS BA ON BA.EV=B.EV "
+                                     "AND BA.NAPLOJEL=B.NAPLOJEL AND BA.BIZONYSZAM=B.BIZONYSZAM, main.BizonylatFej AS B2 "
+                                     "LEFT OUTER JOIN main.PartnerTorzs AS P ON P.PARTNER=B2.PARTNER AND P.TELEPHELY=B2.PART_TELEP "
+                                     "WHERE B2.EV=B.EV AND B2.NAPLOJEL=B.NAPLOJEL AND B2.BIZONYSZAM=B.BIZONYSZAM%1 "
+                                     "GROUP BY B.EV, B.NAPLOJEL, B.BIZONYSZAM, B.SZAMLASZAM, B.BIZONYKELT, P.NEV, B.TELJESKELT, "
+                                     "P.PARTNER, B2.PART_TELEP, B.DEVIZANEM, B.STORNO, B.AUTOMATA, B.AFABRUTTO, B.AFANETTO, "
+                                     "B.AFAOSSZEG, B.FIZETHATAR, B.AFADATUM, B.ROGZITES, B.LASTDATUM, B.MEGJEGYZ1, B.MEGJEGYZ2, "
+                                     "B.LEZARAS, B.STATUSZ, B.LASTUSER ORDER BY %2")
+                                     .arg(where, by),
+                                 binds);
+                    QVERIFY2(model.open(), qPrintable(model.errorText()));
+                    QStringList expected;
+                    for (bool ok = model.first(); ok && !model.eof(); ok = model.next()) expected << rowText(model);
+                    QVERIFY2(!expected.isEmpty() || storno == 1 || made == 2,
+                             qPrintable(QStringLiteral("year %1 order %2: the fixture lists nothing").arg(year).arg(order)));
+                    QVERIFY2(got == expected, qPrintable(QStringLiteral("year %1, order %2, reversed %3, made %4:\n%5\n---\n%6")
+                                                             .arg(year).arg(order).arg(storno).arg(made)
+                                                             .arg(got.join(u'\n'), expected.join(u'\n'))));
+                }
+    // The hand-worked sums, as the list gives them.
+    TListaData d;
+    d.ListKind = KindVoucherRegister;
+    d.EgyeztetBizonylat.EV = 2025;
+    const QStringList sums = mainRows(f, d, [](mvdata::Query &run) { return registerSums(run, QStringLiteral("DEVIZANEM")); });
+    // By number, then journal: A0, the three A1s (SZ, V, VE), B7.
+    QCOMPARE(sums, (QStringList{QStringLiteral("V/A0 USD 5 4 1"), QStringLiteral("SZ/A1 USD 1 1 0"), QStringLiteral("V/A1 EUR 381 300 81"),
+                                QStringLiteral("VE/A1 HUF 0 0 0"), QStringLiteral("SZ/B7 EUR 60 48 12")}));
 }
 
 QTEST_GUILESS_MAIN(TestListQueries)

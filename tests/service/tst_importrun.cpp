@@ -12,12 +12,15 @@
 #include "shell/progress.h"
 #include "shell/settings.h"
 #include "shell/ui/guiinteraction.h"
+#include "shell/ui/progresswindows.h"
 #include "shell/ui/usermessagebox.h"
 #include "showactive.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 using namespace service;
@@ -283,6 +286,63 @@ private slots:
         QVERIFY2(messagesOf(savedLog())
                      .contains(QStringLiteral("A megszakításig beolvasott 2 importálható bizonylatból 1 bizonylat importálása volt sikeres!")),
                  qPrintable(all));
+    }
+
+    // The native import of a long file (here 400 vouchers) stands behind the wait window, which
+    // stops it on Esc: nothing of the file is stored (the run is one write, rolled back whole),
+    // the file stays, and the log says the user stopped it. The same file run again to its end
+    // stores all 400 and leaves the exchange folder, so the stop made the difference.
+    void escStopsTheNativeRunStoringNothing()
+    {
+        SetupData().ImportDir = m_folder;
+        QByteArray vouchers;
+        for (int i = 1; i <= 400; ++i) {
+            vouchers += "<BIZONYLAT>\r\n  EV=\"2025\"\r\n  NAPLOJEL=\"VE\"\r\n  BIZONYSZAM=\"NY-" + QByteArray::number(i)
+                        + "\"\r\n  BIZONYKELT=\"2025.01.01\"\r\n";
+            for (const char *debit : {"3111", "911"})
+                vouchers += QByteArray("<TETEL>\r\n  EV=\"2025\"\r\n  NAPLOJEL=\"VE\"\r\n  TARTOZIK=\"") + debit
+                            + "\"\r\n  KOVETEL=\"491\"\r\n  FORINTOSSZEG=\"" + QByteArray::number(100 + i) + "\"\r\n</TETEL>\r\n";
+            vouchers += "</BIZONYLAT>\r\n";
+        }
+        QVERIFY(writeFile(exchangePath(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ADATCSERE>\r\n<BIZONYLATOK>\r\n"
+                                              + vouchers + "</BIZONYLATOK>\r\n</ADATCSERE>\r\n"));
+        auto imported = [&] {
+            return f->db().scalar(QStringLiteral("SELECT count(*) FROM main.BizonylatFej WHERE NAPLOJEL='VE' AND BIZONYSZAM LIKE 'NY-%'"))
+                .toInt();
+        };
+        mv::ProgressWindowFactory windows;
+        mv::ProgressViewFactory *previous = mv::setProgressViewFactory(&windows);
+        const auto restore = qScopeGuard([previous] { mv::setProgressViewFactory(previous); });
+        // Esc once the wait window has the keyboard, into the widget that has it.
+        bool escPressed = false;
+        QString keysLine;
+        QTimer press;
+        press.setInterval(5);
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            QWidget *focus = QApplication::focusWidget();
+            if (escPressed || !focus || focus->window()->objectName() != QLatin1String("WaitWindow")) return;
+            if (auto *keys = focus->window()->findChild<QLabel *>(QStringLiteral("WaitKeys"))) keysLine = keys->text();
+            escPressed = true;
+            QTest::keyClick(focus, Qt::Key_Escape);
+        });
+        {
+            TImportDlg dialog(TImportSource::AnyXml, false);
+            press.start();
+            dialog.AC_NativeImportExecute();
+            press.stop();
+            QVERIFY(escPressed);
+            QCOMPARE(keysLine, QStringLiteral("Megszakítás: Esc"));
+            QCOMPARE(imported(), 0);
+            QVERIFY(QFileInfo::exists(exchangePath()));
+            QVERIFY(!IsWaitWindowOpen());
+            const QString all = messagesOf(savedLog()).join(u'\n');
+            QVERIFY2(all.contains(QStringLiteral("megszakította")) && all.contains(QStringLiteral("semmi sem került tárolásra")),
+                     qPrintable(all));
+        }
+        TImportDlg again(TImportSource::AnyXml, false);
+        again.AC_NativeImportExecute();
+        QCOMPARE(imported(), 400);
+        QVERIFY(!QFileInfo::exists(exchangePath()));
     }
 
     // A file whose reading stops at a line no exchange file holds is damaged: nothing of it is

@@ -230,6 +230,44 @@ private slots:
         QVERIFY(x.LastRecordUnclosed());
     }
 
+    // A read its Stop ends: asked at every line, it ends the load (a record half read included),
+    // the read-through and a load of lines with false, Stopped() and nothing held; a reader that
+    // is not stopped reads as before. Ten records of three lines each, stopped at the 14th line
+    // asked: inside the fifth record.
+    void stopEndsTheRead()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Feladas.xml");
+        QByteArray bytes = "<ADATCSERE>\r\n";
+        QStringList lines{QStringLiteral("<ADATCSERE>")};
+        for (int i = 1; i <= 10; ++i) {
+            bytes += "<A>\r\nK=\"" + QByteArray::number(i) + "\"\r\n</A>\r\n";
+            lines << QStringLiteral("<A>") << QStringLiteral("K=\"%1\"").arg(i) << QStringLiteral("</A>");
+        }
+        bytes += "</ADATCSERE>\r\n";
+        QVERIFY(writeFile(path, bytes));
+        int asked = 0;
+        TXMLWrapper x;
+        x.Stop = [&asked] { return ++asked >= 14; };
+        QVERIFY(!x.LoadFile(path, "A"));
+        QVERIFY(x.Stopped());
+        QCOMPARE(x.RecordCount(), 0);
+        QCOMPARE(asked, 14);
+        asked = 0;
+        QVERIFY(!x.LoadLines(lines, "A"));
+        QVERIFY(x.Stopped());
+        QCOMPARE(x.RecordCount(), 0);
+        asked = 0;
+        QVERIFY(!x.CheckFile(path));
+        QVERIFY(x.Stopped());
+        x.Stop = [] { return false; };
+        QVERIFY(x.LoadFile(path, "A"));
+        QVERIFY(!x.Stopped());
+        QCOMPARE(x.RecordCount(), 10);
+        QVERIFY(x.CheckFile(path));
+        QVERIFY(!x.FileEndMissing());
+    }
+
     // Reading a file through tells a damaged file (a line no exchange file holds: too long, a
     // zero byte, UTF-16 with or without its byte-order mark) and one that ends early: its
     // outermost element, the first tag it opens past the declaration and self-closing tags, is

@@ -335,6 +335,66 @@ private slots:
         f = nullptr;
     }
 
+    // A reference names its year too: a January payment of 2004 settling a December invoice of
+    // 2003 (spelled in lower case) keeps that invoice, while the invoice of 2004 that bears the
+    // same journal and number is free to go and come back. Worked by hand:
+    //   reverse 2004/SZ/A1          done (nothing refers to it)
+    //   reverse 2003/SZ/A1          refused, 2004/B/B10 settles it
+    //   take back 2004/SZ/A1        done (its own line refers to nothing)
+    //   reverse 2004/B/B10          done; then reverse 2003/SZ/A1: done
+    //   take back 2004/B/B10        refused, it would settle the reversed 2003/SZ/A1
+    void referenceNamesItsYear()
+    {
+        VoucherFixture fixture;
+        QVERIFY(fixture.opened);
+        auto storeIn = [&](int year, const char *journal, const char *number, const TBizonylatTetelRecord &line) {
+            TBizonylat b(&fixture.gear.DB_BizFej, &fixture.gear.DB_BizAFA, &fixture.gear.DB_BizTetel);
+            b.SetQuiet(true);
+            TBizonylatFejRecord h;
+            TBizonylatFejek::ClearRecord(h);
+            h.EV = int16_t(year);
+            h.NAPLOJEL = QLatin1String(journal);
+            h.BIZONYSZAM = QLatin1String(number);
+            h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(year, year == 2003 ? 12 : 1, year == 2003 ? 20 : 10);
+            b.SetHeader(h);
+            TKontirBuffer buffer;
+            buffer.Add(line);
+            b.SetPostingLines(buffer);
+            return b.Save();
+        };
+        // Toggles the storno mark of a voucher; the refusal's detail, or "done".
+        auto toggle = [&](int year, const char *journal, const char *number) -> QString {
+            fixture.gear.DB_BizFej.refresh();
+            if (!fixture.gear.DB_BizFej.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"),
+                                               {year, QLatin1String(journal), QLatin1String(number)}))
+                return QStringLiteral("not found");
+            TBizonylatFejek seen(&fixture.gear.DB_BizFej);
+            if (!seen.Read()) return QStringLiteral("not read");
+            TBizonylat b(&fixture.gear.DB_BizFej, &fixture.gear.DB_BizAFA, &fixture.gear.DB_BizTetel);
+            b.SetQuiet(true);
+            if (b.ToggleStorno(seen.rec.STORNO)) return QStringLiteral("done");
+            return QString::number(b.LastRefusalMessage()) + u' ' + b.LastRefusalDetail();
+        };
+        QVERIFY(storeIn(2003, "SZ", "A1", postingLine("529", "4541", 300000)));
+        QVERIFY(storeIn(2004, "SZ", "A1", postingLine("529", "4541", 70000)));
+        TBizonylatTetelRecord pay = postingLine("4541", "384", 300000);
+        pay.KAPCSEV = 2003;
+        pay.KAPCSNAPLO = QStringLiteral("sz");
+        pay.KAPCSBIZSZ = QStringLiteral("a1 ");
+        QVERIFY(storeIn(2004, "B", "B10", pay));
+
+        QCOMPARE(toggle(2004, "SZ", "A1"), QStringLiteral("done"));
+        QString why = toggle(2003, "SZ", "A1");
+        QVERIFY2(why.startsWith(QStringLiteral("2027 ")) && why.contains(QStringLiteral("A 2003/SZ/A1 bizonylatot a 2004/B/B10")),
+                 qPrintable(why));
+        QCOMPARE(toggle(2004, "SZ", "A1"), QStringLiteral("done"));
+        QCOMPARE(toggle(2004, "B", "B10"), QStringLiteral("done"));
+        QCOMPARE(toggle(2003, "SZ", "A1"), QStringLiteral("done"));
+        why = toggle(2004, "B", "B10");
+        QVERIFY2(why.startsWith(QStringLiteral("2027 ")) && why.contains(QStringLiteral("a stornózott 2003/SZ/A1")), qPrintable(why));
+        QCOMPARE(fixture.count("BizonylatFej", "STORNO=1"), 2);   // 2003/SZ/A1 and 2004/B/B10
+    }
+
     // A new live voucher, or an edit of a live one, whose line refers to a reversed or deleted
     // invoice is refused by the write itself, naming both, and nothing of it is stored.
     void liveVoucherReferringToEndedOneIsRefused_data()
