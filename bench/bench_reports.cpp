@@ -47,6 +47,11 @@
 //   xlsx_ratio_unsynced_bare   the first over the bare figure without the sync (the middle of
 //                              three, xlsx_ratio_unsynced_bare_runs)
 //   xlsx_export_ms             the time of the first figure (the middle of the three)
+//   xlsx_cpu_ms, bare_xlsx_cpu_ms, xlsx_cpu_ratio   the processor time of the export (every
+//                              thread of it: the card's query, the rows handed over, the writing)
+//                              and of the bare writing, and the second over the first, steadier
+//                              than the clock on a loaded machine; it is the clock's ratio there
+//                              when the process gets one processor's share, whatever its threads
 //   bare_xlsx_sync_ms          what the bare file's sync took (the middle of the three)
 //   xlsx_rss_before_mb, xlsx_peak_rss_mb, xlsx_peak_rss_growth_mb   the process's resident
 //                              memory before one more export and its peak during it, and the
@@ -557,18 +562,27 @@ bool xlsxSection(int lines)
     // The export and the bare writing by turns, three times each: the machine's speed drifts
     // between runs, so each ratio is of an export and the bare writing right after it, and the
     // figures are the middle ones.
-    std::vector<double> exportMs, bareSeconds, syncSeconds, ratios, unsyncedRatios;
+    std::vector<double> exportMs, bareSeconds, syncSeconds, ratios, unsyncedRatios, exportCpu, bareCpu;
+    const auto processCpuMs = [] {
+        timespec ts{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    };
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer t;
         t.start();
+        double cpu = processCpuMs();
         QString error;
         if (!reports::ExportList(data, db, options, dir.filePath(QStringLiteral("karton.xlsx")), &error)) {
             std::fprintf(stderr, "ledger card export failed: %s\n", qPrintable(error));
             return false;
         }
         exportMs.push_back(t.nsecsElapsed() / 1e6);
+        exportCpu.push_back(processCpuMs() - cpu);
         double sync = 0;
+        cpu = processCpuMs();
         bareSeconds.push_back(bareXlsxSeconds(dir.filePath(QStringLiteral("bare.xlsx")), cardLines, &sync));
+        bareCpu.push_back(processCpuMs() - cpu);
         syncSeconds.push_back(sync);
         ratios.push_back((bareSeconds.back() + sync) * 1e3 / exportMs.back());
         unsyncedRatios.push_back(bareSeconds.back() * 1e3 / exportMs.back());
@@ -608,6 +622,9 @@ bool xlsxSection(int lines)
     std::printf("xlsx_ratio_unsynced_bare %.2f x\n", median(unsyncedRatios));
     std::printf("xlsx_ratio_unsynced_bare_runs %.2f %.2f %.2f x\n", unsyncedRatios[0], unsyncedRatios[1], unsyncedRatios[2]);
     std::printf("xlsx_export_ms %.0f ms\n", ms);
+    std::printf("xlsx_cpu_ms %.0f ms\n", median(exportCpu));
+    std::printf("bare_xlsx_cpu_ms %.0f ms\n", median(bareCpu));
+    std::printf("xlsx_cpu_ratio %.2f x\n", median(bareCpu) / median(exportCpu));
     std::printf("bare_xlsx_sync_ms %.1f ms\n", median(syncSeconds) * 1e3);
     std::printf("xlsx_rss_before_mb %.1f MB\n", before);
     std::printf("xlsx_peak_rss_mb %.1f MB\n", peak);

@@ -150,6 +150,7 @@ struct TXlsxWorkbook::Impl {
     // per row. A run the writer is done with comes back (`spareRuns`) and is filled again, its
     // rows' cell lists and all: gathering a row allocates nothing once the first runs are made.
     static constexpr size_t RowsPerJob = 64;
+    static constexpr size_t RowCells = 8;
     using Run = std::vector<FinishedRow>;
     Run finished;
     size_t finishedCount = 0;   // the rows of `finished` in use; the others are spare
@@ -164,9 +165,11 @@ struct TXlsxWorkbook::Impl {
         f.sheet = sheet;
         f.row = row;
         f.titleSerif = titleSerif;
-        // The row's cells go with the run; the spare row's list is the next row's.
+        // The row's cells go with the run; the spare row's list is the next row's (a new one
+        // gets room for a row's cells at once, not growing cell by cell).
         f.cells.swap(cells);
         cells.clear();
+        if (cells.capacity() < RowCells) cells.reserve(RowCells);
         if (finishedCount >= RowsPerJob) handOver();
     }
 
@@ -286,6 +289,16 @@ struct TXlsxWorkbook::Impl {
             utf8 += char(0x80 | (u & 0x3F));
         }
         return utf8;
+    }
+
+    // A text cell's UTF-8. A text that looks like the file's own escape of a character
+    // ("_x0041_" for "A") would be read back as that character: its underscore is escaped in
+    // turn, so it reads back as typed. Most texts hold no underscore and go as they are.
+    static std::string cellText(const QString &text)
+    {
+        if (!text.contains(u'_')) return utf8Of(text);
+        static const QRegularExpression lookalike(QStringLiteral("_(?=[xX][0-9A-Fa-f]{4}_)"));
+        return utf8Of(QString(text).replace(lookalike, QStringLiteral("_x005F_")));
     }
 
     void writeRow(lxw_worksheet *target, int rowNumber, const std::vector<std::pair<int, Cell>> &done, bool titleSerif)
@@ -489,24 +502,12 @@ bool TXlsxWorkbook::fits(int row, int col, const QString *text)
     return m_overflow.isEmpty();
 }
 
-namespace {
-
-// A text that looks like the file's own escape of a character ("_x0041_" for "A") would be
-// read back as that character: its underscore is escaped in turn, so it reads back as typed.
-QString keepEscapeLookalikes(const QString &text)
-{
-    if (!text.contains(QLatin1String("_x"), Qt::CaseInsensitive)) return text;
-    static const QRegularExpression lookalike(QStringLiteral("_(?=[xX][0-9A-Fa-f]{4}_)"));
-    return QString(text).replace(lookalike, QStringLiteral("_x005F_"));
-}
-
-} // namespace
 
 void TXlsxWorkbook::SetText(int row, int col, const QString &text, TXlsxStyle style, TXlsxAlign align)
 {
     if (!fits(row, col, &text)) return;
     if (Cell *c = d->at(row, col, TitleSerif)) {
-        *c = Cell{Kind::Text, Impl::utf8Of(keepEscapeLookalikes(text)), 0, {}, style, align, d->textFormat()};
+        *c = Cell{Kind::Text, Impl::cellText(text), 0, {}, style, align, d->textFormat()};
     }
 }
 
@@ -551,7 +552,7 @@ void TXlsxWorkbook::MergeText(int row, int firstCol, int lastCol, const QString 
 {
     if (!fits(row, std::max(firstCol, lastCol), &text)) return;
     if (Cell *c = d->at(row, firstCol, TitleSerif)) {
-        *c = Cell{Kind::Text, Impl::utf8Of(keepEscapeLookalikes(text)), 0, {}, style, TXlsxAlign::Default, 0};
+        *c = Cell{Kind::Text, Impl::cellText(text), 0, {}, style, TXlsxAlign::Default, 0};
         c->mergeTo = lastCol > firstCol ? lastCol : -1;
     }
 }
