@@ -38,16 +38,32 @@
 //   bare_xlsx_rows_per_s       the same card lines (the default columns' eight cells with the
 //                              same values, read from the card's query beforehand, in the
 //                              export's cell formats) written with bare libxlsxwriter calls, in
-//                              posting lines per second
-//   xlsx_ratio                 the first over the second: the middle of three, each of an export
-//                              and the bare writing run right after it (xlsx_ratio_runs)
+//                              posting lines per second; the file is not synced
+//   bare_xlsx_synced_rows_per_s   the same with the bare file synced to the disk after its close
+//                              (as the export's save syncs its file before it takes its name)
+//   xlsx_ratio                 the first over the synced bare figure, like with like (both files
+//                              on the disk): the middle of three, each of an export and the bare
+//                              writing run right after it (xlsx_ratio_runs)
+//   xlsx_ratio_unsynced_bare   the first over the bare figure without the sync (the middle of
+//                              three, xlsx_ratio_unsynced_bare_runs)
 //   xlsx_export_ms             the time of the first figure (the middle of the three)
+//   xlsx_cpu_ms, bare_xlsx_cpu_ms, xlsx_cpu_ratio   the processor time of the export (every
+//                              thread of it: the card's query, the rows handed over, the writing)
+//                              and of the bare writing, and the second over the first, steadier
+//                              than the clock on a loaded machine; it is the clock's ratio there
+//                              when the process gets one processor's share, whatever its threads
+//   bare_xlsx_sync_ms          what the bare file's sync took (the middle of the three)
+//   xlsx_rss_before_mb, xlsx_peak_rss_mb, xlsx_peak_rss_growth_mb   the process's resident
+//                              memory before one more export and its peak during it, and the
+//                              difference: what the export holds beside the data, which stays
+//                              the same for a larger card (the rows are written as they are read)
 //   xlsx_collect_ms, xlsx_collected_export_ms   the card collected into its table first, and
 //                              that table written as the same workbook: the way before the
 //                              card's lines went from the query into the sheet
-//   bare_ledger_query_ms       the ledger card's own query over the same lines, stepped with the
-//                              bare SQLite C API and every column read: what the export cannot
-//                              go below with that query
+//   bare_ledger_query_ms       the ledger card's own query over the same lines as the export
+//                              runs it (the values its columns show), stepped with the bare
+//                              SQLite C API and every column read: what the export cannot go
+//                              below with that query
 //   bare_ledger_query_rows     the rows that query gives
 //   xlsx_query_share           the query's time over the export's
 //
@@ -121,6 +137,10 @@
 #include <vector>
 
 #include <xlsxwriter.h>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
@@ -423,8 +443,9 @@ std::vector<BareCardLine> bareCardLines(sqlite3 *db, const reports::TSqlText &q)
 }
 
 // The card's lines written with bare libxlsxwriter calls, in the cell formats the export gives
-// them (Arial 10, texts as text, aligned as the columns): seconds.
-double bareXlsxSeconds(const QString &file, const std::vector<BareCardLine> &lines)
+// them (Arial 10, texts as text, aligned as the columns): seconds; in `syncSeconds` the time the
+// finished file then takes to reach the disk.
+double bareXlsxSeconds(const QString &file, const std::vector<BareCardLine> &lines, double *syncSeconds)
 {
     QElapsedTimer t;
     t.start();
@@ -459,7 +480,32 @@ double bareXlsxSeconds(const QString &file, const std::vector<BareCardLine> &lin
         ++row;
     }
     workbook_close(book);
-    return t.nsecsElapsed() / 1e9;
+    const double seconds = t.nsecsElapsed() / 1e9;
+    t.restart();
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    *syncSeconds = t.nsecsElapsed() / 1e9;
+    return seconds;
+}
+
+// The process's resident memory now and its peak since the peak was last cleared, in MB.
+double residentMb(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(int(std::strlen(key))).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
+// Starts the peak of the resident memory again from what is resident now.
+void clearPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly)) refs.write("5");
 }
 
 // The ledger card's query stepped to its end with the bare C API, every column of every row
@@ -516,29 +562,73 @@ bool xlsxSection(int lines)
     // The export and the bare writing by turns, three times each: the machine's speed drifts
     // between runs, so each ratio is of an export and the bare writing right after it, and the
     // figures are the middle ones.
-    std::vector<double> exportMs, bareSeconds, ratios;
+    std::vector<double> exportMs, bareSeconds, syncSeconds, ratios, unsyncedRatios, exportCpu, bareCpu;
+    const auto processCpuMs = [] {
+        timespec ts{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    };
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer t;
         t.start();
+        double cpu = processCpuMs();
         QString error;
         if (!reports::ExportList(data, db, options, dir.filePath(QStringLiteral("karton.xlsx")), &error)) {
             std::fprintf(stderr, "ledger card export failed: %s\n", qPrintable(error));
             return false;
         }
         exportMs.push_back(t.nsecsElapsed() / 1e6);
-        bareSeconds.push_back(bareXlsxSeconds(dir.filePath(QStringLiteral("bare.xlsx")), cardLines));
-        ratios.push_back(bareSeconds.back() * 1e3 / exportMs.back());
+        exportCpu.push_back(processCpuMs() - cpu);
+        double sync = 0;
+        cpu = processCpuMs();
+        bareSeconds.push_back(bareXlsxSeconds(dir.filePath(QStringLiteral("bare.xlsx")), cardLines, &sync));
+        bareCpu.push_back(processCpuMs() - cpu);
+        syncSeconds.push_back(sync);
+        ratios.push_back((bareSeconds.back() + sync) * 1e3 / exportMs.back());
+        unsyncedRatios.push_back(bareSeconds.back() * 1e3 / exportMs.back());
+        QFile::remove(dir.filePath(QStringLiteral("bare.xlsx")));
     }
     const double ms = median(exportMs);
+    // The memory one more export takes beside what the process holds already (the company, the
+    // bare side's lines read beforehand).
+    QFile::remove(dir.filePath(QStringLiteral("karton.xlsx")));
+    // The heap's free pages go back to the system first, so that what the export takes shows.
+    ::malloc_trim(0);
+    const double before = residentMb("VmRSS:");
+    clearPeakResident();
+    {
+        QString error;
+        if (!reports::ExportList(data, db, options, dir.filePath(QStringLiteral("karton.xlsx")), &error)) return false;
+    }
+    const double peak = residentMb("VmHWM:");
+    // The query the export runs: the card's values its columns show.
+    QList<int> fields;
+    for (const TListaOszlop &c : data.ListFormat.Columns) {
+        const int f = reports::TLedgerCardStream::LineField(c.FieldName, nullptr);
+        if (f >= 0) fields << f;
+    }
     long long queryRows = 0;
-    const double bareQuery = bareLedgerQueryMs(db.handle(), reports::BuildListQueries(data).Main, &queryRows);
+    const double bareQuery = bareLedgerQueryMs(
+        db.handle(), reports::LedgerCardQuery(data.Karton, reports::TLedgerCardStream::QueryValues(fields)), &queryRows);
     std::printf("xlsx_rows %d rows\n", lines);
     std::printf("xlsx_sheet_rows %d rows\n", int(cardLines.size()));
     std::printf("xlsx_rows_per_s %.0f rows/s\n", lines / (ms / 1e3));
     std::printf("bare_xlsx_rows_per_s %.0f rows/s\n", lines / median(bareSeconds));
+    std::vector<double> synced;
+    for (size_t i = 0; i < bareSeconds.size(); ++i) synced.push_back(bareSeconds[i] + syncSeconds[i]);
+    std::printf("bare_xlsx_synced_rows_per_s %.0f rows/s\n", lines / median(synced));
     std::printf("xlsx_ratio %.2f x\n", median(ratios));
     std::printf("xlsx_ratio_runs %.2f %.2f %.2f x\n", ratios[0], ratios[1], ratios[2]);
+    std::printf("xlsx_ratio_unsynced_bare %.2f x\n", median(unsyncedRatios));
+    std::printf("xlsx_ratio_unsynced_bare_runs %.2f %.2f %.2f x\n", unsyncedRatios[0], unsyncedRatios[1], unsyncedRatios[2]);
     std::printf("xlsx_export_ms %.0f ms\n", ms);
+    std::printf("xlsx_cpu_ms %.0f ms\n", median(exportCpu));
+    std::printf("bare_xlsx_cpu_ms %.0f ms\n", median(bareCpu));
+    std::printf("xlsx_cpu_ratio %.2f x\n", median(bareCpu) / median(exportCpu));
+    std::printf("bare_xlsx_sync_ms %.1f ms\n", median(syncSeconds) * 1e3);
+    std::printf("xlsx_rss_before_mb %.1f MB\n", before);
+    std::printf("xlsx_peak_rss_mb %.1f MB\n", peak);
+    std::printf("xlsx_peak_rss_growth_mb %.1f MB\n", peak - before);
     std::printf("bare_ledger_query_rows %lld rows\n", queryRows);
     std::printf("bare_ledger_query_ms %.0f ms\n", bareQuery);
     std::printf("xlsx_query_share %.2f x\n", ms > 0 ? bareQuery / ms : 0.0);

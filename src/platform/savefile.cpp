@@ -124,6 +124,14 @@ bool SaveFile::open(OpenMode mode)
     return QIODevice::open(mode | Unbuffered);
 }
 
+int SaveFile::lendDescriptor(QByteArray *name) const
+{
+    if (m_fd < 0 || !isOpen() || ::access("/proc/self/fd", X_OK) != 0) return -1;
+    const int lent = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (lent >= 0) *name = "/proc/self/fd/" + QByteArray::number(lent);
+    return lent;
+}
+
 qint64 SaveFile::readData(char *, qint64)
 {
     return -1;

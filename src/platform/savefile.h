@@ -44,6 +44,15 @@ public:
     void setMode(mode_t mode) { m_mode = mode; m_modeSet = true; }
     // The descriptor of the work file while open, -1 otherwise.
     int handle() const { return m_fd; }
+    // For a library that opens the file it writes only by a name: a descriptor of the work
+    // file of the caller's own (closed by the caller once the library has let go of the file)
+    // and, in `name`, the entry of that descriptor under /proc/self/fd. Opening that entry opens
+    // this very work file, whatever is put at the work name or at the target meanwhile, and the
+    // descriptor keeps it so even when the save is dropped first (its bytes then go with the
+    // last descriptor, under no name). What is written through it is taken in by commit() as
+    // the save's own writes are. -1 when the save is not open or the system has no such
+    // entries (no /proc): the library must then write elsewhere and the file be copied in.
+    int lendDescriptor(QByteArray *name) const;
     QFileDevice::FileError error() const { return m_error; }
 
     bool isSequential() const override { return false; }

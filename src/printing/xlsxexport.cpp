@@ -1,6 +1,7 @@
 #include "printing/xlsxexport.h"
 
 #include "platform/folderhandle.h"
+#include "platform/savefile.h"
 #include "printing/xlsxfiles.h"
 #include "shell/filehelpers.h"
 
@@ -25,6 +26,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -147,6 +150,7 @@ struct TXlsxWorkbook::Impl {
     // per row. A run the writer is done with comes back (`spareRuns`) and is filled again, its
     // rows' cell lists and all: gathering a row allocates nothing once the first runs are made.
     static constexpr size_t RowsPerJob = 64;
+    static constexpr size_t RowCells = 8;
     using Run = std::vector<FinishedRow>;
     Run finished;
     size_t finishedCount = 0;   // the rows of `finished` in use; the others are spare
@@ -161,9 +165,11 @@ struct TXlsxWorkbook::Impl {
         f.sheet = sheet;
         f.row = row;
         f.titleSerif = titleSerif;
-        // The row's cells go with the run; the spare row's list is the next row's.
+        // The row's cells go with the run; the spare row's list is the next row's (a new one
+        // gets room for a row's cells at once, not growing cell by cell).
         f.cells.swap(cells);
         cells.clear();
+        if (cells.capacity() < RowCells) cells.reserve(RowCells);
         if (finishedCount >= RowsPerJob) handOver();
     }
 
@@ -283,6 +289,16 @@ struct TXlsxWorkbook::Impl {
             utf8 += char(0x80 | (u & 0x3F));
         }
         return utf8;
+    }
+
+    // A text cell's UTF-8. A text that looks like the file's own escape of a character
+    // ("_x0041_" for "A") would be read back as that character: its underscore is escaped in
+    // turn, so it reads back as typed. Most texts hold no underscore and go as they are.
+    static std::string cellText(const QString &text)
+    {
+        if (!text.contains(u'_')) return utf8Of(text);
+        static const QRegularExpression lookalike(QStringLiteral("_(?=[xX][0-9A-Fa-f]{4}_)"));
+        return utf8Of(QString(text).replace(lookalike, QStringLiteral("_x005F_")));
     }
 
     void writeRow(lxw_worksheet *target, int rowNumber, const std::vector<std::pair<int, Cell>> &done, bool titleSerif)
@@ -486,24 +502,12 @@ bool TXlsxWorkbook::fits(int row, int col, const QString *text)
     return m_overflow.isEmpty();
 }
 
-namespace {
-
-// A text that looks like the file's own escape of a character ("_x0041_" for "A") would be
-// read back as that character: its underscore is escaped in turn, so it reads back as typed.
-QString keepEscapeLookalikes(const QString &text)
-{
-    if (!text.contains(QLatin1String("_x"), Qt::CaseInsensitive)) return text;
-    static const QRegularExpression lookalike(QStringLiteral("_(?=[xX][0-9A-Fa-f]{4}_)"));
-    return QString(text).replace(lookalike, QStringLiteral("_x005F_"));
-}
-
-} // namespace
 
 void TXlsxWorkbook::SetText(int row, int col, const QString &text, TXlsxStyle style, TXlsxAlign align)
 {
     if (!fits(row, col, &text)) return;
     if (Cell *c = d->at(row, col, TitleSerif)) {
-        *c = Cell{Kind::Text, Impl::utf8Of(keepEscapeLookalikes(text)), 0, {}, style, align, d->textFormat()};
+        *c = Cell{Kind::Text, Impl::cellText(text), 0, {}, style, align, d->textFormat()};
     }
 }
 
@@ -548,7 +552,7 @@ void TXlsxWorkbook::MergeText(int row, int firstCol, int lastCol, const QString 
 {
     if (!fits(row, std::max(firstCol, lastCol), &text)) return;
     if (Cell *c = d->at(row, firstCol, TitleSerif)) {
-        *c = Cell{Kind::Text, Impl::utf8Of(keepEscapeLookalikes(text)), 0, {}, style, TXlsxAlign::Default, 0};
+        *c = Cell{Kind::Text, Impl::cellText(text), 0, {}, style, TXlsxAlign::Default, 0};
         c->mergeTo = lastCol > firstCol ? lastCol : -1;
     }
 }
@@ -605,17 +609,24 @@ AbandonedClosings &abandonedClosings()
 // A closing under way: the library's result, and whether the caller gave it up (its file is
 // then removed as soon as the library lets go of it).
 struct Closing {
+    ~Closing()
+    {
+        if (descriptor >= 0) ::close(descriptor);
+    }
     std::mutex lock;
     std::condition_variable ended;
     bool done = false, abandoned = false;
     lxw_error result = LXW_NO_ERROR;
     QString dir;
+    // The save's work file lent to the library, held until the library has let go of it.
+    int descriptor = -1;
 };
 
 void closeBook(lxw_workbook *book, const std::shared_ptr<Closing> &closing, const std::function<void()> &begins)
 {
     if (begins) begins();
     const lxw_error result = workbook_close(book);
+    if (closing->descriptor >= 0) ::close(std::exchange(closing->descriptor, -1));
     std::lock_guard<std::mutex> guard(closing->lock);
     closing->result = result;
     closing->done = true;
@@ -660,18 +671,38 @@ bool TXlsxWorkbook::Save()
     d->flush(TitleSerif);
     if (m_sheetCount == 0) AddSheet(QString());
     if (!d->drain()) return stopped();
+    // The workbook's file is the one save's work file beside the target, made new there through
+    // the folder's handle now that the library is about to write it: a link, a pipe or a folder
+    // at the target is refused by name before a byte is written. The library writes straight
+    // into that open file by its descriptor's name, which leads to nothing else whatever is put
+    // at the target meanwhile; nothing is copied.
+    auto out = std::make_unique<mv::SaveFile>(m_target);
+    out->setMode(mv::newFileMode());
+    if (!out->open(QIODevice::WriteOnly)) {
+        Discard();
+        m_error = QStringLiteral("Az Excel-állomány nem menthető ide: %1 (%2)").arg(QDir::toNativeSeparators(m_target), out->errorString());
+        return false;
+    }
+    auto closing = std::make_shared<Closing>();
+    closing->dir = d->privateFolder;
+    QByteArray lentName;
+    closing->descriptor = out->lendDescriptor(&lentName);
     d->stopWriter();
     lxw_workbook *book = std::exchange(d->book, nullptr);
     d->sheet = nullptr;
+    // Where the system lends no descriptor by name, the book is written in the private folder
+    // and copied in below.
+    if (closing->descriptor >= 0) AimWorkbookAt(book, lentName);
+    else out.reset();
     lxw_error closed = LXW_NO_ERROR;
     if (!d->ask) {
-        closed = workbook_close(book);
+        closeBook(book, closing, std::function<void()>());
+        closed = closing->result;
     } else {
         // The library writes the file in one call that takes seconds for a large book: it runs
-        // beside, and the stop is asked meanwhile. Stopped, the file is removed now and once
-        // more when the library has let go of it.
-        auto closing = std::make_shared<Closing>();
-        closing->dir = d->privateFolder;
+        // beside, and the stop is asked meanwhile. Stopped, the work file is dropped now; what
+        // the library still writes goes into it under no name, and the private folder goes when
+        // the library has let go of it.
         std::thread closer(closeBook, book, closing, ClosingBegins());
         std::unique_lock<std::mutex> guard(closing->lock);
         while (!closing->ended.wait_for(guard, std::chrono::milliseconds(Impl::AskEveryMs), [&] { return closing->done; })) {
@@ -697,11 +728,21 @@ bool TXlsxWorkbook::Save()
         d->dropPrivateFolder();
         return false;
     }
-    // Brought in by the one save: copied beside the target through its folder's handle and
-    // renamed over it in one step (readers see the old file or the whole new one), with the
-    // permissions any new file of the program gets.
+    // Taken in by the one save: synced, and given the target's name in one step (readers see
+    // the old file or the whole new one), with the permissions any new file of the program
+    // gets. Written in the private folder, the book is first copied beside the target.
     QString why;
-    const bool saved = mv::bringInFile(d->tempName, m_target, mv::newFileMode(), &why);
+    bool saved = false;
+    if (out) {
+        saved = out->commit();
+        if (!saved)
+            why = out->error() == QFileDevice::RenameError
+                      ? out->errorString()
+                      : QStringLiteral("A(z) %1 nem írható: %2").arg(QDir::toNativeSeparators(m_target), out->errorString());
+    } else {
+        saved = mv::bringInFile(d->tempName, m_target, mv::newFileMode(), &why);
+    }
+    out.reset();
     d->dropPrivateFolder();
     if (!saved) {
         m_error = QStringLiteral("Az Excel-állomány nem menthető ide: %1 (%2)").arg(QDir::toNativeSeparators(m_target), why);

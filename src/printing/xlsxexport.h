@@ -5,11 +5,13 @@
 // widths, merged title ranges, bottom borders and SUM formulas.
 //
 // Rows are streamed to disk as they are written, so a sheet's rows must be written in
-// ascending order (cells of one row in any order). The library writes the workbook by file
-// name, so it writes into a private folder of the program's outside the data root; the finished
-// workbook is brought to the target by the one save (through the target folder's handle, never
-// through a link) and renamed over it only when it is complete: a failed or abandoned workbook
-// leaves no partial file behind (an older file of that name stays as it was).
+// ascending order (cells of one row in any order). The library opens the files it writes by
+// name: its temporary files lie in a private folder of the program's outside the data root, and
+// the workbook is written, at the save, straight into the one save's work file beside the target
+// (made through the target folder's handle, never through a link, and reached by a name that
+// leads to that open file alone); it takes the target's name only when it is complete: a
+// failed or abandoned workbook leaves no partial file behind (an older file of that name stays
+// as it was).
 #include "platform/money.h"
 
 #include <QDate>

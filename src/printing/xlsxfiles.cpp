@@ -39,8 +39,13 @@ lxw_workbook *NewPrivateWorkbook(const QString &privateFolder, const QString &fi
     return book;
 }
 
-void AimWorkbookAtNothing(lxw_workbook *book)
+void AimWorkbookAt(lxw_workbook *book, const QByteArray &fileName)
 {
     std::free(book->filename);
-    book->filename = strdup("/dev/null");
+    book->filename = strdup(fileName.constData());
+}
+
+void AimWorkbookAtNothing(lxw_workbook *book)
+{
+    AimWorkbookAt(book, QByteArrayLiteral("/dev/null"));
 }

@@ -1045,6 +1045,26 @@ std::vector<int RowStream::Columns::*> cardColumns(const QList<int> &fields)
     return kept;
 }
 
+QStringList TLedgerCardStream::QueryValues(const QList<int> &fields)
+{
+    using C = RowStream::Columns;
+    if (fields.isEmpty()) return {};
+    static const std::pair<int C::*, const char *> names[] = {
+        {&C::account, "FOKSZLASZ"}, {&C::accountName, "SZAMLANEV"}, {&C::journal, "NAPLOJEL"},
+        {&C::journalName, "NAPLONEV"}, {&C::year, "EV"}, {&C::number, "BIZONYSZAM"}, {&C::external, "SZAMLASZAM"},
+        {&C::voucherDate, "BIZONYKELT"}, {&C::performed, "TELJESKELT"}, {&C::recorded, "ROGZITES"},
+        {&C::partner, "PARTNER"}, {&C::partnerName, "PARTNERNEV"}, {&C::site, "TELEPHELY"}, {&C::debit, "TARTOZIK"},
+        {&C::credit, "KOVETEL"}, {&C::forint, "FORINTOSSZ"}, {&C::foreign, "DEVIZAOSSZ"}, {&C::currency, "DEVIZANEM"},
+        {&C::text, "SZOVEG"}, {&C::costBearer, "KTSGVISELO"}, {&C::costBearerName, "KOLTSGVNEV"},
+        {&C::linkYear, "KAPCSEV"}, {&C::linkJournal, "KAPCSNAPLO"}, {&C::linkNumber, "KAPCSBIZSZ"},
+        {&C::pictureKind, "KEPTIPUS"}};
+    QStringList values;
+    for (int C::*kept : cardColumns(fields))
+        for (const auto &[member, name] : names)
+            if (member == kept && !values.contains(QLatin1String(name))) values << QLatin1String(name);
+    return values;
+}
+
 struct TLedgerCardStream::Impl {
     Impl(mvdata::CompanyDatabase &db, const TSqlText &sql, const QList<int> &fields) : rows(db, sql, cardColumns(fields)) {}
     RowStream rows;

@@ -73,6 +73,10 @@ public:
     // that column's field name): a handle for the readers below and the value's type (a
     // MemoryFieldType); -1 when the card has no such value.
     static int LineField(const QString &formatFieldName, quint8 *type);
+    // The card query's result columns the stream reads to give the line values `fields`
+    // (handles of LineField), for a query that gives no more (LedgerCardQuery); empty `fields`:
+    // every column.
+    static QStringList QueryValues(const QList<int> &fields);
     // The line in hand's value of a handle, read as its type.
     QString Text(int field) const;
     qint64 Integer(int field) const;

@@ -731,7 +731,8 @@ bool WriteLedgerCardWorkbook(TXlsxWorkbook &book, const TListaData &data, mvdata
     QList<int> fields;
     for (const LedgerColumn &c : sheet.columns)
         if (c.field >= 0) fields << c.field;
-    TLedgerCardStream card(BuildListQueries(data).Main, db, fields);
+    // SQLite reads only the values the sheet shows.
+    TLedgerCardStream card(LedgerCardQuery(data.Karton, TLedgerCardStream::QueryValues(fields)), db, fields);
     auto fail = [error](const QString &text) {
         if (error) *error = text;
         return false;

@@ -272,7 +272,24 @@ void bankVouchers(const TBankListaParameter &p, TListQueries &out)
     out.PageLayout = p.FEKVOA4 ? 4 : 1;
 }
 
-void ledgerCard(const TNaploListaParameter &p, TListQueries &out)
+// The card's values: the select term and its result column's name.
+struct CardValue {
+    const char *term;
+    const char *name;
+};
+constexpr CardValue CardValues[] = {
+    {"S.SZAMLASZAM AS FOKSZLASZ", "FOKSZLASZ"}, {"S.SZAMLANEV", "SZAMLANEV"}, {"B.EV", "EV"},
+    {"BT.NAPLOJEL AS NAPLOJEL", "NAPLOJEL"}, {"BT.BIZONYSZAM AS BIZONYSZAM", "BIZONYSZAM"}, {"B.SZAMLASZAM", "SZAMLASZAM"},
+    {"B.BIZONYKELT", "BIZONYKELT"}, {"B.TELJESKELT", "TELJESKELT"}, {"BT.PARTNER", "PARTNER"},
+    {"P.NEV AS PARTNERNEV", "PARTNERNEV"}, {"BT.TELEPHELY", "TELEPHELY"}, {"BT.TARTOZIK", "TARTOZIK"},
+    {"BT.KOVETEL", "KOVETEL"}, {"BT.FORINTOSSZ", "FORINTOSSZ"}, {"B.ROGZITES", "ROGZITES"},
+    {"BT.DEVIZAOSSZ", "DEVIZAOSSZ"}, {"BT.DEVIZANEM", "DEVIZANEM"}, {"BT.SZOVEG", "SZOVEG"},
+    {"BT.KTSGVISELO", "KTSGVISELO"}, {"N.KEPTIPUS", "KEPTIPUS"}, {"BT.KAPCSEV", "KAPCSEV"},
+    {"BT.KAPCSNAPLO", "KAPCSNAPLO"}, {"BT.KAPCSBIZSZ", "KAPCSBIZSZ"}, {"BT.TETELSORSZ AS TETELSORSZ", "TETELSORSZ"}};
+
+// `values`: the result columns the reader needs (empty: every one); the account, the line's
+// key and the order's own keys are always given.
+void ledgerCard(const TNaploListaParameter &p, TListQueries &out, const QStringList &values = {})
 {
     // A posting line stands on the card of its debit account and on that of its credit
     // account (a line whose both sides are one account stands once, on the debit side), and
@@ -304,6 +321,22 @@ void ledgerCard(const TNaploListaParameter &p, TListQueries &out)
     } else {
         addPostingAccounts(from, a, b, "BT.");
     }
+    const int order = p.RENDEZETTSEG >= 0 && p.RENDEZETTSEG <= 5 ? p.RENDEZETTSEG : 0;
+    // The order's own keys (besides the account and the line's key) are given whatever is asked.
+    static const QStringList orderKeys[] = {{},
+                                            {QStringLiteral("SZAMLASZAM")},
+                                            {QStringLiteral("PARTNERNEV"), QStringLiteral("TELEPHELY")},
+                                            {QStringLiteral("ROGZITES")},
+                                            {QStringLiteral("TELJESKELT")},
+                                            {QStringLiteral("BIZONYKELT")}};
+    static const QStringList lineKey{QStringLiteral("FOKSZLASZ"), QStringLiteral("NAPLOJEL"), QStringLiteral("BIZONYSZAM"),
+                                     QStringLiteral("TETELSORSZ")};
+    QByteArray select = "SELECT ";
+    for (const CardValue &v : CardValues) {
+        const QLatin1String name(v.name);
+        if (values.isEmpty() || values.contains(name) || orderKeys[order].contains(name) || lineKey.contains(name))
+            select.append(v.term).append(", ");
+    }
     TSqlText &q = out.Main;
     for (const char *side : {" AND BT.TARTOZIK=+S.SZAMLASZAM", " AND BT.KOVETEL=+S.SZAMLASZAM AND BT.TARTOZIK<>S.SZAMLASZAM"}) {
         for (const bool opening : {true, false}) {
@@ -311,12 +344,7 @@ void ledgerCard(const TNaploListaParameter &p, TListQueries &out)
             // The values the card's lines are made of (the sides' amounts and the balance are
             // worked out from the line's amount while it is read), and the order's keys: the
             // line's journal, voucher and line number are the ones its index orders by.
-            q.t("SELECT S.SZAMLASZAM AS FOKSZLASZ, S.SZAMLANEV, B.EV, BT.NAPLOJEL AS NAPLOJEL, "
-                "BT.BIZONYSZAM AS BIZONYSZAM, B.SZAMLASZAM, B.BIZONYKELT, B.TELJESKELT, BT.PARTNER, P.NEV AS PARTNERNEV, "
-                "BT.TELEPHELY, BT.TARTOZIK, BT.KOVETEL, BT.FORINTOSSZ, B.ROGZITES, BT.DEVIZAOSSZ, BT.DEVIZANEM, "
-                "BT.SZOVEG, BT.KTSGVISELO, N.KEPTIPUS, BT.KAPCSEV, BT.KAPCSNAPLO, BT.KAPCSBIZSZ, "
-                "BT.TETELSORSZ AS TETELSORSZ, ")
-                .t(opening ? "1" : "0").t(" AS NYITOSOR\n");
+            q.t(select.constData()).t(opening ? "1" : "0").t(" AS NYITOSOR\n");
             q += from;
             q.t(side);
             q.t(opening ? " AND BT.NAPLOJEL IN (" : " AND BT.NAPLOJEL NOT IN (");
@@ -332,7 +360,7 @@ void ledgerCard(const TNaploListaParameter &p, TListQueries &out)
         "FOKSZLASZ, NYITOSOR DESC, B.ROGZITES, BIZONYSZAM, TETELSORSZ",
         "FOKSZLASZ, NYITOSOR DESC, B.TELJESKELT, BIZONYSZAM, TETELSORSZ",
         "FOKSZLASZ, NYITOSOR DESC, B.BIZONYKELT, BIZONYSZAM, TETELSORSZ"};
-    q.t("\nORDER BY ").t(orders[p.RENDEZETTSEG >= 0 && p.RENDEZETTSEG <= 5 ? p.RENDEZETTSEG : 0]);
+    q.t("\nORDER BY ").t(orders[order]);
 }
 
 void journalList(const TNaploListaParameter &p, TListQueries &out)
@@ -878,6 +906,13 @@ TEuRowSet EuRowSetOfYear(int listing, int year)
     TEvAdatok rules;
     rules.LoadVatRows(year, true, keys);
     return EuRowSetOfKeys(listing, keys);
+}
+
+TSqlText LedgerCardQuery(const TNaploListaParameter &p, const QStringList &values)
+{
+    TListQueries out;
+    ledgerCard(p, out, values);
+    return out.Main;
 }
 
 TListQueries BuildListQueries(const TListaData &data)

@@ -20,6 +20,12 @@ struct TListQueries {
 // The queries of data.ListKind; an empty Main for the kinds without a query (0, 17, 18).
 TListQueries BuildListQueries(const TListaData &data);
 
+// The ledger card's statement as BuildListQueries gives it, with only the values named among
+// its result columns (by those columns' names) beside the account, the line's key and the keys
+// of its order: a reader that shows a few of the card's columns has SQLite read no more.
+// Empty `values`: every value.
+TSqlText LedgerCardQuery(const TNaploListaParameter &p, const QStringList &values);
+
 // The VAT-return rows an EU listing takes, as the year's EU row set names them: listing 0 the
 // community sales (kind 22), listing 1 the community acquisitions (kind 23); the ordinary rows
 // and those of intermediary trade apart.

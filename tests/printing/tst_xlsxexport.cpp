@@ -3,7 +3,8 @@
 // addresses, and a failed export that leaves no file behind.
 #include "printing/xlsxexport.h"
 #include "xlsxread.h"
-#include "plantedentries.h"
+#include "takinginplant.h"
+#include "platform/savefile.h"
 #include "platform/userfile.h"
 #include "shell/appcontext.h"
 #include "testfiles.h"
@@ -41,7 +42,11 @@ private slots:
     void sheetLimits();
     void escapeLookalikesReadBackAsTyped();
     void longestFileName();
+    void swappedInAsTheWorkbookIsTakenIn_data();
+    void swappedInAsTheWorkbookIsTakenIn();
+    void cleanup() { mv::SaveFile::setCommitHook(nullptr); }
 };
+
 
 // More rows than are ever held waiting for the sheet, with column widths set between them:
 // every row reaches the sheet, in order, and so do the widths. Every seventh row is wider, with
@@ -295,7 +300,7 @@ void TestXlsxExport::failedExportLeavesNoFile()
     late.SetInteger(0, 0, 1);
     QVERIFY(QDir(gone).removeRecursively());
     QVERIFY(!late.Save());
-    // The workbook is written in a private folder; bringing it in finds its folder gone.
+    // The save's work file is made as the library is about to write the book: its folder is gone.
     QCOMPARE(late.ErrorText(), QStringLiteral("Az Excel-állomány nem menthető ide: %1 (A(z) %2 mappa nem nyitható meg: "
                                               "nem található (ENOENT))")
                                    .arg(QDir::toNativeSeparators(gone + QStringLiteral("/lista.xlsx")),
@@ -323,9 +328,9 @@ void TestXlsxExport::permissionsOfANewFile()
 }
 
 // In the data root, another user puts a link in place of the export folder, or a link or a pipe
-// at the workbook's name: the export is refused naming the place and what stands there, the
-// other user's file keeps its bytes, nothing is waited on, and the folder holds no work file
-// afterwards (the library wrote in a private folder elsewhere).
+// at the workbook's name: the export is refused naming the place and what stands there (before
+// the library writes its file), the other user's file keeps its bytes, nothing is waited on,
+// and neither the folder nor the system's temporary folder holds a work file afterwards.
 void TestXlsxExport::somethingInTheWorkbooksWayIsRefused_data()
 {
     QTest::addColumn<QString>("at");        // relative to the data root
@@ -374,9 +379,76 @@ void TestXlsxExport::somethingInTheWorkbooksWayIsRefused()
                  QStringList{QStringLiteral("lista.xlsx")});
     }
     QVERIFY(!watchdog.fired());
+    // Refused before the library wrote its file, the book is dropped: the library's own closing
+    // of it goes on beside, and takes the private folder with it when it ends.
+    TXlsxWorkbook::WaitForAbandoned();
     QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     QCOMPARE(plantedKind(place), planted);
     QCOMPARE(plantedTree(theirs.path()), (QMap<QString, QByteArray>{{QStringLiteral("lista.xlsx"), "their own"}}));
+}
+
+void TestXlsxExport::swappedInAsTheWorkbookIsTakenIn_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("plant");
+    QTest::addColumn<bool>("older");   // an older workbook stood at the target
+    QTest::addColumn<QString>("found");
+    for (const bool older : {false, true})
+        for (const char *where : {"work", "target"}) {
+            QTest::addRow("link at the %s%s", where, older ? ", replacing" : "") << where << "link" << older << "hivatkozás";
+            QTest::addRow("pipe at the %s%s", where, older ? ", replacing" : "") << where << "fifo" << older << "csővezeték (FIFO)";
+        }
+}
+
+// The library writes the workbook straight into the save's work file beside the target. At the
+// worst moment, the book written and about to take the target's name, another user swaps a link
+// or a pipe in at the work name or at the target: the save is refused naming that place and what
+// stands there, the other user's file keeps its bytes, nothing waits on the pipe, an older
+// workbook the swap did not touch stays as it was, and no work file of the save is left.
+void TestXlsxExport::swappedInAsTheWorkbookIsTakenIn()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, plant);
+    QFETCH(bool, older);
+    QFETCH(QString, found);
+    QTemporaryDir dir, theirs, temp;
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const auto restoreTemp = qScopeGuard([&] { qputenv("TMPDIR", previousTemp); });
+    const QString target = dir.filePath(QStringLiteral("lista.xlsx"));
+    if (older) QVERIFY(writeTestFile(target, "older"));
+    TakingInPlant::theirs = theirs.filePath(QStringLiteral("sajat.xlsx"));
+    QVERIFY(writeTestFile(TakingInPlant::theirs, "their own"));
+    TakingInPlant::where = where;
+    TakingInPlant::kind = plant;
+    TakingInPlant::seenWork.clear();
+    mv::SaveFile::setCommitHook(&TakingInPlant::plant);
+
+    TXlsxWorkbook book(target);
+    QVERIFY2(book.IsOpen(), qPrintable(book.ErrorText()));
+    QVERIFY(book.AddSheet(QStringLiteral("Lap")));
+    for (int row = 0; row < 200; ++row) book.SetText(row, 0, QStringLiteral("sor %1").arg(row));
+    bool saved = true;
+    {
+        FifoWatchdog watchdog({target});
+        saved = book.Save();
+        QVERIFY(!watchdog.fired());
+    }
+    QVERIFY(!saved);
+    QVERIFY(!TakingInPlant::seenWork.isEmpty());
+    const QString place = where == QLatin1String("work") ? TakingInPlant::seenWork : target;
+    QVERIFY2(book.ErrorText().startsWith(QStringLiteral("Az Excel-állomány nem menthető ide: %1 (").arg(target)), qPrintable(book.ErrorText()));
+    QVERIFY2(book.ErrorText().contains(QStringLiteral("A(z) %1 helyén %2 áll").arg(place, found)), qPrintable(book.ErrorText()));
+    // What was swapped in stands where it was put; beside it only the older workbook, as it was.
+    QMap<QString, QByteArray> left = plantedTree(dir.path());
+    const QString planted = QFileInfo(place).fileName();
+    QCOMPARE(plantedKind(place), plant);
+    left.remove(planted);
+    QMap<QString, QByteArray> expected;
+    if (older && where == QLatin1String("work")) expected.insert(QStringLiteral("lista.xlsx"), "older");
+    QCOMPARE(left, expected);
+    QCOMPARE(plantedTree(theirs.path()), (QMap<QString, QByteArray>{{QStringLiteral("sajat.xlsx"), "their own"}}));
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestXlsxExport)

@@ -163,19 +163,19 @@ private slots:
         QVERIFY(!QFile::exists(file));
     }
 
-    // The card written straight from its query is the card of the collected table, byte for
-    // byte (every cell's type, value, format and formula with its cached value), over the
-    // mixed year: an opening journal whose lines sort after the bank's, euro lines, the
-    // default columns, every column, the amount texts, a column given twice, and the orders
-    // by number and by performance date.
+    // The card written straight from its query (which reads only the values the columns show)
+    // is the card of the collected table, byte for byte (every cell's type, value, format and
+    // formula with its cached value), over the mixed year: an opening journal whose lines sort
+    // after the bank's, euro lines; every order a workbook is written in, each with the
+    // default columns, every column, and the amount texts with a column given twice.
     void streamedCardAsCollected_data()
     {
         QTest::addColumn<int>("order");
         QTest::addColumn<int>("layout");   // 0 default, 1 every column, 2 amount texts and a repeat
-        QTest::newRow("number, default columns") << 0 << 0;
-        QTest::newRow("number, every column") << 0 << 1;
-        QTest::newRow("performance date, every column") << 4 << 1;
-        QTest::newRow("external number, amount texts") << 1 << 2;
+        const char *orders[] = {"number", "external number", "partner", "recorded", "performance date", "voucher date"};
+        const char *layouts[] = {"default columns", "every column", "amount texts"};
+        for (const int order : {0, 1, 3, 4, 5})
+            for (int layout = 0; layout < 3; ++layout) QTest::addRow("%s, %s", orders[order], layouts[layout]) << order << layout;
     }
     void streamedCardAsCollected()
     {

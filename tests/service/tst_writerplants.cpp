@@ -10,7 +10,7 @@
 #include "printing/tableexport.h"
 #include "service/importlog.h"
 
-#include "plantedentries.h"
+#include "takinginplant.h"
 #include "testfiles.h"
 
 #include <QTemporaryDir>
@@ -22,19 +22,6 @@ namespace {
 
 QString g_writerRoot;
 QString writerRoot() { return g_writerRoot; }
-
-// What the hook plants ("link" to the file outside, "fifo", "folder") and where ("work" or
-// "target"); the work file's path it saw is kept.
-QString g_where, g_kind, g_theirs, g_work;
-
-void plantWhileTakingIn(const QString &target, const QString &workName)
-{
-    g_work = QFileInfo(target).absolutePath() + u'/' + workName;
-    const QString at = g_where == QLatin1String("work") ? g_work : target;
-    QFile::remove(at);
-    if (g_kind == QLatin1String("link")) QFile::link(g_theirs, at);
-    else plantEntry(at, g_kind);
-}
 
 // A writer: the file it writes (relative to the root) and the write, false with its message.
 struct Writer {
@@ -130,14 +117,14 @@ private slots:
         const Writer w = writerNamed(writer);
         const QString path = g_writerRoot + u'/' + w.file;
         QVERIFY(writeTestFile(path, "[Regi]\nKulcs=1\n"));
-        g_theirs = outside + QStringLiteral("/theirs.txt");
-        QVERIFY(writeTestFile(g_theirs, "theirs\n"));
+        TakingInPlant::theirs = outside + QStringLiteral("/theirs.txt");
+        QVERIFY(writeTestFile(TakingInPlant::theirs, "theirs\n"));
         const QMap<QString, QByteArray> outsideBefore = plantedTree(outside);
         mv::setDataRootProvider(&writerRoot);
-        g_where = where;
-        g_kind = plant;
-        g_work.clear();
-        if (!plant.isEmpty()) mv::SaveFile::setCommitHook(&plantWhileTakingIn);
+        TakingInPlant::where = where;
+        TakingInPlant::kind = plant;
+        TakingInPlant::seenWork.clear();
+        if (!plant.isEmpty()) mv::SaveFile::setCommitHook(&TakingInPlant::plant);
         FifoWatchdog watchdog({path});
 
         QString error;
@@ -150,8 +137,8 @@ private slots:
             return;
         }
         QVERIFY(!written);
-        QVERIFY(!g_work.isEmpty());
-        const QString named = where == QLatin1String("work") ? g_work : path;
+        QVERIFY(!TakingInPlant::seenWork.isEmpty());
+        const QString named = where == QLatin1String("work") ? TakingInPlant::seenWork : path;
         QVERIFY2(error.contains(QStringLiteral("A(z) %1 helyén %2 áll, nem fájl.").arg(named, found)), qPrintable(error));
         QCOMPARE(plantedKind(named), plant);
         if (where == QLatin1String("work")) QCOMPARE(readTestFile(path), QByteArray("[Regi]\nKulcs=1\n"));
