@@ -296,6 +296,15 @@ bool registerEarlier(VoucherFixture &f, const Period &period, qint64 carried)
     return record.Write(false);
 }
 
+// The quarter's books after Q4 2024 was filed carrying 379 thousand forward, with SZ0001 paid
+// in April.
+bool storeQ1AfterQ4Carrying379(VoucherFixture &f)
+{
+    const Invoice sz0001{QStringLiteral("SZ"), QStringLiteral("SZ0001"), QDate(2025, 1, 15), 60000};
+    return vatfixture::store(f) && registerEarlier(f, {QDate(2024, 10, 1), QDate(2024, 12, 31)}, 379)
+           && storePayment(f, sz0001, QStringLiteral("BP001"), QDate(2025, 4, 5), 76200);
+}
+
 constexpr quint32 ChainSeed = 78031;
 constexpr int Chains = 10;
 
@@ -673,11 +682,8 @@ void TestVatReturnChains::plantedCopies()
     QFETCH(QString, plant);
     VoucherFixture f;
     QVERIFY(f.opened);
-    QVERIFY(vatfixture::store(f));
+    QVERIFY(storeQ1AfterQ4Carrying379(f));
     const Period q1{vatfixture::QuarterFrom, vatfixture::QuarterTo};
-    QVERIFY(registerEarlier(f, {QDate(2024, 10, 1), QDate(2024, 12, 31)}, 379));
-    const Invoice sz0001{QStringLiteral("SZ"), QStringLiteral("SZ0001"), QDate(2025, 1, 15), 60000};
-    QVERIFY(storePayment(f, sz0001, QStringLiteral("BP001"), QDate(2025, 4, 5), 76200));
     ListRun r(f, periodParameters(q1, true, QDate(2025, 4, 20)), 379, 359);
     QCOMPARE(r.go(), TListRunOutcome::Printed);
     QString error;
@@ -918,11 +924,8 @@ void TestVatReturnChains::rowChangedOnAnotherDesk()
     QFETCH(int, action);
     VoucherFixture f;
     QVERIFY(f.opened);
-    QVERIFY(vatfixture::store(f));
+    QVERIFY(storeQ1AfterQ4Carrying379(f));
     const Period q1{vatfixture::QuarterFrom, vatfixture::QuarterTo};
-    QVERIFY(registerEarlier(f, {QDate(2024, 10, 1), QDate(2024, 12, 31)}, 379));
-    const Invoice sz0001{QStringLiteral("SZ"), QStringLiteral("SZ0001"), QDate(2025, 1, 15), 60000};
-    QVERIFY(storePayment(f, sz0001, QStringLiteral("BP001"), QDate(2025, 4, 5), 76200));
     const TAFAListaParameter p = periodParameters(q1, true, QDate(2025, 4, 20));
     QString error;
     {
