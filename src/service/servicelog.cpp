@@ -12,6 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 TLogger::TLogger() : m_fileName(programLogName()) {}
@@ -78,8 +82,23 @@ bool TLogger::CanWrite()
         m_error = QStringLiteral("A(z) %1 naplózása ki van kapcsolva.").arg(QDir::toNativeSeparators(m_fileName));
         return false;
     }
-    QFile file;
-    return openForAppend(file);
+    // Asked before a question the user may still answer No, so it makes nothing: a log that
+    // stands is opened as a line would open it; a missing one needs only a folder this user may
+    // write into. (A line that then cannot be written still stops the work that wrote it.)
+    if (mv::entryKind(m_fileName) != mv::EntryKind::Missing) {
+        QFile file;
+        return openForAppend(file);
+    }
+    m_error.clear();
+    const QFileInfo place(m_fileName);
+    mv::FolderHandle folder;
+    if (!folder.open(place.absolutePath(), false, &m_error)) return false;
+    if (::faccessat(folder.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+        m_error = QStringLiteral("A(z) %1 mappába nem írható: %2")
+                      .arg(QDir::toNativeSeparators(place.absolutePath()), QString::fromLocal8Bit(::strerror(errno)));
+        return false;
+    }
+    return true;
 }
 
 bool TLogger::Log(const QString &Text)

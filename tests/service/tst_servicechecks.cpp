@@ -11,6 +11,7 @@
 #include "voucherfixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -249,6 +250,8 @@ private slots:
              "INSERT INTO main.Naplok (EV, NAPLOJEL, KEPTIPUS, AFA_SOR1) VALUES (2004, 'V01', 0, '3')"});
         QVERIFY(FileFinalVatReturn(db(), QDate(2004, 1, 1), QDate(2004, 3, 31), QDate(2004, 4, 20)));
         const QString logBefore = serviceLog();
+        const QString logPath = m_env->root.filePath(QStringLiteral("Dat001/Szerviz.log"));
+        const bool logStood = QFileInfo::exists(logPath);
         m_env->seam.messageAnswers << answer;
         TCheckOptions options;
         options.repairForeignCurrency = true;
@@ -261,6 +264,8 @@ private slots:
         const QString added = serviceLog().mid(logBefore.size());
         if (!yes) {
             QCOMPARE(serviceLog(), logBefore);
+            // Not even an empty log is left where none stood.
+            QCOMPARE(QFileInfo::exists(logPath), logStood);
             return;
         }
         QVERIFY2(added.contains(check == 7 ? QStringLiteral("ÁFA bevallás sorok ellenőrzése, javítása indul")
