@@ -78,7 +78,7 @@ QStringList baselineCompanySql(const QString &schemaName)
         if (t->name == u"KeszAFAListak")
             drop = {QStringLiteral("AZONOSITO"), QStringLiteral("VISSZAIG"), QStringLiteral("ATVBE"), QStringLiteral("ELSZAMOL"),
                     QStringLiteral("KIFIZETLEN"), QStringLiteral("KIFTAROL"), QStringLiteral("MASKIV"),
-                    QStringLiteral("KIFKIV")};
+                    QStringLiteral("KIFKIV"), QStringLiteral("ATVFORRAS")};
         for (const QString &d : drop) old.fields.removeAt(old.fieldIndex(d));
         if (t->name == u"GKodSorok")
             for (schema::Index &ix : old.indexes)
@@ -165,6 +165,11 @@ const QList<Migration> &companyMigrations()
              // the very files its return was filed with.
              return addMissingColumns(db, sn, QStringLiteral("KeszAFAListak"),
                                       {QStringLiteral("MASKIV"), QStringLiteral("KIFKIV")});
+         }},
+        {14, [](CompanyDatabase &db, const QString &sn) {
+             // ... and where the claim a return took in came from (an earlier return, or typed
+             // as its own), so a reprint tells a changed chain even when the two were equal.
+             return addMissingColumns(db, sn, QStringLiteral("KeszAFAListak"), {QStringLiteral("ATVFORRAS")});
          }},
     };
     return list;

@@ -491,6 +491,7 @@ QStringList FinishedVatListChanges(const TKeszAFAListaRecord &seen, const TKeszA
         {"nyomtatvány", [&](const auto &r) { return quoted(r.AZONOSITO); }},
         {"az ÁFA lista mentett másolata", [](const auto &r) { return r.MASKIV; }, true},
         {"a kifizetetlen szállítói számlák mentett listája", [](const auto &r) { return r.KIFKIV; }, true},
+        {"az áthozott követelés forrása", [](const auto &r) { return ClaimSourceText(r.ATVFORRAS); }},
     };
     QStringList out;
     for (const Column &c : columns) {
@@ -654,6 +655,7 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
     record.rec.KIFTAROL = true;
     record.rec.MASKIV = VatListDigest(run.Rows);
     record.rec.KIFKIV = p.SZGYUJT ? UnpaidInvoicesDigest(run.State.Unpaid) : QString();
+    record.rec.ATVFORRAS = settlement.CarriedIn ? ClaimFromEarlierReturn : ClaimTypedAsFirstReturn;
     if (ok && same.hasCurrentRow() && !same.eof())
         ok = table.locate(QStringLiteral("ISZAK_TOL;ISZAK_IG;FILENEV;AZONOSITO"),
                           {same.value(0), same.value(1), same.value(2), same.value(3)})
@@ -739,6 +741,16 @@ QString ReturnKindText(int value)
 QString ReturnTypeText(int value)
 {
     return value == 0 ? QStringLiteral("Tájékoztató") : value == 1 ? QStringLiteral("Végleges") : QString::number(value);
+}
+
+QString ClaimSourceText(int value)
+{
+    switch (value) {
+    case ClaimFromEarlierReturn: return QStringLiteral("előző bevallásból");
+    case ClaimTypedAsFirstReturn: return QStringLiteral("első bevallásként megadva");
+    case 0: return QStringLiteral("nincs nyilvántartva");
+    default: return QString::number(value);
+    }
 }
 
 namespace {
@@ -942,11 +954,15 @@ QString FiledChainNotice(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord 
     const QString asFiled = QStringLiteral(" A bevallások láncolata a benyújtás óta megváltozott; az újranyomtatás a "
                                            "bevallás benyújtott adatait mutatja.");
     if (row.ELSZAMOL) {
-        // The claim it took in is kept with it (never below the deduction filed). With no return
-        // before it now, only a claim above the deduction tells that one stood then: without an
-        // earlier return the deduction typed was the claim, so the two were equal.
+        // The claim it took in is kept with it (never below the deduction filed), and where it
+        // came from: one taken from an earlier return must still be what the return before it
+        // carries; one typed by a first return stands while no return before it carries
+        // another. Rows written before the source was kept tell it only by a claim above the
+        // deduction (without an earlier return the deduction typed was the claim).
         const qint64 claimIn = std::max(row.ATVBE, row.BEVOSSZ);
-        if (before ? before->ATVKOV == claimIn : row.ATVBE <= row.BEVOSSZ) return QString();
+        const bool fromEarlier = row.ATVFORRAS == ClaimFromEarlierReturn
+                                 || (row.ATVFORRAS != ClaimTypedAsFirstReturn && row.ATVBE > row.BEVOSSZ);
+        if (before ? before->ATVKOV == claimIn : !fromEarlier) return QString();
         return QStringLiteral("A(z) %1 időszak bevallása %2 ezer Ft előző bevallásból áthozott követeléssel készült; %3.")
                    .arg(period)
                    .arg(claimIn)

@@ -149,6 +149,7 @@ QList<TKeszAFAListaRecord> FinishedVatLists(mvdata::CompanyDatabase &db, int kin
 QString PeriodKindText(int value);
 QString ReturnKindText(int value);
 QString ReturnTypeText(int value);
+QString ClaimSourceText(int value);
 
 // NotAllowed: refused before anything was read (read-only, or the user's level; shown).
 // Changed: the row is no longer as the user was asked about it (released or replaced on another

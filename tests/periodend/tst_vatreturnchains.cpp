@@ -997,18 +997,28 @@ void TestVatReturnChains::chainChangedBeforeAReprint_data()
     QTest::addColumn<int>("history");
     QTest::addColumn<bool>("olderRow");   // Q2's row as the older register kept it
     QTest::addColumn<QStringList>("said"); // empty: no notice
-    QTest::newRow("nothing changed") << 0 << false << QStringList{};
+    QTest::addColumn<bool>("reprintQ1");   // Q1 reprinted instead of Q2
+    QTest::newRow("nothing changed") << 0 << false << QStringList{} << false;
     QTest::newRow("Q1 released") << 1 << false
                                  << QStringList{"363 ezer Ft előző bevallásból áthozott követeléssel",
-                                                "a(z) 2024.10.01. - 2024.12.31. időszaké (Normál végleges lista", "most 379 ezer Ft"};
-    QTest::newRow("Q1 filed again carrying 263") << 2 << false << QStringList{"363 ezer Ft előző", "most 263 ezer Ft"};
-    QTest::newRow("Q1 filed again as before") << 3 << false << QStringList{};
+                                                "a(z) 2024.10.01. - 2024.12.31. időszaké (Normál végleges lista", "most 379 ezer Ft"} << false;
+    QTest::newRow("Q1 filed again carrying 263") << 2 << false << QStringList{"363 ezer Ft előző", "most 263 ezer Ft"} << false;
+    QTest::newRow("Q1 filed again as before") << 3 << false << QStringList{} << false;
     QTest::newRow("every return before released") << 4 << false
-                                                  << QStringList{"363 ezer Ft előző", "most nincs előző bevallás"};
-    QTest::newRow("older row, nothing changed") << 0 << true << QStringList{};
+                                                  << QStringList{"363 ezer Ft előző", "most nincs előző bevallás"} << false;
+    QTest::newRow("older row, nothing changed") << 0 << true << QStringList{} << false;
     QTest::newRow("older row, Q1 filed again afterwards") << 2 << true
                                                           << QStringList{"nem őrizte meg a levonást", "most 263 ezer Ft",
-                                                                         "eltérhet a benyújtottól"};
+                                                                         "eltérhet a benyújtottól"} << false;
+    // Q1 deducted exactly the 379 it took in from Q4: the two figures alone cannot tell it from a
+    // first return that typed its own claim, so only the kept source says that Q4's release
+    // changed its chain. Filed with Q4 released first, Q1 is such a first return: nothing to say.
+    QTest::newRow("Q1 after Q4 released") << 5 << false
+                                          << QStringList{"379 ezer Ft előző bevallásból áthozott követeléssel",
+                                                         "most nincs előző bevallás"}
+                                          << true;
+    QTest::newRow("Q1 a first return, Q4 released before it") << 6 << false << QStringList{} << true;
+    QTest::newRow("Q2 after Q4 released") << 5 << false << QStringList{} << false;
 }
 
 void TestVatReturnChains::chainChangedBeforeAReprint()
@@ -1016,6 +1026,7 @@ void TestVatReturnChains::chainChangedBeforeAReprint()
     QFETCH(int, history);
     QFETCH(bool, olderRow);
     QFETCH(QStringList, said);
+    QFETCH(bool, reprintQ1);
     VoucherFixture f;
     QVERIFY(f.opened);
     QVERIFY(vatfixture::store(f));
@@ -1029,6 +1040,9 @@ void TestVatReturnChains::chainChangedBeforeAReprint()
         if (r.go() != TListRunOutcome::Printed || r.finish(f, error) != TVatListFinish::Registered) return QList<qint64>{};
         return returnFigures(r.run.State);
     };
+    if (history == 6)
+        QCOMPARE(ReleaseFinishedVatList(f.db(), *registerRowOf(f, q4.from), &error), TVatListRelease::Released);
+    // Without Q4 the 379 deducted is Q1's own claim: the same figures.
     QCOMPARE(file(q1, QDate(2025, 4, 20), 379, 0), (QList<qint64>{379, 0, 0, 363}));
     QCOMPARE(file(q2, QDate(2025, 7, 20), 3, 0), (QList<qint64>{3, 0, 0, 360}));
     QCOMPARE(registerRowOf(f, q2.from)->ATVBE, 363);
@@ -1040,7 +1054,9 @@ void TestVatReturnChains::chainChangedBeforeAReprint()
                                            "WHERE ISZAK_TOL=?"),
                             {mv::dateToDbText(q2.from)}));
     }
-    if (history != 0) {
+    if (history == 5)
+        QCOMPARE(ReleaseFinishedVatList(f.db(), *registerRowOf(f, q4.from), &error), TVatListRelease::Released);
+    if (history >= 1 && history <= 4) {
         // Released with no question about Q2.
         QCOMPARE(ReleaseFinishedVatList(f.db(), *registerRowOf(f, q1.from), &error), TVatListRelease::Released);
         if (history == 2) QCOMPARE(file(q1, QDate(2025, 8, 5), 379, 100), (QList<qint64>{379, 0, 100, 263}));
@@ -1048,10 +1064,10 @@ void TestVatReturnChains::chainChangedBeforeAReprint()
         if (history == 4)
             QCOMPARE(ReleaseFinishedVatList(f.db(), *registerRowOf(f, q4.from), &error), TVatListRelease::Released);
     }
-    const Reprint again = reprintRow(f, *registerRowOf(f, q2.from));
+    const Reprint again = reprintRow(f, *registerRowOf(f, reprintQ1 ? q1.from : q2.from));
     QVERIFY2(again.error.isEmpty(), qPrintable(again.error));
     QCOMPARE(again.ready, TFiledReprint::Ready);
-    if (!olderRow) QCOMPARE(again.figures, (QList<qint64>{3, 0, 0, 360}));
+    if (!olderRow) QCOMPARE(again.figures, reprintQ1 ? (QList<qint64>{379, 0, 0, 363}) : (QList<qint64>{3, 0, 0, 360}));
     QCOMPARE(again.notice.isEmpty(), said.isEmpty());
     for (const QString &s : said) QVERIFY2(again.notice.contains(s), qPrintable(again.notice));
 }

@@ -204,7 +204,7 @@ template <class V> void TKeszAFAListak::fields(V &v)
     v(rec.SZGY_IG); v(rec.BEV); v(rec.BEVTIP); v(rec.SORREND); v(rec.PARTNNEV); v(rec.MEGJEGYZ);
     v(rec.BENYUJTDAT); v(rec.GEPDAT); v(rec.FELHASZN); v(rec.FILENEV); v(rec.ATVKOV);
     v(rec.BEVOSSZ); v(rec.AZONOSITO); v(rec.VISSZAIG); v(rec.ATVBE); v(rec.ELSZAMOL);
-    v(rec.KIFIZETLEN); v(rec.KIFTAROL); v(rec.MASKIV); v(rec.KIFKIV);
+    v(rec.KIFIZETLEN); v(rec.KIFTAROL); v(rec.MASKIV); v(rec.KIFKIV); v(rec.ATVFORRAS);
 }
 
 // ---- TAKodFejek / TAKodSorok ----------------------------------------------------------------

@@ -367,10 +367,17 @@ struct TKeszAFAListaRecord {
     QString MASKIV;           // 64, the SHA-256 of the copy's bytes as written (hexadecimal);
                               // empty on rows written before the register kept it
     QString KIFKIV;           // 64, the same of the kept unpaid supplier invoices' list
+    uint8_t ATVFORRAS = 0;    // where the claim carried in came from: ClaimFromEarlierReturn,
+                              // ClaimTypedAsFirstReturn, or 0 on rows written before the
+                              // register kept it
     // Every column alike: a row is still the one a question was asked about only while all
     // its columns stand as they were seen.
     bool operator==(const TKeszAFAListaRecord &) const = default;
 };
+
+// The values of TKeszAFAListaRecord::ATVFORRAS.
+constexpr uint8_t ClaimFromEarlierReturn = 1;
+constexpr uint8_t ClaimTypedAsFirstReturn = 2;
 
 class TKeszAFAListak : public TRecordClass<TKeszAFAListak, TKeszAFAListaRecord> {
 public:
