@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace {
@@ -49,6 +50,88 @@ void lineToText(TPrintSor &item, bool endOfLineRule)
     item.alignment = 0;
     item.fontStyle = fsUnderline;
     item.width = 0;
+}
+
+// Where a text prints across its line, in millimetres: at the width of a character in the mode
+// its size prints in (sizes below 11 condensed, 13 and above double width unless 15 or the rule
+// says no), moved left for its alignment as the printer moves it, as long as what is written
+// (an MTEXT cut to its width).
+struct TextSpan {
+    double from = 0, to = 0;
+};
+
+TextSpan textSpan(const TPrintSor &item, unsigned rules)
+{
+    double width = 2.55;
+    if (item.fontSize < 11)
+        width = 1.52;
+    else if (item.fontSize >= 13 && item.fontSize != 15 && !(rules & mrNoDoubleWidth))
+        width = 5.1;
+    const int length = int(item.text.size());
+    int written = length;
+    if (item.width > 0)
+        written = std::min(written, int(std::lround(item.width / 10.0 / width)));
+    double x = item.x / 10.0;
+    switch (item.alignment) {
+    case 1: x -= length * width; break;
+    case 2: x -= length * width / 2; break;
+    case 3: {
+        int p = int(item.text.indexOf(QLatin1Char(','))) + 1;
+        if (p == 0)
+            p = int(item.text.indexOf(QLatin1Char('.'))) + 1;
+        x -= p > 0 ? (p - 2) * width : length * width;
+        break;
+    }
+    default: break;
+    }
+    return {x, x + written * width};
+}
+
+// Rows of a page closer than this (0.1 mm) are one row of it: on paper too their texts stand
+// in each other's way, and the printer prints them together (a text left of the head returns
+// the carriage and prints over the row).
+constexpr int SameRowDistance = 20;
+
+// The grid line of each text row of a page (a row: the texts of one y), in the order of the
+// rows. A row takes the line its y falls on, never one above a row before it; where a text of
+// it would print over a text of a row at least SameRowDistance above it already on that line,
+// the row goes to the next line that has room, and the rows after it follow. Rows that stand
+// apart on the page (a template's rows 3.5 mm apart on the 4 mm grid) so never print over each
+// other, while texts of rows that stand side by side keep sharing their line.
+std::map<int, int> textRowLines(const QList<TPrintSor> &items, unsigned rules)
+{
+    struct Placed {
+        TextSpan span;
+        int y = 0;
+    };
+    std::map<int, std::vector<TextSpan>> rows;
+    for (const TPrintSor &item : items)
+        if (!item.line && !item.text.trimmed().isEmpty())
+            rows[item.y].push_back(textSpan(item, rules));
+    std::map<int, std::vector<Placed>> taken;   // line -> the texts on it
+    std::map<int, int> lines;
+    int last = 0;
+    for (const auto &[y, spans] : rows) {
+        int e = std::max(int(y / 10.0 / LineGrid), last);
+        const auto inTheWay = [&, y = y](int line) {
+            const auto it = taken.find(line);
+            if (it == taken.end())
+                return false;
+            for (const TextSpan &a : spans)
+                for (const Placed &b : it->second)
+                    if (y - b.y >= SameRowDistance && a.from < b.span.to - 0.01 && b.span.from < a.to - 0.01)
+                        return true;
+            return false;
+        };
+        while (inTheWay(e))
+            ++e;
+        std::vector<Placed> &on = taken[e];
+        for (const TextSpan &s : spans)
+            on.push_back({s, y});
+        lines[y] = e;
+        last = e;
+    }
+    return lines;
 }
 
 } // namespace
@@ -449,14 +532,27 @@ void RenderMatrixPage(const TDocumentPages &document, const QStringList &Lines, 
     printer.SetLineHeight(LineGrid);
 
     if (document.MatrixScriptLevel == 0) {
+        const std::map<int, int> rowLines = textRowLines(items, rules);
+        // How far the rows at or above `y` were moved down from the line their y falls on.
+        const auto movedAt = [&](int y) {
+            auto it = rowLines.upper_bound(y);
+            if (it == rowLines.begin())
+                return 0;
+            --it;
+            return it->second - int(it->first / 10.0 / LineGrid);
+        };
         int b = -1;
         int prevY = 0;
         int prevTextX = 0;
         bool first = true;
         for (TPrintSor &item : items) {
             const bool wasLine = item.line;
-            int e = int((wasLine ? item.y - 40 : item.y) / 10.0 / LineGrid);
-            if (!first && e <= b && std::abs(item.y - prevY) <= 40 && std::abs(item.x - prevTextX) <= 60)
+            // A line underlines the text row above it, moved down as that row was.
+            const int key = wasLine ? item.y - 40 : item.y;
+            const auto row = wasLine ? rowLines.end() : rowLines.find(item.y);
+            int e = row != rowLines.end() ? row->second : int(key / 10.0 / LineGrid) + movedAt(key);
+            if (row == rowLines.end() && !first && e <= b && std::abs(item.y - prevY) <= 40
+                && std::abs(item.x - prevTextX) <= 60)
                 e = b;
             prevY = item.y;
             if (!wasLine)

@@ -2,9 +2,14 @@
 // switches, language tokens and an in-memory table into page scripts (compared as text with
 // a stored page script), and the rules of template resolution one by one.
 #include "printing/listprinter.h"
+#include "printing/matrixprinter.h"
 #include "printing/memtable.h"
 
+#include "matrixbytes.h"
 #include "testfiles.h"
+
+#include <QDir>
+#include <QRegularExpression>
 
 #include <QtTest>
 
@@ -79,6 +84,8 @@ private slots:
     void settingsAndPrinter();
     void shippedPartnerTemplate_data();
     void shippedPartnerTemplate();
+    void shippedTemplatesPrintNothingOverAnything_data();
+    void shippedTemplatesPrintNothingOverAnything();
 };
 
 void TestListPrinter::partnerListPages()
@@ -421,6 +428,85 @@ void TestListPrinter::shippedPartnerTemplate()
     QVERIFY(page.contains(rule));
     QVERIFY(page.contains(QStringLiteral("text = 270; 395; Left; Alma Bt.")));
     QCOMPARE(lp.MatrixMaxDetailCount, 60);
+}
+
+// The sections of a template's text (a "#NAME#" line closed by "#/NAME#"), but the page's two
+// orientations.
+QStringList templateSections(const QString &text)
+{
+    static const QRegularExpression marker(QStringLiteral("^\\s*#([A-Z0-9_]+)#\\s*$"), QRegularExpression::MultilineOption);
+    QStringList sections;
+    for (auto it = marker.globalMatch(text); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (text.contains(QStringLiteral("#/") + name + u'#') && name != u"ALLOLISTA" && name != u"FEKVOLISTA"
+            && !sections.contains(name))
+            sections << name;
+    }
+    return sections;
+}
+
+// Every page template that ships, upright and on its side, printed in character mode with every
+// section it has switched on but for the list kinds one template serves (its sections named
+// with a leading "_": one at a time), a one-letter value in every variable (the template's own
+// texts and places are what is looked at, not how wide a value may grow), five detail rows and
+// the summary: read back from the printer's bytes, no letter prints where another already stands.
+void TestListPrinter::shippedTemplatesPrintNothingOverAnything_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QString>("kind");   // the "_" section switched on, or none
+    const QDir folder(QStringLiteral(MV_FIXTURES_DIR "/../../../resources/Listak"));
+    int templates = 0;
+    for (const QString &name : folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+        const QByteArray bytes = readTestFile(folder.filePath(name));
+        // The statement forms are row definitions, not page templates.
+        if (!bytes.toLower().contains("text=")) continue;
+        ++templates;
+        QStringList kinds;
+        for (const QString &s : templateSections(QString::fromUtf8(bytes)))
+            if (s.startsWith(u'_')) kinds << s;
+        if (kinds.isEmpty()) kinds << QString();
+        for (const int orientation : {0, 1})
+            for (const QString &kind : std::as_const(kinds))
+                QTest::addRow("%s %s%s", qPrintable(name), orientation ? "landscape" : "portrait",
+                              qPrintable(kind.isEmpty() ? QString() : u' ' + kind))
+                    << folder.filePath(name) << orientation << kind;
+    }
+    QVERIFY(templates >= 15);
+}
+
+void TestListPrinter::shippedTemplatesPrintNothingOverAnything()
+{
+    QFETCH(QString, file);
+    QFETCH(int, orientation);
+    QFETCH(QString, kind);
+    TListaFormatum format;
+    format.Orientation = orientation;
+    TListPrinter lp;
+    QVERIFY2(lp.LoadTemplateFromFile(file, &format), qPrintable(lp.ErrorText));
+    const QString text = lp.Template.join(u'\n');
+    static const QRegularExpression variable(QStringLiteral("#([A-Z][A-Z0-9_]*)#"));
+    const QStringList sections = templateSections(text);
+    for (const QString &name : sections)
+        if (!name.startsWith(u'_') || name == kind) lp.SectionSwitches << u'#' + name + QStringLiteral("#=1");
+    QSet<QString> values;
+    for (auto it = variable.globalMatch(text); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (!sections.contains(name) && name != u"YPOS" && name != u"XPOS" && name != u"ALLOLISTA" && name != u"FEKVOLISTA")
+            values.insert(name);
+    }
+    for (const QString &name : std::as_const(values)) {
+        lp.HeaderValues << u'#' + name + QStringLiteral("#=É");
+        lp.DetailValues << u'#' + name + QStringLiteral("#=É");
+    }
+    lp.PrintHeader();
+    for (int row = 0; row < 5; ++row) lp.PrintDetail();
+    lp.PrintSummary();
+    lp.EndPage();
+    QVERIFY(lp.Document.PageCount() >= 1);
+    const matrixbytes::PrintedJob job = matrixbytes::read(MatrixJobBytes(lp.Document));
+    QVERIFY2(job.unknown.isEmpty(), qPrintable(job.unknown.join(u'\n')));
+    QVERIFY2(job.overprints.isEmpty(), qPrintable(job.overprints.mid(0, 10).join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestListPrinter)

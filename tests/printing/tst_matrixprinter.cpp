@@ -1,5 +1,6 @@
 #include "printing/documentprinter.h"
 #include "printing/matrixprinter.h"
+#include "matrixbytes.h"
 
 #include "platform/scriptedinteraction.h"
 #include "shell/progress.h"
@@ -144,6 +145,64 @@ private slots:
         QVERIFY2(bytes.contains(present), bytes.toHex(' ').constData());
         if (!absent.isEmpty())
             QVERIFY2(!bytes.contains(absent), bytes.toHex(' ').constData());
+    }
+
+    // Rows of a template closer than the 4 mm grid: each text lands on the line worked out by
+    // hand (top margin 0, so a y of e × 4 mm is the page's line e), and nothing prints over
+    // anything. Labels at x 4 mm, values at 40 mm, size 9 (condensed):
+    // - "filter rows 3.5 mm apart": y 25.0, 28.5, 32.0, 35.5, 39.0 mm fall on lines 6, 7, 8, 8, 9;
+    //   the fourth row's label would print over the third's, so it takes line 9, and the fifth
+    //   (on 9 by its y) follows it to 10.
+    // - "rows side by side": a title of size 12 centred at 105 mm (y 16) and "Made:" at 4 mm
+    //   (y 19) both fall on line 4 and stand apart (98.6-111.4 mm and 4-11.6 mm): they share it.
+    // - "centred rows": two centred rows at y 52.0 and 55.5 mm both fall on line 13: the second
+    //   goes to 14.
+    // - "line under a moved row": a line at y 39.5 underlines the row above it (y 35.5), which
+    //   moved from line 8 to 9: the underline is on 9, under it.
+    void closeRowsGetLinesOfTheirOwn_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::addColumn<int>("underlineLine");   // -1: none
+        const QStringList filters = {"setfont=Arial;9;Normal",
+                                     "text=40;250;Left;Alfa:", "text=400;250;Left;one",
+                                     "text=40;285;Left;Beta:", "text=400;285;Left;two",
+                                     "text=40;320;Left;Gamma:", "text=400;320;Left;three",
+                                     "text=40;355;Left;Delta:", "text=400;355;Left;four",
+                                     "text=40;390;Left;Epsz:", "text=400;390;Left;five"};
+        QTest::newRow("filter rows 3.5 mm apart")
+            << filters << QStringList{"Alfa:", "one", "Beta:", "two", "Gamma:", "three", "Delta:", "four", "Epsz:", "five"}
+            << QList<int>{6, 6, 7, 7, 8, 8, 9, 9, 10, 10} << -1;
+        QTest::newRow("rows side by side")
+            << QStringList{"setfont=Arial;12;Normal", "text=1050;160;Center;Title", "setfont=Arial;9;Normal",
+                           "text=40;190;Left;Made:"}
+            << QStringList{"Title", "Made:"} << QList<int>{4, 4} << -1;
+        QTest::newRow("centred rows")
+            << QStringList{"setfont=Arial;10;Normal", "text=1050;520;Center;Summary", "text=1050;555;Center;2026.01.01-2026.12.31"}
+            << QStringList{"Summary", "2026.01.01-2026.12.31"} << QList<int>{13, 14} << -1;
+        QTest::newRow("line under a moved row")
+            << QStringList{"setfont=Arial;9;Normal", "text=40;320;Left;Gamma:", "text=40;355;Left;Delta:",
+                           "line=40;395;400;395;1"}
+            << QStringList{"Gamma:", "Delta:"} << QList<int>{8, 9} << 9;
+    }
+    void closeRowsGetLinesOfTheirOwn()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, texts);
+        QFETCH(QList<int>, expected);
+        QFETCH(int, underlineLine);
+        TDocumentPages doc;
+        doc.SetMargins(0, 0, 0, 0);
+        doc.AddPage(lines);
+        const matrixbytes::PrintedJob job = matrixbytes::read(MatrixJobBytes(doc));
+        QVERIFY2(job.unknown.isEmpty(), qPrintable(job.unknown.join(u'\n')));
+        QVERIFY2(job.overprints.isEmpty(), qPrintable(job.overprints.join(u'\n')));
+        QList<int> got;
+        for (const QString &t : texts) got << job.lineOf(0, t);
+        QCOMPARE(got, expected);
+        const QList<int> underlined = job.underlines.value(0).keys();
+        QCOMPARE(underlined, underlineLine < 0 ? QList<int>{} : QList<int>{underlineLine});
     }
 
     void itemsOrderedAndSnappedToRows()
