@@ -32,6 +32,10 @@
 namespace {
 
 const QString ValueTag = QStringLiteral("VALUE");
+// "1" in group 1 of a data backup that lists each company's files: "FAJLOK<n>" in group 4 holds
+// the entry names of company n's group, one a line. (Older backups list none.)
+const QString FileListsValue = QStringLiteral("FAJLJEGYZEK");
+const QString FileListValue = QStringLiteral("FAJLOK");
 const QString CompanyListFile = QStringLiteral("CegekListaja.ini");
 const QString CashDeskSettingsFile = QStringLiteral("Cegek.cfg");
 constexpr int MaxCompanyNumber = 999;
@@ -362,7 +366,8 @@ bool AddFileEntry(TMediaStream &ms, const QString &fileName, const QString &entr
     return ok;
 }
 
-bool AddFolderEntries(TMediaStream &ms, const QString &folder, const QString &baseFolder, qint32 group, QString *error)
+bool AddFolderEntries(TMediaStream &ms, const QString &folder, const QString &baseFolder, qint32 group, QString *error,
+                      QStringList *added)
 {
     // The folder is reached from the data root without following a link (a company folder that
     // is a link to another user's folder is refused by name, nothing of it taken in), and every
@@ -389,9 +394,14 @@ bool AddFolderEntries(TMediaStream &ms, const QString &folder, const QString &ba
         // are opened by the folder handles too.
         if (beginsAsSqliteDatabase(in)) {
             in.close();
-            return AddFileEntry(ms, path, entry, ArchiveFileTag(name), group, why);
+            if (!AddFileEntry(ms, path, entry, ArchiveFileTag(name), group, why)) return false;
+            if (added) added->append(entry);
+            return true;
         }
-        if (in.seek(0) && ms.AddStream(&in, mxs::KindZlib, entry, group, ArchiveFileTag(name))) return true;
+        if (in.seek(0) && ms.AddStream(&in, mxs::KindZlib, entry, group, ArchiveFileTag(name))) {
+            if (added) added->append(entry);
+            return true;
+        }
         *why = MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail());
         return false;
     };
@@ -422,6 +432,9 @@ bool TDataBackup::writeBackupArchive(TMediaStream &ms)
 
     if (!AddBackupInfoValues(ms, m_program, QStringLiteral("DATA"), QString::number(SingleCompany ? 1 : count)) && !check())
         return false;
+    // The archive lists each company's files (below): a restore reads exactly those, and a
+    // record whose group or name changed is told from the file it was.
+    if (!AddValueEntry(ms, QStringLiteral("1"), FileListsValue, ValueTag, 1) && !check()) return false;
 
     // Group 4: the companies, then the program's settings files (the user store stays out).
     if (!AddValueEntry(ms, QString::number(count), QStringLiteral("CEGEKSZAMA"), ValueTag, 4) && !check()) return false;
@@ -468,7 +481,9 @@ bool TDataBackup::writeBackupArchive(TMediaStream &ms)
             m_lastError = QStringLiteral("A cég könyvtára nem található: %1").arg(folder);
             return false;
         }
-        if (!AddFolderEntries(ms, folder, folder, n + 5, &m_lastError)) return false;
+        QStringList added;
+        if (!AddFolderEntries(ms, folder, folder, n + 5, &m_lastError, &added)) return false;
+        if (!AddValueEntry(ms, added.join(u'\n'), FileListValue + QString::number(n), ValueTag, 4) && !check()) return false;
     }
     return check();
 }
@@ -631,6 +646,92 @@ bool OpenArchiveForReading(TMediaStream &ms, const QString &fileName, QString *e
     return false;
 }
 
+bool CheckBackupLayout(TMediaStream &ms, const QString &kind, QString *error)
+{
+    const QString archive = QDir::toNativeSeparators(ms.FileName());
+    auto bad = [&](const QString &why) {
+        if (error) *error = QStringLiteral("%1: %2").arg(archive, why);
+        ms.SeekEntry(0, 0);
+        return false;
+    };
+    const bool data = kind == QStringLiteral("DATA");
+    const qint32 programGroup = 2;
+    QMap<QString, qint32> sections = {{QStringLiteral("MentesInfo"), 1}, {QStringLiteral("ProgramInfo"), programGroup}};
+    QMap<qint32, QSet<QString>> values = {
+        {1, {QStringLiteral("MENTESVER"), QStringLiteral("DATUM"), QStringLiteral("IDO"), QStringLiteral("USERNAME"),
+             QStringLiteral("COMPUTERNAME"), QStringLiteral("MENTESTIPUS")}},
+        {programGroup, {QStringLiteral("PROGRAMAZONOSITO"), QStringLiteral("PROGRAMNEV"), QStringLiteral("PROGRAMVER")}}};
+    QMap<qint32, QSet<QString>> namedFiles;   // groups whose files are named
+    QMap<qint32, QStringList> fileLists;      // the files a company group lists, in order
+    qint32 firstFileGroup = programGroup, lastFileGroup = programGroup;   // groups of files of any name
+    if (data) {
+        bool ok = false;
+        const int count = ReadValue(ms, QStringLiteral("CEGEKSZAMA"), 4).toInt(&ok);
+        if (!ok || count < 1 || count > 999) return bad(QStringLiteral("A mentésfájl megsérült (CEGEKSZAMA)!"));
+        const bool single = ReadValue(ms, QStringLiteral("EGYCEGES"), 1) == QStringLiteral("1");
+        sections.insert(QStringLiteral("DBMSInfo"), 3);
+        sections.insert(QStringLiteral("CegInfo"), 4);
+        sections.insert(QStringLiteral("Torzsadatok"), 5);
+        sections.insert(QStringLiteral("CegesAdatok_1"), 6);
+        if (!single)
+            for (int n = 2; n <= count; ++n) sections.insert(QStringLiteral("CegesAdatok_") + QString::number(n), n + 5);
+        values[1].insert(QStringLiteral("EGYCEGES"));
+        values[1].insert(FileListsValue);
+        QSet<QString> &companies = values[4];
+        companies.insert(QStringLiteral("CEGEKSZAMA"));
+        for (int n = 1; n <= count; ++n)
+            for (const QString &name : {QStringLiteral("CEGSORSZAM"), QStringLiteral("CEGNEV"), QStringLiteral("ADOSZAM"), FileListValue})
+                companies.insert(name + QString::number(n));
+        // A backup that lists each company's files holds exactly those in the company's group.
+        if (ReadValue(ms, FileListsValue, 1) == QStringLiteral("1"))
+            for (int n = 1; n <= count; ++n) {
+                bool listed = false;
+                const QString list = ReadValue(ms, FileListValue + QString::number(n), 4, &listed);
+                if (!listed) return bad(QStringLiteral("Hiányzik a(z) %1. cég fájljainak jegyzéke").arg(n));
+                fileLists.insert(n + 5, list.isEmpty() ? QStringList() : list.split(u'\n'));
+            }
+        namedFiles.insert(4, {CashDeskSettingsFile, CompanyListFile, progfiles::SettingsFile});
+        firstFileGroup = 6;
+        lastFileGroup = count + 5;
+    }
+    QSet<QString> seenSections;
+    ms.SeekEntry(0, 0);
+    for (int index = 1; !ms.EndOfIndex(); ++index) {
+        TStreamIndexEntry e;
+        if (!ms.ReadEntry(true, e)) return bad(QStringLiteral("Olvashatatlan indexrekord"));
+        const QString record = QStringLiteral("a(z) %1. bejegyzés (%2, %3. csoport)").arg(index).arg(e.Name).arg(e.Group);
+        if (e.Kind == mxs::KindSection) {
+            if (sections.value(e.Name, -1) != e.Group || seenSections.contains(e.Name))
+                return bad(QStringLiteral("%1 nem a mentés szakaszjelzője").arg(record));
+            seenSections.insert(e.Name);
+        } else if (e.Kind == mxs::KindValue) {
+            if (!values.value(e.Group).contains(e.Name) || e.Tag != ValueTag)
+                return bad(QStringLiteral("%1 nem a mentés adata").arg(record));
+        } else if (e.Kind == mxs::KindZlib) {
+            const bool inCompany = e.Group >= firstFileGroup && e.Group <= lastFileGroup;
+            // The tag is the extension of the file's own name (entry names part folders by "\\").
+            const QString fileName = e.Name.mid(std::max(e.Name.lastIndexOf(u'\\'), e.Name.lastIndexOf(u'/')) + 1);
+            if ((!inCompany && !namedFiles.value(e.Group).contains(e.Name)) || e.Tag != ArchiveFileTag(fileName))
+                return bad(QStringLiteral("%1 egyik mentett részhez sem tartozik").arg(record));
+            if (fileLists.contains(e.Group)) {
+                QStringList &left = fileLists[e.Group];
+                if (left.isEmpty() || left.first() != e.Name)
+                    return bad(QStringLiteral("%1 nem szerepel a cég fájljainak jegyzékében").arg(record));
+                left.removeFirst();
+            }
+        } else {
+            return bad(QStringLiteral("%1 ismeretlen fajtájú (%2)").arg(record).arg(e.Kind));
+        }
+    }
+    ms.SeekEntry(0, 0);
+    for (auto it = sections.cbegin(); it != sections.cend(); ++it)
+        if (!seenSections.contains(it.key())) return bad(QStringLiteral("Hiányzik a(z) %1 szakaszjelző").arg(it.key()));
+    for (auto it = fileLists.cbegin(); it != fileLists.cend(); ++it)
+        if (!it->isEmpty())
+            return bad(QStringLiteral("A(z) %1. cég jegyzékében szereplő %2 fájl nincs a mentésben").arg(it.key() - 5).arg(it->first()));
+    return true;
+}
+
 bool OpenBackupForRestore(TMediaStream &ms, const QString &fileName, const TProgramIdentity &program,
                           const QString &kind, QString *lastError)
 {
@@ -658,6 +759,12 @@ bool OpenBackupForRestore(TMediaStream &ms, const QString &fileName, const TProg
         return refuse(isData ? QStringLiteral("A kiválasztott mentésfájl nem adatmentés állomány, ezért a visszatöltés nem lehetséges.")
                              : QStringLiteral("A kiválasztott mentésfájl nem programmentés állomány, ezért a visszatöltés nem "
                                               "lehetséges."));
+    if (!CheckBackupLayout(ms, kind, &error)) {
+        *lastError = error;
+        ShowError(QStringLiteral("A mentésfájl analizálása során hiba történt (") + error + QStringLiteral("). ") + RestoreHint(),
+                  QStringLiteral("Hiba"));
+        return false;
+    }
     return true;
 }
 
@@ -793,7 +900,9 @@ int TDataBackup::RestoreData(const QString &fileName)
     auto swap = std::make_unique<TFolderSwap>(m_program.DataRoot);
     if (result == 0 && !swap->begin(&m_lastError)) result = -1;
     // The whole archive is read and checked before any company folder is touched.
-    if (result == 0 && (!OpenArchiveForReading(ms, fileName, &error) || !ms.CheckEntries(&error))) {
+    if (result == 0
+        && (!OpenArchiveForReading(ms, fileName, &error) || !ms.CheckEntries(&error)
+            || !CheckBackupLayout(ms, QStringLiteral("DATA"), &error))) {
         m_lastError = error;
         result = -1;
     } else if (result == 0) {

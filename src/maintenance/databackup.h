@@ -112,6 +112,15 @@ bool OpenArchiveForReading(TMediaStream &ms, const QString &fileName, QString *e
 bool OpenBackupForRestore(TMediaStream &ms, const QString &fileName, const TProgramIdentity &program,
                           const QString &kind, QString *lastError);
 
+// Checks that every entry of the backup opened as `ms` (of `kind`, "DATA" or "PROGRAM") is one
+// the backup defines and a restore reads: each section marker of the kind once, under its group;
+// values only of the names the kind writes, in their groups; files only in the groups that hold
+// files (a data backup's settings files by name, each company's files in its own group), tagged
+// by their extension. Anything else (a record whose group, kind, name or tag was changed) would
+// be passed over while the restore said it had finished: false with `error` naming the archive
+// and the record. The cursor returns to record 0.
+bool CheckBackupLayout(TMediaStream &ms, const QString &kind, QString *error);
+
 // The message of an archive error code: the operation's prefix followed by the code
 // ("Írási hiba: 512"); empty for 0.
 QString MediaErrorMessage(int code);
@@ -126,9 +135,9 @@ bool AddFileEntry(TMediaStream &ms, const QString &fileName, const QString &entr
                   qint32 group, QString *error = nullptr);
 // Every plain file of `folder` and its subfolders (hidden files, links and the database's
 // journal, shared-memory and lock files excepted), named relative to `baseFolder` with "\"
-// between parts.
+// between parts. The entry names added are appended to `added` when given.
 bool AddFolderEntries(TMediaStream &ms, const QString &folder, const QString &baseFolder, qint32 group,
-                      QString *error = nullptr);
+                      QString *error = nullptr, QStringList *added = nullptr);
 
 // Writes a new archive through `writer` into a private file beside `fileName`; only when it is
 // whole, the previous archive becomes ".oldmxs"/".oldmxi" and the new one takes its name

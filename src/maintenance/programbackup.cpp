@@ -152,7 +152,8 @@ int TProgramBackup::RestoreProgram(const QString &fileName)
     ms.setWindowsFolder(m_program.machineFolder());
     QString error;
     // Checked whole before anything is written: kind, program, every name and size.
-    bool ok = OpenArchiveForReading(ms, fileName, &error) && ms.CheckEntries(&error);
+    bool ok = OpenArchiveForReading(ms, fileName, &error) && ms.CheckEntries(&error)
+              && CheckBackupLayout(ms, QStringLiteral("PROGRAM"), &error);
     if (ok && (ReadValue(ms, QStringLiteral("MENTESTIPUS"), 1) != QStringLiteral("PROGRAM")
                || ReadValue(ms, QStringLiteral("PROGRAMAZONOSITO"), ProgramGroup) != m_program.Identifier)) {
         error = QStringLiteral("A kiválasztott mentésfájl nem programmentés állomány");

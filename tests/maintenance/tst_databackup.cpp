@@ -1004,6 +1004,122 @@ private slots:
         }
     }
 
+    // One byte of one field of an index record changed, for a record of every kind in every
+    // group of a three-company backup (each section, the first value of each group and a company
+    // name, the settings files, the first and a note file of each company) and every field: the
+    // kind (to each other kind and to one unknown), the group (the next one and one no backup
+    // has), the name (its first and its last letter), the tag, the data offset, the stored and
+    // the plain size. Each damaged archive is refused, the root as it was, or restores exactly
+    // what the intact archive restores; never "finished" with an entry left unread. Before each
+    // restore the companies' notes, saved lists and VAT lists are taken away, so an entry the
+    // restore passed over shows as a file missing.
+    // (A letter changed inside a file's name, its extension kept, restores the file under the
+    // other name: nothing in the index tells the two names apart, so that field is changed at
+    // its last letter, which the tag holds.)
+    void everyIndexFieldDamaged()
+    {
+        QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat002/")));
+        QVERIFY(setCompany(root() + QStringLiteral("Dat002"), QStringLiteral("Gamma Zrt."), QStringLiteral("11223344213")));
+        makeCompanyThree();
+        const QStringList notes = {QStringLiteral("Dat001/Jegyzetek/jegyzet.txt"), QStringLiteral("Dat002/AFAListak/2025_01.afa"),
+                                   QStringLiteral("Dat003/Jegyzetek/jegyzet ékezet.txt"),
+                                   QStringLiteral("Dat003/ListaMentesek/lista.xml")};
+        for (const QString &n : notes) QVERIFY(writeTestFile(root() + n, n.toUtf8()));
+        TDataBackup b(m_id);
+        b.SingleCompany = false;
+        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(2, QStringLiteral("Gamma Zrt."), QStringLiteral("11223344213")),
+                        company(3, QStringLiteral("Beta Bt."), TaxB)};
+        QCOMPARE(b.BackupData(archive()), 0);
+        const QString indexFile = root() + QStringLiteral("Mentes/alfa.mxi");
+        const QByteArray index = readTestFile(indexFile), data = readTestFile(archive());
+        // The root as the intact archive restores it, and with the notes taken away (the
+        // archive's own folder left out: it is what each case changes).
+        auto rootTree = [&] {
+            QMap<QString, QByteArray> t = tree(root());
+            t.removeIf([](const auto &it) { return it.key().startsWith(QStringLiteral("Mentes")); });
+            return t;
+        };
+        QVERIFY(b.ReadBackupInfo(archive()));
+        QCOMPARE(b.RestoreData(archive()), 0);
+        b.FinishRestore();
+        const QMap<QString, QByteArray> restored = rootTree();
+        for (const QString &n : notes) QVERIFY2(restored.contains(n), qPrintable(n));
+        auto takeNotesAway = [&] {
+            for (const QString &n : notes) QFile::remove(root() + n);
+        };
+        takeNotesAway();
+        const QMap<QString, QByteArray> without = rootTree();
+
+        // The records: one of each kind in each group, as described above.
+        struct Record { int at; TStreamIndexEntry entry; };
+        QList<Record> records;
+        {
+            QSet<QString> taken;
+            TMediaStream ms;
+            QString error;
+            QVERIFY(OpenArchiveForReading(ms, archive(), &error));
+            int at = 0;
+            for (TStreamIndexEntry e; !ms.EndOfIndex() && ms.ReadEntry(true, e); ++at) {
+                const QString cls = QStringLiteral("%1/%2").arg(e.Kind).arg(e.Group);
+                const bool note = e.Name.contains(QStringLiteral("jegyzet")) || e.Name.contains(QStringLiteral("2025_01"));
+                if (e.Kind == mxs::KindSection || e.Name == u"CEGNEV3" || note || (e.Group == 4 && e.Kind == mxs::KindZlib)
+                    || !taken.contains(cls)) {
+                    taken.insert(cls);
+                    records.append({at, e});
+                }
+            }
+        }
+        QVERIFY(records.size() >= 20);
+
+        struct Damage { QString field; int offset; std::function<char(char)> change; };
+        const auto kindTo = [](char to) { return [to](char) { return to; }; };
+        int cases = 0, refusedCases = 0;
+        for (const Record &r : records) {
+            QList<Damage> damages;
+            for (const char kind : {char(mxs::KindSection), char(mxs::KindValue), char(mxs::KindZlib), char(0x7F)})
+                if (kind != char(r.entry.Kind)) damages.append({QStringLiteral("kind %1").arg(int(kind)), 0, kindTo(kind)});
+            damages.append({QStringLiteral("group + 1"), 163, [](char c) { return char(c + 1); }});
+            damages.append({QStringLiteral("group 99"), 163, kindTo(99)});
+            // The texts are a length byte and the letters (Windows-1250: one byte a letter).
+            damages.append({QStringLiteral("name's first letter"), 13, [](char c) { return char(c + 1); }});
+            damages.append({QStringLiteral("name's last letter"), 12 + int(r.entry.Name.size()),
+                            [](char c) { return char(c ^ 0x01); }});
+            damages.append({QStringLiteral("tag's length"), 1, [](char c) { return char(c + 1); }});
+            damages.append({QStringLiteral("stored size"), 167, [](char c) { return char(c + 1); }});
+            damages.append({QStringLiteral("data offset"), 171, [](char c) { return char(c + 1); }});
+            damages.append({QStringLiteral("plain size"), 175, [](char c) { return char(c + 1); }});
+            for (const Damage &d : damages) {
+                const QString where = QStringLiteral("record %1 (%2, group %3), %4")
+                                          .arg(r.at).arg(r.entry.Name).arg(r.entry.Group).arg(d.field);
+                QByteArray spoiled = index;
+                const qsizetype at = 34 + 199 * qsizetype(r.at) + d.offset;
+                spoiled[at] = d.change(spoiled[at]);
+                if (spoiled == index) continue;   // an empty tag or name left as it was
+                QVERIFY(writeTestFile(indexFile, spoiled));
+                QVERIFY(writeTestFile(archive(), data));
+                takeNotesAway();
+                ++cases;
+                m_f->seam.messages.clear();
+                TDataBackup reader(m_id);
+                const bool read = reader.ReadBackupInfo(archive());
+                const int result = read ? reader.RestoreData(archive()) : -1;
+                if (result == 0) {
+                    reader.FinishRestore();
+                    QVERIFY2(rootTree() == restored, qPrintable(where + QStringLiteral(": restored other than the intact archive")));
+                    continue;
+                }
+                ++refusedCases;
+                QVERIFY2(rootTree() == without, qPrintable(where + QStringLiteral(": the root changed")));
+                // Said (the layout's refusals name the archive and the record; a value the
+                // backup's kind or program is read from, changed, says that as before).
+                QVERIFY2(!reader.LastError().isEmpty(), qPrintable(where));
+                QCOMPARE(m_f->seam.messages.size(), 1);
+            }
+        }
+        qInfo("%d damaged archives, %d refused", cases, refusedCases);
+        QVERIFY(refusedCases > 0);
+    }
+
     void archiveWhoseDataFileIsCutOrPaddedIsRefused_data()
     {
         QTest::addColumn<int>("change");   // bytes taken off the data file's end (<0) or added (>0)
