@@ -31,11 +31,7 @@
 
 namespace {
 
-const QString ValueTag = QStringLiteral("VALUE");
-// "1" in group 1 of a data backup that lists each company's files: "FAJLOK<n>" in group 4 holds
-// the entry names of company n's group, one a line. (Older backups list none.)
-const QString FileListsValue = QStringLiteral("FAJLJEGYZEK");
-const QString FileListValue = QStringLiteral("FAJLOK");
+
 const QString CompanyListFile = QStringLiteral("CegekListaja.ini");
 const QString CashDeskSettingsFile = QStringLiteral("Cegek.cfg");
 constexpr int MaxCompanyNumber = 999;
@@ -662,9 +658,14 @@ bool CheckBackupLayout(TMediaStream &ms, const QString &kind, QString *error)
              QStringLiteral("COMPUTERNAME"), QStringLiteral("MENTESTIPUS")}},
         {programGroup, {QStringLiteral("PROGRAMAZONOSITO"), QStringLiteral("PROGRAMNEV"), QStringLiteral("PROGRAMVER")}}};
     QMap<qint32, QSet<QString>> namedFiles;   // groups whose files are named
-    QMap<qint32, QStringList> fileLists;      // the files a company group lists, in order
+    QMap<qint32, QStringList> fileLists;      // the files a group of files lists, in order
+    QMap<qint32, std::pair<qint32, QString>> listValues;   // a group of files -> where its list is
     qint32 firstFileGroup = programGroup, lastFileGroup = programGroup;   // groups of files of any name
-    if (data) {
+    values[1].insert(FileListsValue);
+    if (!data) {
+        values[programGroup].insert(FileListValue);
+        listValues.insert(programGroup, {programGroup, FileListValue});
+    } else {
         bool ok = false;
         const int count = ReadValue(ms, QStringLiteral("CEGEKSZAMA"), 4).toInt(&ok);
         if (!ok || count < 1 || count > 999) return bad(QStringLiteral("A mentésfájl megsérült (CEGEKSZAMA)!"));
@@ -676,24 +677,25 @@ bool CheckBackupLayout(TMediaStream &ms, const QString &kind, QString *error)
         if (!single)
             for (int n = 2; n <= count; ++n) sections.insert(QStringLiteral("CegesAdatok_") + QString::number(n), n + 5);
         values[1].insert(QStringLiteral("EGYCEGES"));
-        values[1].insert(FileListsValue);
         QSet<QString> &companies = values[4];
         companies.insert(QStringLiteral("CEGEKSZAMA"));
-        for (int n = 1; n <= count; ++n)
+        for (int n = 1; n <= count; ++n) {
             for (const QString &name : {QStringLiteral("CEGSORSZAM"), QStringLiteral("CEGNEV"), QStringLiteral("ADOSZAM"), FileListValue})
                 companies.insert(name + QString::number(n));
-        // A backup that lists each company's files holds exactly those in the company's group.
-        if (ReadValue(ms, FileListsValue, 1) == QStringLiteral("1"))
-            for (int n = 1; n <= count; ++n) {
-                bool listed = false;
-                const QString list = ReadValue(ms, FileListValue + QString::number(n), 4, &listed);
-                if (!listed) return bad(QStringLiteral("Hiányzik a(z) %1. cég fájljainak jegyzéke").arg(n));
-                fileLists.insert(n + 5, list.isEmpty() ? QStringList() : list.split(u'\n'));
-            }
+            listValues.insert(n + 5, {4, FileListValue + QString::number(n)});
+        }
         namedFiles.insert(4, {CashDeskSettingsFile, CompanyListFile, progfiles::SettingsFile});
         firstFileGroup = 6;
         lastFileGroup = count + 5;
     }
+    // A backup that lists its files holds exactly those in each group of files.
+    if (ReadValue(ms, FileListsValue, 1) == QStringLiteral("1"))
+        for (auto it = listValues.cbegin(); it != listValues.cend(); ++it) {
+            bool listed = false;
+            const QString list = ReadValue(ms, it->second, it->first, &listed);
+            if (!listed) return bad(QStringLiteral("Hiányzik a(z) %1 fájljegyzék").arg(it->second));
+            fileLists.insert(it.key(), list.isEmpty() ? QStringList() : list.split(u'\n'));
+        }
     QSet<QString> seenSections;
     ms.SeekEntry(0, 0);
     for (int index = 1; !ms.EndOfIndex(); ++index) {
@@ -716,7 +718,7 @@ bool CheckBackupLayout(TMediaStream &ms, const QString &kind, QString *error)
             if (fileLists.contains(e.Group)) {
                 QStringList &left = fileLists[e.Group];
                 if (left.isEmpty() || left.first() != e.Name)
-                    return bad(QStringLiteral("%1 nem szerepel a cég fájljainak jegyzékében").arg(record));
+                    return bad(QStringLiteral("%1 nem szerepel a mentés fájljegyzékében").arg(record));
                 left.removeFirst();
             }
         } else {
@@ -728,7 +730,7 @@ bool CheckBackupLayout(TMediaStream &ms, const QString &kind, QString *error)
         if (!seenSections.contains(it.key())) return bad(QStringLiteral("Hiányzik a(z) %1 szakaszjelző").arg(it.key()));
     for (auto it = fileLists.cbegin(); it != fileLists.cend(); ++it)
         if (!it->isEmpty())
-            return bad(QStringLiteral("A(z) %1. cég jegyzékében szereplő %2 fájl nincs a mentésben").arg(it.key() - 5).arg(it->first()));
+            return bad(QStringLiteral("A fájljegyzékben szereplő %1 nincs a mentésben (%2. csoport)").arg(it->first()).arg(it.key()));
     return true;
 }
 

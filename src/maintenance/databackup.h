@@ -112,6 +112,13 @@ bool OpenArchiveForReading(TMediaStream &ms, const QString &fileName, QString *e
 bool OpenBackupForRestore(TMediaStream &ms, const QString &fileName, const TProgramIdentity &program,
                           const QString &kind, QString *lastError);
 
+// "1" in group 1 of a backup that lists its files: a data backup's "FAJLOK<n>" in group 4 holds
+// the entry names of company n's group, a program backup's "FAJLOK" in its program group the
+// entry names of that group, one a line. (Older backups list none.)
+inline const QString ValueTag = QStringLiteral("VALUE");   // the tag of a value entry
+inline const QString FileListsValue = QStringLiteral("FAJLJEGYZEK");
+inline const QString FileListValue = QStringLiteral("FAJLOK");
+
 // Checks that every entry of the backup opened as `ms` (of `kind`, "DATA" or "PROGRAM") is one
 // the backup defines and a restore reads: each section marker of the kind once, under its group;
 // values only of the names the kind writes, in their groups; files only in the groups that hold

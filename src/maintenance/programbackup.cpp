@@ -69,6 +69,7 @@ int TProgramBackup::BackupProgram(const QString &fileName)
     ShowProgress(QStringLiteral("A program mentése folyamatban van.\n\rSzíves türelmét kérjük."), QStringLiteral("Feldolgozás..."));
     const QString root = m_program.DataRoot;
     QStringList leftOut;
+    QStringList added;   // the entries of the program group, listed in the archive
     // Every file of the items goes in through here: what is not a plain file of a sane size is
     // left out and named; Esc in the progress window ends the backup (its archive dropped).
     auto add = [&](TMediaStream &ms, const QString &path, const QString &entry, const QString &tag) {
@@ -80,7 +81,9 @@ int TProgramBackup::BackupProgram(const QString &fileName)
             leftOut << why;
             return true;
         }
-        return AddFileEntry(ms, path, entry, tag, ProgramGroup, &m_lastError) && !ProgressCancelled();
+        if (!AddFileEntry(ms, path, entry, tag, ProgramGroup, &m_lastError)) return false;
+        added << entry;
+        return !ProgressCancelled();
     };
     auto writer = [&](TMediaStream &ms) {
         auto archiveFailed = [&]() {
@@ -122,6 +125,10 @@ int TProgramBackup::BackupProgram(const QString &fileName)
                 if (!add(ms, f.absoluteFilePath(), folderItem + f.fileName(), ArchiveFileTag(f.fileName()))) return false;
             }
         }
+        // The files are listed, so a restore reads exactly those.
+        if (!AddValueEntry(ms, added.join(u'\n'), FileListValue, ValueTag, ProgramGroup)
+            || !AddValueEntry(ms, QStringLiteral("1"), FileListsValue, ValueTag, 1))
+            return archiveFailed();
         return ms.ErrorCode() == 0 || archiveFailed();
     };
     const int result = WriteBackupFile(fileName, writer, &m_lastError);

@@ -952,7 +952,8 @@ private slots:
                         company(3, QStringLiteral("Beta Bt."), TaxB)};
         QCOMPARE(b.BackupData(archive()), 0);
 
-        // The last company's records (group 8) close the index.
+        // The last company's records (group 8), and the list of its files after them, close the
+        // index.
         QList<int> lastCompany;
         QList<qint64> dataOffsets;
         int records = 0;
@@ -961,13 +962,12 @@ private slots:
             QString error;
             QVERIFY(OpenArchiveForReading(ms, archive(), &error));
             for (TStreamIndexEntry e; !ms.EndOfIndex() && ms.ReadEntry(true, e); ++records) {
-                if (e.Group == 8 && e.Kind != mxs::KindSection) lastCompany << records;
+                if ((e.Group == 8 && e.Kind != mxs::KindSection) || !lastCompany.isEmpty()) lastCompany << records;
                 dataOffsets << e.DataOffset;
             }
         }
-        QVERIFY(lastCompany.size() >= 5);
+        QVERIFY(lastCompany.size() >= 6);
         QCOMPARE(lastCompany.last(), records - 1);
-        QCOMPARE(lastCompany.last() - lastCompany.first() + 1, lastCompany.size());
         // The whole archive is read as a backup of three companies.
         QVERIFY(b.ReadBackupInfo(archive()));
         QCOMPARE(b.RestoreList.size(), 3);

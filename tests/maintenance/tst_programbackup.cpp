@@ -226,6 +226,10 @@ private slots:
         QTest::newRow("the index lost its last record") << "index";
         QTest::newRow("the data file padded by one byte") << "data";
         QTest::newRow("the data file cut by one byte") << "cut";
+        // A file record's first letter or group changed: the file would be restored under
+        // another name, or passed over, while the restore said it finished.
+        QTest::newRow("a file's name changed") << "name";
+        QTest::newRow("a file's group changed") << "group";
     }
 
     // A program backup whose index lost a record, or whose data file was cut or padded, is
@@ -241,7 +245,19 @@ private slots:
         QVERIFY(indexBytes.size() > 34 + 199 && data.size() > 1);
         if (damage == u"index") QVERIFY(writeTestFile(index, indexBytes.left(indexBytes.size() - 199)));
         else if (damage == u"data") QVERIFY(writeTestFile(archive(), data + QByteArray(1, '\0')));
-        else QVERIFY(writeTestFile(archive(), data.left(data.size() - 1)));
+        else if (damage == u"cut") QVERIFY(writeTestFile(archive(), data.left(data.size() - 1)));
+        else {
+            // The record of Listak\egy.lst: its name's first letter (after the length byte at
+            // 12) or its group (163) changed.
+            qsizetype at = -1;
+            for (qsizetype r = 34; r + 199 <= indexBytes.size(); r += 199)
+                if (indexBytes.mid(r + 13, 14) == "Listak\\egy.lst") at = r;
+            QVERIFY(at > 0);
+            QByteArray spoiled = indexBytes;
+            if (damage == u"name") spoiled[at + 13] = 'K';
+            else spoiled[at + 163] = char(spoiled[at + 163] + 1);
+            QVERIFY(writeTestFile(index, spoiled));
+        }
         const QMap<QString, QByteArray> before = plantedTree(root());
         const QMap<QString, QByteArray> machineBefore = plantedTree(machine());
         QCOMPARE(p.RestoreProgram(archive()), -1);
