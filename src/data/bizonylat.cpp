@@ -445,12 +445,8 @@ bool TBizonylat::Load(bool Full)
         if (m_journal.NAPLOJEL.isEmpty()) return false;
     }
     m_hasRate = GetRateValidOn(h.DEVIZANEM, m_currency, h.BIZONYKELT);
-    if (!m_hasRate) {
-        // No rate before the currency's first one: the voucher says so instead of taking 1.0000.
-        m_currency.DEVIZANEM = h.DEVIZANEM;
-        m_currency.DATUM = h.BIZONYKELT;
-        m_currency.VETELI = m_currency.ELADASI = m_currency.MNB = m_currency.ERTEKELESI = Money();
-    }
+    // No rate before the currency's first one: the voucher says so instead of taking 1.0000.
+    if (!m_hasRate) m_currency = NoRateRecord(h.DEVIZANEM, h.BIZONYKELT);
     if (gear && gear->DB_Partnerek.isActive()) {
         if (gear->DB_Partnerek.locate(QStringLiteral("PARTNER;TELEPHELY"), {h.PARTNER, h.PART_TELEP})) {
             TPartner partner(&gear->DB_Partnerek);

@@ -706,6 +706,16 @@ bool GetRateValidOn(const QString &Currency, TDevizaRecord &Rate, const QDate &D
     return false;
 }
 
+TDevizaRecord NoRateRecord(const QString &Currency, const QDate &Date)
+{
+    TDevizaRecord rate;
+    TDevizak::ClearRecord(rate);
+    rate.DEVIZANEM = Currency;
+    rate.DATUM = Date;
+    rate.VETELI = rate.ELADASI = rate.MNB = rate.ERTEKELESI = Money();
+    return rate;
+}
+
 bool GetLatestStoredRate(const QString &Currency, const QDate &Date, TDevizaRecord &Rate)
 {
     const QString code = Currency.trimmed();

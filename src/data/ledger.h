@@ -114,6 +114,10 @@ void GetNextPartnerCode(QString &Code);
 // The currency's rate record with the latest date not after Date. "HUF" gives a rate-1 record
 // dated Date. False (and the cleared record) when the currency has no rate on or before Date.
 bool GetRateValidOn(const QString &Currency, TDevizaRecord &Rate, const QDate &Date);
+// What stands for a currency that has no rate: its code and Date, unit 1, every rate 0. A rate
+// of 0 converts nothing, so no amount is ever worked at a rate nobody gave (the cleared
+// record's 1.0000 is no rate of a foreign currency).
+TDevizaRecord NoRateRecord(const QString &Currency, const QDate &Date);
 // The rate the user last stored for the currency, to show beside a rate being asked for: the
 // one of the latest date not after Date, or without one the latest of all. False when the
 // currency has no rate (the row on the empty date only names it).

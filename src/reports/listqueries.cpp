@@ -412,6 +412,26 @@ void addCashAccount(TSqlText &q, const TBizonylatSzuroFej &h, bool byAccount = f
     }
 }
 
+// The side the cash account stands on in a line (alias T), as the list's print reads it: 1
+// debited (a receipt), 0 credited (a payment), NULL neither. The cash account is the one asked
+// for, or without one an account of the cash kind in the year's chart.
+void addCashSide(TSqlText &q, const TPenztarListaParameter &p)
+{
+    const auto isCash = [&](const char *column) {
+        const int a = p.SZAMLASZAM1, b = p.SZAMLASZAM2;
+        if (a >= 0 && b >= 0) q.t("(").t(column).t(">=").v(acc(a)).t(" AND ").t(column).t("<=").v(acc(b)).t(")");
+        else if (a >= 0 || b >= 0) q.t("(").t(column).t("=").v(acc(b >= 0 ? b : a)).t(")");
+        else
+            q.t("EXISTS (SELECT 1 FROM ").t(T("SzlaTukor")).t(" AS S WHERE S.EV=").v(p.EV).t(" AND S.SZAMLASZAM=").t(column)
+                .t(" AND S.KONTJELLEG=3)");
+    };
+    q.t("CASE WHEN ");
+    isCash("T.TARTOZIK");
+    q.t(" THEN 1 WHEN ");
+    isCash("T.KOVETEL");
+    q.t(" THEN 0 END");
+}
+
 void addDirections(TSqlText &q, int irany)
 {
     if (irany == 3 || irany == 0) return;
@@ -458,8 +478,12 @@ void cashPrior(const TPenztarListaParameter &p, TListQueries &out, bool cashList
 void cashList(const TPenztarListaParameter &p, TListQueries &out)
 {
     TSqlText &q = out.Main;
+    // A line's direction is the side its cash account stands on (the line's own flag is kept
+    // by bank lines only).
     q.t("SELECT B.BIZONYSZAM, B.SZAMLASZAM, B.BIZONYKELT, T.PARTNER, B.IRANY, T.TELEPHELY, P.NEV, T.TARTOZIK, "
-        "T.KOVETEL, T.TETELSORSZ, T.FORINTOSSZ, T.DEVIZAOSSZ, T.SZOVEG, B.DEVIZANEM, T.IRANY AS TetelIrany, B.ROGZITES\n");
+        "T.KOVETEL, T.TETELSORSZ, T.FORINTOSSZ, T.DEVIZAOSSZ, T.SZOVEG, B.DEVIZANEM, ");
+    addCashSide(q, p);
+    q.t(" AS TetelIrany, B.ROGZITES\n");
     q.t("FROM ").t(T("BizonylatFej")).t(" AS B, ").t(T("BizonylatTetelek")).t(" AS T LEFT JOIN ")
         .t(T("PartnerTorzs")).t(" AS P ON T.PARTNER=P.PARTNER AND T.TELEPHELY=P.TELEPHELY\n");
     q.t("WHERE B.NAPLOJEL=T.NAPLOJEL AND B.EV=T.EV AND B.STORNO=0 AND B.BIZONYSZAM=T.BIZONYSZAM");

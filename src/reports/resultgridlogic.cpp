@@ -101,9 +101,9 @@ QList<TGridColumn> mainColumns(int kind)
         return {col("BIZONYSZAM", "Bizonylatszám", 17), col("SZAMLASZAM", "Eredeti biz.sz.", 17),
                 col("BIZONYKELT", "Bizonylat kelte", 10), col("PARTNER", "Partnerkód", 20), col("NEV", "Partnernév", 30),
                 hidden("IRANY", "Irány", 10, T::ReceiptPayment), col("TELEPHELY", "TH", 8), col("TARTOZIK", "Tartozik", 8),
-                col("KOVETEL", "Követel", 8), col("FORINTOSSZ", "Forint összeg", 12, T::AsStored, F::UpToFourCurrency),
+                col("KOVETEL", "Követel", 8), col("FORINTOSSZ", "Forint összeg", 12, T::AsStored, F::UpToFourForint),
                 col("DEVIZAOSSZ", "Valuta összeg", 12, T::AsStored, F::UpToFourCurrency),
-                col("DEVIZANEM", "Devizanem", 10), col("SZOVEG", "Szöveg", 20), col("TetelIrany", "Irány", 10, T::Empty),
+                col("DEVIZANEM", "Devizanem", 10), col("SZOVEG", "Szöveg", 20), col("TetelIrany", "Irány", 10, T::ReceiptPayment),
                 hidden("TARTOZIKJelleg", "TARTOZIKJelleg", 10), hidden("KOVETELJelleg", "KOVETELJelleg", 10),
                 hidden("TETELSORSZ", "TETELSORSZ", 10), hidden("ROGZITES", "ROGZITES", 10)};
     case KindCashReport:
@@ -267,8 +267,10 @@ QString GridCellText(const TGridColumn &c, const QVariant &value, const TGridCon
     case T::YesNo: return value.toLongLong() != 0 ? QStringLiteral("Igen") : QStringLiteral("Nem");
     case T::TaxNumber: return partners::TaxNumberText(value.toString());
     case T::Sign: return value.toLongLong() != 0 ? QStringLiteral("+") : QStringLiteral("-");
-    case T::ReceiptPayment: return value.toLongLong() != 0 ? QStringLiteral("Bevétel") : QStringLiteral("Kiadás");
-    case T::Empty: return {};
+    // A line that moves no cash has no direction.
+    case T::ReceiptPayment:
+        if (value.isNull()) return {};
+        return value.toLongLong() != 0 ? QStringLiteral("Bevétel") : QStringLiteral("Kiadás");
     case T::Reversal: return value.toLongLong() != 0 ? QStringLiteral("Stornó") : QString();
     case T::ManualGenerated: return value.toLongLong() != 0 ? QStringLiteral("Automata") : QStringLiteral("Kézi");
     case T::PlainAmount: return FormatAmount(QString(), true, moneyOf(value));

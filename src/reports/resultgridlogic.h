@@ -26,7 +26,6 @@ enum class TGridText {
     TaxNumber,         // "12345678-9-12"
     Sign,              // "+" / "-"
     ReceiptPayment,    // "Bevétel" / "Kiadás"
-    Empty,             // always empty
     Reversal,          // "Stornó" or empty
     ManualGenerated,   // "Automata" / "Kézi"
     PlainAmount,       // the amount without suffix

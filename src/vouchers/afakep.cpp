@@ -203,6 +203,8 @@ void TAFAKep::storeRow(int r)
     l.SZAMLASZAM = ESzlaSzam[r]->text().trimmed().left(25);
     m_buffer->Put(index, l);
     m_logic.SetAmounts(index, {BruttoOssz[r]->GetAsCurrency(), NettoOssz[r]->GetAsCurrency(), AFAOssz[r]->GetAsCurrency()});
+    m_logic.MarkAmountsTyped(index, (BruttoOssz[r]->isModified() ? GrossTyped : 0u) | (NettoOssz[r]->isModified() ? NetTyped : 0u)
+                                        | (AFAOssz[r]->isModified() ? VatTyped : 0u));
 }
 
 void TAFAKep::StoreRows()

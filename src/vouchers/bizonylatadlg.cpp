@@ -136,13 +136,27 @@ TBizonylatFejRecord TBizonylat_A_Dlg::HeaderFromFields() const
     return h;
 }
 
-void TBizonylat_A_Dlg::RefreshPartnerAndRate(bool ask)
+bool TBizonylat_A_Dlg::RefreshPartnerAndRate(bool ask)
 {
     FizetesModSzoveg->setText(GetPaymentMethodText(FizetesModView->GetAsInteger()));
     ShowPartnerName();
     const TNaploRecord journal = JournalRecord();
+    const QString held = m_voucher.header().DEVIZANEM;
+    const bool change = m_mode != 0 && IsCurrencyChange(held, HeaderFromFields().DEVIZANEM);
     TDevizaRecord rate;
-    InvoiceRateRecord(HeaderFromFields(), journal.DEVIZAMOD, ask && m_mode != 0, rate);
+    const bool rated = InvoiceRateRecord(HeaderFromFields(), journal.DEVIZAMOD, (ask || change) && m_mode != 0, rate);
+    const bool kept = change && !rated;
+    if (kept) {
+        // No rate for the day: the lines are never worked at a rate nobody gave. The voucher
+        // keeps the currency and the rate its figures stand in.
+        DevizaNemView->setText(held.trimmed());
+        m_voucher.GetCurrency(rate);
+        if (IsCurrencyChange(rate.DEVIZANEM, held)) {
+            TBizonylatFejRecord h = HeaderFromFields();
+            h.DEVIZANEM = held;
+            InvoiceRateRecord(h, journal.DEVIZAMOD, false, rate);
+        }
+    }
     if (m_mode != 0) {
         // Lines typed in the currency left keep their value in forints: their currency amounts
         // are worked again at the new currency's rate.
@@ -173,6 +187,7 @@ void TBizonylat_A_Dlg::RefreshPartnerAndRate(bool ask)
         if (!code.isEmpty()) ReadPartnerRecord(code, TelephelyView->GetAsInteger(), p);
     }
     PartnerCimView->setText(PartnerAddressText(p));
+    return !kept;
 }
 
 void TBizonylat_A_Dlg::showEvent(QShowEvent *e)
@@ -254,7 +269,8 @@ void TBizonylat_A_Dlg::currencyLeft()
 {
     if (m_mode == 0) return;
     m_busy = true;
-    RefreshPartnerAndRate(true);
+    // Without the new currency's rate the old one stays, and so does the focus.
+    if (!RefreshPartnerAndRate(true)) FocusEdit(DevizaNemView);
     followCurrency();
     m_busy = false;
 }

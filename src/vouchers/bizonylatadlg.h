@@ -57,7 +57,12 @@ protected:
 
 private:
     void ShowVoucher();
-    void RefreshPartnerAndRate(bool ask);
+    // The partner's name and address, the payment method's text and the rate line; in modes 1
+    // and 2 the voucher takes the rate of the currency field (`ask`: the fulfilment day's rate,
+    // a missing one asked for). A currency the voucher changes to is always asked for on that
+    // day, whoever put it in the field (typed, picked, a partner's); without its rate (Esc at
+    // the rate dialog) the field takes the old currency back and every figure stays: false then.
+    bool RefreshPartnerAndRate(bool ask);
     bool pickOnOwnField(QWidget *field) override;
     void headerFieldLeft(QWidget *field) override;
     void partnerLeft(QWidget *field) override;

@@ -182,12 +182,7 @@ TDevizaRecord VoucherRateRecord(const QString &currency, int devizaMod, const QD
 {
     TDevizaRecord rate;
     const bool found = ask ? RequireExchangeRate(currency, rate, devizaMod, date) : GetRateValidOn(currency, rate, date);
-    if (!found) {
-        rate = TDevizaRecord();
-        rate.DEVIZANEM = currency;
-        rate.VETELI = rate.ELADASI = rate.MNB = rate.ERTEKELESI = Money();
-    }
-    return rate;
+    return found ? rate : NoRateRecord(currency, date);
 }
 
 namespace {

@@ -12,6 +12,8 @@
 #include "vouchers/entrycheckslogic.h"
 #include "vouchers/postinglogic.h"
 
+#include <optional>
+
 namespace vouchers {
 
 namespace {
@@ -94,7 +96,7 @@ bool InvoiceRateRecord(const TBizonylatFejRecord &header, int devizaMod, bool pr
     const QString currency = header.DEVIZANEM.trimmed().isEmpty() ? QStringLiteral("HUF") : header.DEVIZANEM.trimmed();
     const bool found = prompt ? RequireExchangeRate(currency, rate, devizaMod, header.TELJESKELT)
                               : GetRateValidOn(currency, rate, header.TELJESKELT);
-    if (!found) rate.DEVIZANEM = currency;
+    if (!found) rate = NoRateRecord(currency, header.TELJESKELT);
     return found;
 }
 
@@ -201,16 +203,49 @@ bool CurrencyAmountsFollowForints(TAFAKepBuffer &vatLines, TKontirBuffer &postin
         foreignVat += l.DEVAFAOSSZ;
     }
     stated << std::pair{net, foreignNet} << std::pair{vat, foreignVat} << std::pair{gross, foreignGross};
-    const auto postedForeign = [&](Money forint) {
+    // The currency amount of the stated figure a forint amount books, if it books one.
+    // A figure of the same sign first (the net taken off a final invoice is not the VAT of
+    // as many forints on another line), then one of the other sign (a posting's sides swapped).
+    const auto statedForeign = [&](Money forint) -> std::optional<Money> {
         for (const auto &[f, foreign] : stated)
-            if (!f.isZero() && f.abs() == forint.abs()) return forint.isNegative() == f.isNegative() ? foreign : -foreign;
-        return foreignOf(forint);
+            if (!f.isZero() && f == forint) return foreign;
+        for (const auto &[f, foreign] : stated)
+            if (!f.isZero() && f == -forint) return -foreign;
+        return std::nullopt;
     };
+
+    // Each posting's currency amount: the stated figure it books; postings that book one figure
+    // between them (a net posted on several lines) take currency amounts that add up to that
+    // figure's, each converted and the last taking the rest; any other is converted alone.
+    QList<Money> foreign(postings.Count());
+    QList<int> run;   // postings booking no figure alone, in order, since the last share
+    for (int i = 0; i < postings.Count(); ++i) {
+        const Money forint = postings.Get(i).FORINTOSSZ;
+        if (const std::optional<Money> own = statedForeign(forint)) {
+            foreign[i] = *own;
+            continue;
+        }
+        foreign[i] = foreignOf(forint);
+        run << i;
+        // The longest tail of the run whose forints together book a stated figure shares it.
+        Money sum;
+        for (int k : std::as_const(run)) sum += postings.Get(k).FORINTOSSZ;
+        for (int start = 0; start + 1 < run.size(); ++start) {
+            if (const std::optional<Money> shared = statedForeign(sum)) {
+                Money others;
+                for (int k = start; k + 1 < run.size(); ++k) others += foreign[run[k]];
+                foreign[i] = *shared - others;
+                run.clear();
+                break;
+            }
+            sum -= postings.Get(run[start]).FORINTOSSZ;
+        }
+    }
 
     for (int i = 0; i < postings.Count(); ++i) {
         TBizonylatTetelRecord l = postings.Get(i);
         const bool ownOriginal = code(l.DEVIZANEM2) == code(l.DEVIZANEM) && l.DEVIZAOSZ2 == l.DEVIZAOSSZ;
-        l.DEVIZAOSSZ = postedForeign(l.FORINTOSSZ);
+        l.DEVIZAOSSZ = foreign[i];
         l.DEVIZANEM = to;
         if (ownOriginal) {
             l.DEVIZAOSZ2 = l.DEVIZAOSSZ;

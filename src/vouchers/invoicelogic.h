@@ -53,7 +53,8 @@ bool VatDateFollowsFulfilment(TBizonylatFejRecord &header, int mode);
 void TakePartner(TBizonylatFejRecord &header, const TPartnerRecord &partner);
 // The rate record of the header's currency on its fulfilment date: with `prompt` the rate of
 // exactly that day (a missing one is asked for), otherwise the latest rate not after it; "HUF"
-// has rate 1. False when there is none (the record then carries the currency only).
+// has rate 1. False when there is none (the record then names the currency, its rates 0: it
+// converts nothing).
 bool InvoiceRateRecord(const TBizonylatFejRecord &header, int devizaMod, bool prompt, TDevizaRecord &rate);
 // "( Árfolyam : 385,50 EUR )": the rate the journal's DEVIZAMOD uses (buying, central-bank,
 // valuation).
@@ -89,8 +90,9 @@ VatSideNets NetsByReturnSide(const TAFAKepBuffer &vatLines, const VatRowLists &r
 // the rate the VAT panel converts at. A VAT line's gross and net are converted, its VAT is
 // the difference; a posting that books a VAT line's gross, net or VAT (or the lines' total of
 // one) takes that currency amount, as a fresh proposal from the lines would, so the payable
-// equals the lines' gross to the cent; any other posting is converted, an original amount that
-// was the line's own with it. False, nothing changed, when the currency is the same or the new
+// equals the lines' gross to the cent; postings that book one such figure between them (a net
+// posted on several lines) take currency amounts adding up to it, the last the rest; any other
+// posting is converted, an original amount that was the line's own with it. False, nothing changed, when the currency is the same or the new
 // rate cannot convert (a rate of 0, a unit of 0): the line checks then refuse the lines that
 // have no forint amount.
 bool CurrencyAmountsFollowForints(TAFAKepBuffer &vatLines, TKontirBuffer &postings, const QString &from,

@@ -10,8 +10,8 @@ namespace {
 TDevizaRecord rateOn(const QString &currency, const QDate &date)
 {
     TDevizaRecord rate;
-    // Without a stored rate the record keeps its rates of 1.0000 and unit 1.
-    if (!GetRateValidOn(currency.trimmed().toUpper(), rate, date)) rate = TDevizaRecord();
+    // Without a stored rate nothing is proposed (rate 0, unit 1): the user types the rate.
+    if (!GetRateValidOn(currency.trimmed().toUpper(), rate, date)) rate = NoRateRecord(currency, date);
     return rate;
 }
 

@@ -41,7 +41,17 @@ Money KeepWithinTolerance(Money present, Money computed)
     return (present >= computed - Tolerance && present <= computed + Tolerance) ? present : computed;
 }
 
-VatAmounts GrossLeft(VatAmounts t, Money rate, bool currencyView)
+namespace {
+
+// A typed value is kept within the tolerance; a field nobody typed shows what is computed.
+Money typedOrComputed(unsigned typed, unsigned field, Money present, Money computed)
+{
+    return (typed & field) ? KeepWithinTolerance(present, computed) : computed;
+}
+
+} // namespace
+
+VatAmounts GrossLeft(VatAmounts t, Money rate, bool currencyView, unsigned typed)
 {
     if (!currencyView) {
         t.gross = RoundToForint(t.gross);
@@ -49,12 +59,12 @@ VatAmounts GrossLeft(VatAmounts t, Money rate, bool currencyView)
     }
     Money net = NetOfGross(t.gross, rate);
     if (!currencyView) net = RoundToForint(net);
-    t.vat = KeepWithinTolerance(t.vat, t.gross - net);
+    t.vat = typedOrComputed(typed, VatTyped, t.vat, t.gross - net);
     t.net = t.gross - t.vat;
     return t;
 }
 
-VatAmounts NetLeft(VatAmounts t, Money rate, bool currencyView)
+VatAmounts NetLeft(VatAmounts t, Money rate, bool currencyView, unsigned typed)
 {
     const Money net = currencyView ? t.net : RoundToForint(t.net);
     Money vat = VatOfNet(net, rate);
@@ -63,13 +73,13 @@ VatAmounts NetLeft(VatAmounts t, Money rate, bool currencyView)
         vat = RoundToForint(vat);
         gross = RoundToForint(gross);
     }
-    t.vat = KeepWithinTolerance(t.vat, vat);
-    t.gross = KeepWithinTolerance(t.gross, gross);
+    t.vat = typedOrComputed(typed, VatTyped, t.vat, vat);
+    t.gross = typedOrComputed(typed, GrossTyped, t.gross, gross);
     t.net = t.gross - t.vat;
     return t;
 }
 
-VatAmounts VatLeft(VatAmounts t, Money rate, bool currencyView)
+VatAmounts VatLeft(VatAmounts t, Money rate, bool currencyView, unsigned typed)
 {
     if (!currencyView) {
         t.vat = RoundToForint(t.vat);
@@ -83,7 +93,7 @@ VatAmounts VatLeft(VatAmounts t, Money rate, bool currencyView)
     }
     Money gross = GrossOfVat(t.vat, rate);
     if (!currencyView) gross = RoundToForint(gross);
-    t.gross = KeepWithinTolerance(t.gross, gross);
+    t.gross = typedOrComputed(typed, GrossTyped, t.gross, gross);
     t.net = t.gross - t.vat;
     return t;
 }
@@ -147,7 +157,16 @@ TAFAKepLogic::TAFAKepLogic(TAFAKepBuffer *buffer, TAFAKepHost *host, int editabl
 void TAFAKepLogic::KeepForints()
 {
     QVector<Money> foreign;
-    for (const TBizonylatAFARecord &l : m_buffer->lines()) foreign.append(l.DEVBRUTTO);
+    m_typed.clear();
+    for (const TBizonylatAFARecord &l : m_buffer->lines()) {
+        foreign.append(l.DEVBRUTTO);
+        // The amounts a voucher holds are the user's, as typed once; a zero is a field nobody typed.
+        const auto given = [](Money gross, Money net, Money vat) {
+            return (gross.isZero() ? 0u : unsigned(GrossTyped)) | (net.isZero() ? 0u : unsigned(NetTyped))
+                   | (vat.isZero() ? 0u : unsigned(VatTyped));
+        };
+        m_typed.append({given(l.BRUTTO, l.NETTO, l.AFAOSSZEG), given(l.DEVBRUTTO, l.DEVNETTO, l.DEVAFAOSSZ)});
+    }
     m_forint.Reset(foreign);
 }
 
@@ -157,6 +176,18 @@ VatAmounts TAFAKepLogic::Amounts(int index) const
 {
     const TBizonylatAFARecord l = line(index);
     return m_currencyView ? VatAmounts{l.DEVBRUTTO, l.DEVNETTO, l.DEVAFAOSSZ} : VatAmounts{l.BRUTTO, l.NETTO, l.AFAOSSZEG};
+}
+
+unsigned &TAFAKepLogic::typedIn(int index)
+{
+    if (m_typed.size() < m_buffer->Count()) m_typed.resize(m_buffer->Count());
+    return m_currencyView ? m_typed[index].currency : m_typed[index].forint;
+}
+
+void TAFAKepLogic::MarkAmountsTyped(int index, unsigned fields)
+{
+    if (index < 0 || index >= m_buffer->Count()) return;
+    typedIn(index) |= fields;
 }
 
 void TAFAKepLogic::SetAmounts(int index, const VatAmounts &a)
@@ -176,26 +207,24 @@ void TAFAKepLogic::SetAmounts(int index, const VatAmounts &a)
     put(index, l);
 }
 
-void TAFAKepLogic::GrossFieldLeft(int index)
+void TAFAKepLogic::amountLeft(int index, VatAmounts (*left)(VatAmounts, Money, bool, unsigned))
 {
-    if (!m_editable) return;
+    if (!m_editable || index < 0 || index >= m_buffer->Count()) return;
     const Money rate = line(index).AFA_SZAZ;
-    if (IsVatComputedRate(rate)) SetAmounts(index, GrossLeft(Amounts(index), rate, m_currencyView));
+    if (!IsVatComputedRate(rate)) return;
+    const VatAmounts held = Amounts(index);
+    const VatAmounts worked = left(held, rate, m_currencyView, typedIn(index));
+    SetAmounts(index, worked);
+    // A field the computation set holds no typed value any more; the one left keeps its mark.
+    unsigned &typed = typedIn(index);
+    if (worked.gross != held.gross && left != GrossLeft) typed &= ~unsigned(GrossTyped);
+    if (worked.net != held.net && left != NetLeft) typed &= ~unsigned(NetTyped);
+    if (worked.vat != held.vat && left != VatLeft) typed &= ~unsigned(VatTyped);
 }
 
-void TAFAKepLogic::NetFieldLeft(int index)
-{
-    if (!m_editable) return;
-    const Money rate = line(index).AFA_SZAZ;
-    if (IsVatComputedRate(rate)) SetAmounts(index, NetLeft(Amounts(index), rate, m_currencyView));
-}
-
-void TAFAKepLogic::VatFieldLeft(int index)
-{
-    if (!m_editable) return;
-    const Money rate = line(index).AFA_SZAZ;
-    if (IsVatComputedRate(rate)) SetAmounts(index, VatLeft(Amounts(index), rate, m_currencyView));
-}
+void TAFAKepLogic::GrossFieldLeft(int index) { amountLeft(index, GrossLeft); }
+void TAFAKepLogic::NetFieldLeft(int index) { amountLeft(index, NetLeft); }
+void TAFAKepLogic::VatFieldLeft(int index) { amountLeft(index, VatLeft); }
 
 bool TAFAKepLogic::ConvertLineToForint(int index)
 {
@@ -205,6 +234,8 @@ bool TAFAKepLogic::ConvertLineToForint(int index)
     const TDevizaRecord rate = m_host ? m_host->CurrencyRecord() : TDevizaRecord();
     const int mode = m_host ? m_host->JournalRecord().DEVIZAMOD : 2;
     const Money used = RateByMode(rate, mode, true);
+    // Without a rate (0) nothing is converted: the line keeps no forints, and its check refuses it.
+    if (used <= Money()) return false;
     Money gross, net;
     if (!ConvertToForint(l.DEVBRUTTO, used, rate.MENNYISEG, &gross)) return false;
     if (!IsVatComputedRate(l.AFA_SZAZ)) {
@@ -253,6 +284,7 @@ void TAFAKepLogic::MoveRow(int delta)
         }
         m_buffer->Add(added);
         m_forint.Resize(m_buffer->Count());
+        m_typed.resize(m_buffer->Count());
     }
 }
 
@@ -270,6 +302,7 @@ bool TAFAKepLogic::InsertRow(bool clone)
     }
     m_buffer->Insert(added, at);
     m_forint.Insert(at);
+    if (at <= m_typed.size()) m_typed.insert(at, TypedFields{});
     return true;
 }
 
@@ -280,6 +313,7 @@ void TAFAKepLogic::DeleteRow()
     clearedLine(cleared);
     m_buffer->Put(CurrentLine(), cleared);
     m_forint.Clear(CurrentLine());
+    if (CurrentLine() < m_typed.size()) m_typed[CurrentLine()] = TypedFields{};
 }
 
 void TAFAKepLogic::ApplyVatType(int index, const TAFATipusRecord &type, bool force)

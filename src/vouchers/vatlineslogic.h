@@ -50,11 +50,16 @@ bool IsVatComputedRate(Money ratePercent);
 // the computed value.
 Money KeepWithinTolerance(Money present, Money computed);
 
+// The amount fields of a line, as bits: which of them the user typed.
+enum VatAmountField : unsigned { GrossTyped = 1, NetTyped = 2, VatTyped = 4 };
+
 // The amounts after the gross, net or VAT field of a line was left. In the forint view every
-// computed amount is whole forints.
-VatAmounts GrossLeft(VatAmounts typed, Money ratePercent, bool currencyView);
-VatAmounts NetLeft(VatAmounts typed, Money ratePercent, bool currencyView);
-VatAmounts VatLeft(VatAmounts typed, Money ratePercent, bool currencyView);
+// computed amount is whole forints. A field the user typed (`typed`, VatAmountField bits) keeps
+// its value within the tolerance of the computed one; a field nobody typed takes the computed
+// value (a VAT under one unit of a currency is worked, not kept at 0).
+VatAmounts GrossLeft(VatAmounts amounts, Money ratePercent, bool currencyView, unsigned typed);
+VatAmounts NetLeft(VatAmounts amounts, Money ratePercent, bool currencyView, unsigned typed);
+VatAmounts VatLeft(VatAmounts amounts, Money ratePercent, bool currencyView, unsigned typed);
 
 // The code a typed VAT type becomes under the EU rules: the year's default purchase and sales
 // types of before the accession become the EU ones (201 -> 601, 101 -> 501 in 2004); any other
@@ -118,6 +123,10 @@ public:
     void SetAmounts(int line, const VatAmounts &amounts);
     // The user typed an amount into a forint field of the line: it is his from now on.
     void MarkForintTyped(int line) { m_forint.MarkTyped(line); }
+    // The user typed into these amount fields (VatAmountField bits) of the line in the current
+    // view: their values are kept within the tolerance when another field is left; a field
+    // the computation sets again is no longer typed.
+    void MarkAmountsTyped(int line, unsigned fields);
 
     // The exit handlers of the three amount fields on the current line: the amounts after the
     // computation (nothing changes in a read-only panel or at rates 99 and -1).
@@ -129,7 +138,7 @@ public:
     // made and the forint amount not typed: the forint amounts from the voucher's rate. The
     // gross is converted; the net is worked from it at the line's rate, or, on a line that
     // carries its rate (99, -1), converted as the gross is; the VAT is gross less net.
-    // False when the rate record cannot convert (unit 0): the line is left alone.
+    // False when the rate record cannot convert (no rate, unit 0): the line is left alone.
     bool ConvertLineToForint(int line);
     void ConvertAllToForint();
     // The lines' forint amounts stand for their currency amounts as the buffer holds them now
@@ -180,6 +189,14 @@ private:
     int m_topIndex = 0;
     int m_currentRow = 1;
     TForintFollower m_forint;
+    // Which amount fields of each line the user typed (VatAmountField bits), for the forint and
+    // the currency view; kept in step with the buffer's lines as m_forint is.
+    struct TypedFields {
+        unsigned forint = 0, currency = 0;
+    };
+    QVector<TypedFields> m_typed;
+    unsigned &typedIn(int index);
+    void amountLeft(int index, VatAmounts (*left)(VatAmounts, Money, bool, unsigned));
 };
 
 } // namespace vouchers

@@ -119,6 +119,8 @@ private slots:
     void exportDialogStartsFromSettings_data();
     void exportDialogStartsFromSettings();
     void gridExportsWorkbook();
+    void gridLinesShowTheirDirection_data();
+    void gridLinesShowTheirDirection();
     void linesReachedByTheirVoucher_data();
     void linesReachedByTheirVoucher();
 };
@@ -521,6 +523,48 @@ void TestCashLists::gridExportsWorkbook()
     for (const char *v : {"7000", "6700", "-1300", "700"}) QVERIFY2(values.contains(QLatin1String(v)), v);
 }
 
+// The grid of the cash list shows each line's direction as the print does, by the side of its
+// cash account (P2's receipt line 3811/911 and its payment line 521/3811, P3's payment, P4's
+// receipt), whether the desk is given by an account range, one account or the chart's cash
+// kind; its forint column is in forints.
+void TestCashLists::gridLinesShowTheirDirection_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("account range") << 381 << 3819;
+    QTest::newRow("one account") << 3811 << -1;
+    QTest::newRow("the chart's cash accounts") << -1 << -1;
+}
+
+void TestCashLists::gridLinesShowTheirDirection()
+{
+    QFETCH(int, from); QFETCH(int, to);
+    VoucherFixture f;
+    QVERIFY(storeFixture(f));
+    QVERIFY(f.db().exec("UPDATE main.SzlaTukor SET KONTJELLEG=3 WHERE SZAMLASZAM='3811'"));
+    QVERIFY(f.db().exec("UPDATE main.SzlaTukor SET KONTJELLEG=0 WHERE SZAMLASZAM<>'3811' AND KONTJELLEG=3"));
+    TListaData d = cashData(KindCashList);
+    d.Penztar.SZAMLASZAM1 = from;
+    d.Penztar.SZAMLASZAM2 = to;
+    TListQueryResult result;
+    QVERIFY2(RunListQuery(d, f.db(), result), qPrintable(result.error));
+    const TGridRows rows = ReadGridRows(*result.ListaQ);
+    const QList<TGridColumn> columns = GridColumnsFor(KindCashList, rows.fields);
+    const auto column = [&](const char *field) {
+        for (const TGridColumn &c : columns)
+            if (c.field.compare(QLatin1String(field), Qt::CaseInsensitive) == 0) return c;
+        return TGridColumn();
+    };
+    QStringList shown;
+    for (int r = 0; r < rows.rows.size(); ++r) {
+        const TGridContext ctx = GridRowContext(GridContextOf(d), rows, r);
+        shown << rows.value(r, QStringLiteral("BIZONYSZAM")).toString() + u' '
+                     + GridCellText(column("FORINTOSSZ"), rows.value(r, QStringLiteral("FORINTOSSZ")), ctx) + u' '
+                     + GridCellText(column("TetelIrany"), rows.value(r, QStringLiteral("TetelIrany")), ctx);
+    }
+    QCOMPARE(shown, (QStringList{QStringLiteral("P2 1.000 Ft Bevétel"), QStringLiteral("P2 300 Ft Kiadás"),
+                                 QStringLiteral("P3 8.000 Ft Kiadás"), QStringLiteral("P4 2.000 Ft Bevétel")}));
+}
 
 void TestCashLists::linesReachedByTheirVoucher_data()
 {

@@ -149,7 +149,12 @@ private slots:
         QTest::newRow("reversed voucher") << 6 << "STORNO" << QVariant(1) << "Igen";
         QTest::newRow("bank balance") << 7 << "EGYEN_ZAR" << QVariant(units(-1234567, -5000)) << "-1.234.567,50";
         QTest::newRow("cash amount with first currency") << 10 << "DEVIZAOSSZ" << QVariant(units(1500, 1250)) << "1.500,125 EUR";
-        QTest::newRow("cash item direction empty") << 10 << "TetelIrany" << QVariant(1) << "";
+        // The cash list's lines: forints in forints whatever the desk's currency, each line's
+        // direction by the side of its cash account (none on a line that moves no cash).
+        QTest::newRow("cash forint amount in forints") << 10 << "FORINTOSSZ" << QVariant(units(784600)) << "784.600 Ft";
+        QTest::newRow("cash line receipt") << 10 << "TetelIrany" << QVariant(1) << "Bevétel";
+        QTest::newRow("cash line payment") << 10 << "TetelIrany" << QVariant(0) << "Kiadás";
+        QTest::newRow("cash line moving no cash") << 10 << "TetelIrany" << QVariant() << "";
         QTest::newRow("receipt") << 11 << "IRANY" << QVariant(1) << "Bevétel";
         QTest::newRow("payment") << 11 << "IRANY" << QVariant(0) << "Kiadás";
         QTest::newRow("register reversal") << 12 << "STORNO" << QVariant(1) << "Stornó";

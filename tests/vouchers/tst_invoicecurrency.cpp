@@ -12,6 +12,11 @@
 //     amounts from them at the new currency's rate, gross and net each rounded once to the cent,
 //     the VAT gross less net; every posting takes the currency amount of the VAT-line figure it
 //     books, as a fresh proposal at the new rate makes it;
+//   - a net posted on several lines (split in whole forints, the last line the rest): the lines
+//     take currency amounts adding up to the VAT line's net, each converted alone to the cent
+//     and the last the rest, so the payable is still the lines' gross;
+//   - a currency whose only row is the one on the empty date (every rate 1.0000) has no rate:
+//     nothing is converted at it, every figure stays as it was;
 //   - a changed rate or date does not convert again what was converted: forints and currency
 //     amounts stay;
 //   - the proposal books each line's net, and the VAT of all lines once; a self-assessed set
@@ -95,8 +100,10 @@ Rates ratesOf(const QString &currency, int which)
 struct Typed {
     qint64 gross, net;   // ten-thousandths
 };
-Typed typedIn(const QString &currency)
+Typed typedIn(const QString &currency, bool small = false)
 {
+    // Amounts whose VAT is under one unit of the currency: EUR 0.99 at 25 % has VAT 0.198.
+    if (small) return currency == u"HUF" ? Typed{50000, 40000} : Typed{9900, 7900};   // 5 / 4 Ft; 0.99 / 0.79
     if (currency == u"EUR") return {12345700, 9876500};      // 1,234.57 / 987.65
     if (currency == u"USD") return {12700000, 10000000};     // 1,270.00 / 1,000.00
     if (currency == u"JPY") return {1234567000, 987654000};  // 123,456.70 / 98,765.40
@@ -147,7 +154,7 @@ const QList<VatKind> &kinds()
     return all;
 }
 
-enum class Operation { New, Currency, Rate, Date, Partner };
+enum class Operation { New, Currency, Rate, Date, Partner, NoRate };
 const char *operationName(Operation o)
 {
     switch (o) {
@@ -156,6 +163,7 @@ const char *operationName(Operation o)
     case Operation::Rate: return "rate changed";
     case Operation::Date: return "date changed";
     case Operation::Partner: return "partner changed";
+    case Operation::NoRate: return "to a currency with no rate";
     }
     return "";
 }
@@ -168,9 +176,9 @@ struct LineFigures {
 bool carriesRate(int rate) { return rate == 99 || rate == -1; }
 
 // A line as typed and converted on the invoice's day.
-LineFigures typedLine(const LineKind &k, const QString &currency, int mode)
+LineFigures typedLine(const LineKind &k, const QString &currency, int mode, bool small = false)
 {
-    const Typed t = typedIn(currency);
+    const Typed t = typedIn(currency, small);
     const qint64 g = t.gross * k.factor;
     LineFigures f;
     const __int128 hundred = 100 * Scale, rate = qint64(k.rate) * Scale;
@@ -212,13 +220,35 @@ LineFigures changedLine(LineFigures f, const QString &to, int mode)
     return f;
 }
 
-// The proposal's postings as "forint/currency" (absolute amounts), and the payable.
-QStringList modelPostings(const VatKind &kind, const QList<LineFigures> &lines, bool *payableFromDeductible)
+// A forint amount split on `parts` posting lines: 2/(2 x parts + 1) of it in whole forints on
+// each, the last line the rest (no part the half or quarter another figure of a 25 % line is).
+QList<qint64> splitForints(qint64 forint, int parts)
+{
+    QList<qint64> out;
+    const qint64 each = forint / Scale * 2 / (2 * parts + 1) * Scale;
+    for (int i = 0; i + 1 < parts; ++i) out << each;
+    out << forint - each * (parts - 1);
+    return out;
+}
+
+// A currency amount of forints at the currency's rate (the VAT lines' one), to the cent.
+qint64 centsOf(qint64 forint, const QString &to, int mode)
+{
+    if (to == u"HUF") return forint;
+    const Rates r = ratesOf(to, 0);
+    return divAway(__int128(forint) * r.unit * 100, r.byMode(mode)) * 100;
+}
+
+// The proposal's postings as "forint/currency" (absolute amounts), and the payable. The first
+// net posted on `netLines` lines after a change to `to`.
+QStringList modelPostings(const VatKind &kind, const QList<LineFigures> &lines, bool *payableFromDeductible, int netLines = 1,
+                          const QString &to = QString(), int mode = 0)
 {
     QStringList out;
     const auto pair = [](qint64 forint, qint64 foreign) {
         return QStringLiteral("%1/%2").arg(qAbs(forint)).arg(qAbs(foreign));
     };
+    int firstNet = 0;   // the net posting that is split
     qint64 vat = 0, devVat = 0;
     for (const LineFigures &l : lines) {
         vat += l.vat;
@@ -228,12 +258,26 @@ QStringList modelPostings(const VatKind &kind, const QList<LineFigures> &lines, 
         // The deductible net once; the VAT stated once on each side.
         const LineFigures &deductible = lines.size() > 1 ? lines[1] : lines[0];
         out << pair(deductible.net, deductible.devNet);
+        firstNet = 0;
         const qint64 halfVat = lines.size() > 1 ? vat / 2 / Scale * Scale : vat;
         const qint64 halfDevVat = lines.size() > 1 ? devVat / 2 : devVat;
         out << pair(halfVat, halfDevVat) << pair(halfVat, halfDevVat);
     } else {
         for (const LineFigures &l : lines) out << pair(l.net, l.devNet);
         if (vat != 0) out << pair(vat, devVat);
+    }
+    if (netLines > 1) {
+        // The split lines: each converted alone, the last the rest of the line's net.
+        const QStringList net = out[firstNet].split(u'/');
+        const qint64 forint = net[0].toLongLong(), foreign = net[1].toLongLong();
+        out.removeAt(firstNet);
+        qint64 given = 0;
+        const QList<qint64> parts = splitForints(forint, netLines);
+        for (int i = 0; i < parts.size(); ++i) {
+            const qint64 f = i + 1 < parts.size() ? centsOf(parts[i], to, mode) : foreign - given;
+            given += f;
+            out << pair(parts[i], f);
+        }
     }
     *payableFromDeductible = kind.selfAssessed;
     out.sort();
@@ -265,6 +309,10 @@ private slots:
     {
         m_fixture = std::make_unique<VoucherFixture>();
         QVERIFY(m_fixture->opened);
+        // The Swiss franc is only named, by the template's row on the empty date (every rate 1.0000).
+        QCOMPARE(m_fixture->db().scalar(QStringLiteral("SELECT group_concat(DATUM || '/' || VETELI) FROM main.Devizak "
+                                                       "WHERE DEVIZANEM='CHF'")).toString(),
+                 QStringLiteral("1980-01-01/10000"));
     }
     void cleanupTestCase() { m_fixture.reset(); }
 
@@ -274,16 +322,32 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("currency");
         QTest::addColumn<Operation>("operation");
+        QTest::addColumn<int>("netLines");
+        QTest::addColumn<bool>("small");
         for (int k = 0; k < kinds().size(); ++k)
             for (int mode : {0, 1, 2})
                 for (const char *currency : {"HUF", "EUR", "USD", "JPY"})
-                    for (Operation op : {Operation::New, Operation::Currency, Operation::Rate, Operation::Date, Operation::Partner})
-                        QTest::addRow("%s, mode %d, %s, %s", kinds()[k].name, mode, currency, operationName(op))
-                            << k << mode << QString::fromLatin1(currency) << op;
+                    for (Operation op : {Operation::New, Operation::Currency, Operation::Rate, Operation::Date,
+                                         Operation::Partner, Operation::NoRate})
+                        for (int netLines : {1, 2, 3}) {
+                            // A net on several lines matters where its currency amounts are worked
+                            // again from its forints.
+                            if (netLines > 1 && op != Operation::Currency && op != Operation::Partner) continue;
+                            QTest::addRow("%s, mode %d, %s, %s, net on %d line(s)", kinds()[k].name, mode, currency,
+                                          operationName(op), netLines)
+                                << k << mode << QString::fromLatin1(currency) << op << netLines << false;
+                            // Amounts whose VAT is under one unit, typed and taken to another currency
+                            // (a yen is worth under 4 Ft: its 0.99 has no VAT in whole forints).
+                            if (netLines == 1 && (op == Operation::New || op == Operation::Currency) && qstrcmp(currency, "JPY") != 0)
+                                QTest::addRow("%s, mode %d, %s, %s, VAT under one unit", kinds()[k].name, mode, currency,
+                                              operationName(op))
+                                    << k << mode << QString::fromLatin1(currency) << op << netLines << true;
+                        }
     }
     void everyFigureAgainstTheModel()
     {
-        QFETCH(int, kind); QFETCH(int, mode); QFETCH(QString, currency); QFETCH(Operation, operation);
+        QFETCH(int, kind); QFETCH(int, mode); QFETCH(QString, currency); QFETCH(Operation, operation); QFETCH(int, netLines);
+        QFETCH(bool, small);
         const VatKind &vk = kinds()[kind];
         TNaploRecord journal;
         ReadJournalRecord(2004, QString::fromLatin1(vk.journal), journal);
@@ -311,7 +375,7 @@ private slots:
         TAFAKepLogic panel(&vat, &host, 2, false);
         const bool huf = currency == u"HUF";
         panel.SetCurrencyView(!huf);
-        const Typed t = typedIn(currency);
+        const Typed t = typedIn(currency, small);
         for (int i = 0; i < vk.lines.size(); ++i) {
             const LineKind &k = vk.lines[i];
             const Money g = Money::fromUnits(t.gross * k.factor);
@@ -348,6 +412,23 @@ private slots:
             }
             ++n;
         }
+        // The first net posted on several lines, split in whole forints, the last the rest.
+        if (netLines > 1) {
+            // The net the model splits: the deductible one of a self-assessed set, else the first line's.
+            const int netOf = vk.selfAssessed && vk.lines.size() > 1 ? 1 : 0;
+            const qint64 net = qAbs(typedLine(vk.lines[netOf], currency, mode, small).net);
+            int at = 0;
+            while (at < postings.Count() && postings.Get(at).FORINTOSSZ.abs().units() != net) ++at;
+            QVERIFY(at < postings.Count());
+            const TBizonylatTetelRecord first = postings.Get(at);
+            const QList<qint64> parts = splitForints(first.FORINTOSSZ.units(), netLines);
+            for (int i = 0; i < parts.size(); ++i) {
+                TBizonylatTetelRecord part = first;
+                part.FORINTOSSZ = Money::fromUnits(parts[i]);
+                if (i == 0) postings.Put(at, part);
+                else postings.Insert(part, at + i);
+            }
+        }
 
         // What was done to it.
         QString finalCurrency = currency;
@@ -370,6 +451,15 @@ private slots:
             header.DEVIZANEM = finalCurrency = other;
             break;
         }
+        case Operation::NoRate: {
+            // The currency's only row is the one on the empty date: no rate, nothing converted.
+            TBizonylatFejRecord to = header;
+            to.DEVIZANEM = QStringLiteral("CHF");
+            TDevizaRecord none;
+            QVERIFY(!InvoiceRateRecord(to, mode, false, none));
+            QVERIFY(!CurrencyAmountsFollowForints(vat, postings, currency, none, mode));
+            break;
+        }
         case Operation::Rate:
         case Operation::Date: {
             // The day's rate typed again, or the rate of the later day: the same currency.
@@ -384,7 +474,7 @@ private slots:
         // The model's figures.
         QList<LineFigures> expected;
         for (const LineKind &k : vk.lines) {
-            LineFigures f = typedLine(k, currency, mode);
+            LineFigures f = typedLine(k, currency, mode, small);
             if (finalCurrency != currency) f = changedLine(f, finalCurrency, mode);
             expected << f;
         }
@@ -402,7 +492,7 @@ private slots:
         for (int i = int(expected.size()); i < vat.Count(); ++i) QVERIFY(panel.IsLineEmpty(i));
 
         bool payableFromDeductible = false;
-        const QStringList model = modelPostings(vk, expected, &payableFromDeductible);
+        const QStringList model = modelPostings(vk, expected, &payableFromDeductible, netLines, finalCurrency, mode);
         QStringList posted;
         for (const TBizonylatTetelRecord &p : postings.lines())
             if (!p.FORINTOSSZ.isZero())

@@ -21,7 +21,9 @@ private slots:
         QCOMPARE(ProposedConversionRate("USD", date, 0, false), Money::fromInt(400));
         QCOMPARE(ProposedConversionRate("USD", date, 0, true), Money::fromInt(380));
         QCOMPARE(ProposedConversionRate("usd", date, 1, false), Money::fromInt(390));
-        QCOMPARE(ProposedConversionRate("USD", QDate(2004, 3, 1), 1, false), Money::fromInt(1));
+        // Before the first rate nothing is proposed: a rate of 1.0000 taken with Enter would
+        // convert dollars one to one.
+        QCOMPARE(ProposedConversionRate("USD", QDate(2004, 3, 1), 1, false), Money());
         QCOMPARE(JournalAmountOf(Money::fromInt(1000), "USD", date, Money::fromInt(390)), Money::fromInt(390000));
         QCOMPARE(JournalAmountOf(Money::fromInt(1000), "JPY", date, Money::fromInt(39000)), Money::fromInt(390000));
     }

@@ -80,6 +80,19 @@ private slots:
         QTest::newRow("currency VAT recomputes the gross") << "vat" << true << "27" << QStringList{"1000", "0", "27"}
                                                             << QStringList{"127", "100", "27"};
         QTest::newRow("currency VAT at rate 0") << "vat" << true << "0" << QStringList{"500", "0", "20"} << QStringList{"500", "500", "0"};
+        // A currency VAT under one unit is worked, never kept at the 0 of a field nobody typed:
+        // 0.99 / 1.27 = 0.779527 -> 0.7795, VAT 0.2105; 1.27 / 1.27 = 1, VAT 0.27;
+        // 3.33 / 1.27 = 2.622047 -> 2.6220, VAT 0.7080. A typed VAT within one unit stays.
+        QTest::newRow("currency VAT under one unit computed") << "gross" << true << "27" << QStringList{"0.99", "0", "0"}
+                                                               << QStringList{"0.99", "0.7795", "0.2105"};
+        QTest::newRow("currency 1.27 at 27 %") << "gross" << true << "27" << QStringList{"1.27", "0", "0"}
+                                               << QStringList{"1.27", "1", "0.27"};
+        QTest::newRow("currency 3.33 at 27 %") << "gross" << true << "27" << QStringList{"3.33", "0", "0"}
+                                               << QStringList{"3.33", "2.622", "0.708"};
+        QTest::newRow("typed currency VAT kept within one unit") << "gross" << true << "27" << QStringList{"0.99", "0", "0.20"}
+                                                                  << QStringList{"0.99", "0.79", "0.20"};
+        QTest::newRow("forint VAT nobody typed computed") << "gross" << false << "27" << QStringList{"3", "0", "0"}
+                                                           << QStringList{"3", "2", "1"};
         QTest::newRow("rate 99 keeps what was typed") << "gross" << false << "99" << QStringList{"1270", "5", "7"} << QStringList{"1270", "5", "7"};
         QTest::newRow("rate -1 keeps what was typed") << "net" << false << "-1" << QStringList{"10", "5", "7"} << QStringList{"10", "5", "7"};
     }
@@ -92,6 +105,10 @@ private slots:
         TAFAKepLogic logic(&buffer, nullptr, 2, false);
         logic.SetCurrencyView(currencyView);
         logic.SetAmounts(0, {m(typed[0].toLatin1()), m(typed[1].toLatin1()), m(typed[2].toLatin1())});
+        // The amounts not 0 were typed into their fields.
+        unsigned typedFields = 0;
+        for (int i = 0; i < 3; ++i) typedFields |= m(typed[i].toLatin1()).isZero() ? 0u : 1u << i;
+        logic.MarkAmountsTyped(0, typedFields);
         if (field == u"gross") logic.GrossFieldLeft(0);
         else if (field == u"net") logic.NetFieldLeft(0);
         else logic.VatFieldLeft(0);
@@ -99,6 +116,31 @@ private slots:
         QCOMPARE(got.gross.toPlainString(), m(expected[0].toLatin1()).toPlainString());
         QCOMPARE(got.net.toPlainString(), m(expected[1].toLatin1()).toPlainString());
         QCOMPARE(got.vat.toPlainString(), m(expected[2].toLatin1()).toPlainString());
+    }
+
+    // A VAT the panel worked is not the user's: a gross typed again (EUR 100, then 101 at 27 %)
+    // works it again even within one unit of the earlier one: 101 / 1.27 = 79.527559 ->
+    // 79.5276, VAT 21.4724 (the 21.2598 of 100 would make the net 79.7402). A VAT typed after
+    // it is the user's and stays within the tolerance when the gross is left once more.
+    void workedVatFollowsTheGross()
+    {
+        TAFAKepBuffer buffer;
+        buffer.Add(vatLine("27"));
+        TAFAKepLogic logic(&buffer, nullptr, 2, false);
+        logic.SetCurrencyView(true);
+        logic.SetAmounts(0, {m("100"), Money(), Money()});
+        logic.MarkAmountsTyped(0, GrossTyped);
+        logic.GrossFieldLeft(0);
+        QCOMPARE(logic.Amounts(0), (VatAmounts{m("100"), m("78.7402"), m("21.2598")}));
+        logic.SetAmounts(0, {m("101"), m("78.7402"), m("21.2598")});
+        logic.MarkAmountsTyped(0, GrossTyped);
+        logic.GrossFieldLeft(0);
+        QCOMPARE(logic.Amounts(0), (VatAmounts{m("101"), m("79.5276"), m("21.4724")}));
+        logic.SetAmounts(0, {m("101"), m("79.5276"), m("21.50")});
+        logic.MarkAmountsTyped(0, VatTyped);
+        logic.VatFieldLeft(0);
+        logic.GrossFieldLeft(0);
+        QCOMPARE(logic.Amounts(0), (VatAmounts{m("101"), m("79.50"), m("21.50")}));
     }
 
     void readOnlyPanelComputesNothing()
