@@ -35,6 +35,20 @@ bool typeByHand(const QStringList &keys)
     return QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0")} + keys) == 0;
 }
 
+// Keys pressed by hand in one run, `delayMs` apart, while the program goes on working: the window
+// system delivers them as they come, some before the message box a key raises is shown, some
+// while it is shown and before it has the keyboard, some once it has it. The process is running
+// when this returns; it ends on its own.
+void typeWhileWorking(QProcess &typing, const QStringList &keys, int delayMs)
+{
+    typing.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(delayMs)} + keys);
+}
+
+bool typed(const QProcess &typing)
+{
+    return typing.state() == QProcess::NotRunning && typing.exitStatus() == QProcess::NormalExit && typing.exitCode() == 0;
+}
+
 // The message box answered by Enter, pressed by hand once the box has the keyboard; `text` is
 // what it said.
 ModalAnswer answerBoxByHand(QString *text)
@@ -50,6 +64,47 @@ ModalAnswer answerBoxByHand(QString *text)
         },
         60000);
 }
+
+// The same once `typing` has ended: the hand answers the box after typing on.
+ModalAnswer answerBoxByHandAfter(const QProcess &typing, QString *text)
+{
+    return answerModal<TUserMessageBox>(
+        [text, &typing](TUserMessageBox *box) {
+            QTRY_VERIFY_WITH_TIMEOUT(typing.state() == QProcess::NotRunning, 60000);
+            QVERIFY(mv::TypeAhead::settleInput(30000));
+            QTRY_VERIFY_WITH_TIMEOUT(box->isActiveWindow(), 60000);
+            QStringList shown;
+            for (QLabel *l : box->findChildren<QLabel *>()) shown << l->text();
+            *text = shown.join(u'\n');
+            QVERIFY(pressKeyAsUser(Qt::Key_Return, "Return"));
+            QTRY_VERIFY_WITH_TIMEOUT(!box->isVisible(), 60000);
+        },
+        60000);
+}
+
+// A message box still standing once the keys typed by `typing` have all been handled and the
+// box has had the keyboard a while is closed (so the test ends) and counted.
+struct BoxesLeftStanding : QObject {
+    int left = 0;
+    QPointer<QWidget> seenActive;
+    explicit BoxesLeftStanding(const QProcess &typing)
+    {
+        auto *timer = new QTimer(this);
+        timer->setInterval(100);
+        QObject::connect(timer, &QTimer::timeout, this, [this, &typing] {
+            auto *box = qobject_cast<TUserMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || typing.state() != QProcess::NotRunning || !box->isActiveWindow()) return;
+            if (!mv::TypeAhead::settleInput(30000) || !box->isVisible()) return;
+            if (seenActive != box) {
+                seenActive = box;
+                return;
+            }
+            ++left;
+            box->reject();
+        });
+        timer->start();
+    }
+};
 
 // Every message box shown while it lives, by its text.
 struct BoxesShown : QObject {
@@ -78,11 +133,28 @@ private slots:
     }
 
     // 20 % on return row 04 before the rate changed on 2006-09-01: leaving the rate warns
-    // (2024) and the focus goes on to the gross amount. Typed at once after the rate: Enter, the
-    // gross 1250 and Enter. The gross arrives and the line is worked from it: VAT
-    // 1250 * 20 / 120 = 208.33, 208 in whole forints; net 1250 - 208 = 1042.
+    // (2024) and the focus goes on to the gross amount. Typed at once after the rate, while the
+    // program works: Enter, the gross 1250 and Enter, the box answered by hand afterwards; or
+    // Enter twice, the second answering the box unseen (the bookkeeper knew it would come), then
+    // 1250 and Enter. Pressed in one run or 20 ms apart (a quick hand), the keys come partly before
+    // the box is shown, partly before it has the keyboard and partly after. The gross arrives
+    // either way and the line is worked from it: VAT 1250 * 20 / 120 = 208.33, 208 in whole
+    // forints; net 1250 - 208 = 1042.
+    void warnedFieldLetsTheKeysTypedAheadOn_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("blind");
+        QTest::addColumn<int>("delayMs");
+        const QStringList after{"2", "0", "Return", "1", "2", "5", "0", "Return"};
+        const QStringList blind{"2", "0", "Return", "Return", "1", "2", "5", "0", "Return"};
+        QTest::newRow("answered after, one run") << after << false << 0;
+        QTest::newRow("answered after, 20 ms apart") << after << false << 20;
+        QTest::newRow("answered blind, one run") << blind << true << 0;
+        QTest::newRow("answered blind, 20 ms apart") << blind << true << 20;
+    }
     void warnedFieldLetsTheKeysTypedAheadOn()
     {
+        QFETCH(QStringList, keys); QFETCH(bool, blind); QFETCH(int, delayMs);
         VoucherFixture f;
         mv::GuiInteraction gui;
         Host host;
@@ -95,12 +167,23 @@ private slots:
         QTRY_VERIFY(rate->hasFocus());
         rate->selectAll();
 
+        QProcess typing;
+        BoxesShown boxes;
         QString said;
-        ModalAnswer answer = answerBoxByHand(&said);
-        QVERIFY(typeByHand({"2", "0", "Return", "1", "2", "5", "0", "Return"}));
-        QTRY_VERIFY_WITH_TIMEOUT(answer.seen(), 60000);
-        QVERIFY(said.contains(QStringLiteral("04. bevallási sorhoz nem 20,00% tartozik!")));
+        std::optional<ModalAnswer> answer;
+        std::optional<BoxesLeftStanding> standing;
+        if (blind) standing.emplace(typing);
+        else answer.emplace(answerBoxByHandAfter(typing, &said));
+        typeWhileWorking(typing, keys, delayMs);
+        QTRY_VERIFY_WITH_TIMEOUT(typing.state() == QProcess::NotRunning, 60000);
+        QVERIFY(typed(typing));
+        if (answer) QTRY_VERIFY_WITH_TIMEOUT(answer->seen(), 60000);
         QVERIFY(mv::TypeAhead::settleInput(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!mv::TypeAhead::keysHeld(), 30000);
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY(boxes.texts[0].contains(QStringLiteral("04. bevallási sorhoz nem 20,00% tartozik!")));
+        // Answered by the key typed for it, not left for the hand.
+        if (standing) QCOMPARE(standing->left, 0);
         // The held keys go on once the panel has the keyboard back; the Enter typed after the
         // amount leaves the gross field as well.
         QTRY_VERIFY_WITH_TIMEOUT(host.panel->NettoOssz[0]->hasFocus(), 30000);

@@ -1,5 +1,7 @@
 #include "shell/ui/typeahead.h"
 
+#include "shell/ui/usermessagebox.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -76,11 +78,26 @@ struct Keeper {
     int boxesOpened = 0;
     // While the dialog of a field's exit is shown, before it has the keyboard: the keys sent to
     // the form's window (`form`) after the queued ones were read are kept raw. `shownAt` is the
-    // window system's time of that read.
+    // window system's time of that read (`timed`: known), `settling` while it is made.
     bool catching = false;
+    bool timed = false;
+    bool settling = false;
     quint64 form = 0;
     quint32 shownAt = 0;
     std::deque<RawKey> raw;
+    // When that dialog had the keyboard, in the window system's time: known once the mark sent
+    // at its activation (`activeMark`) came back.
+    quint64 activeMark = 0;
+    bool activeKnown = false;
+    quint32 activeAt = 0;
+    // The keys held before that dialog was shown (typed ahead of an earlier one).
+    size_t heldBeforeBox = 0;
+    // Enter typed ahead of a message box as the first key: the box's answer, given to it once it
+    // has the keyboard (`answerPending` until then); its release goes with it.
+    bool answered = false;
+    bool answerPending = false;
+    HeldKey answer{};
+    quint32 answerCode = 0;
     // Raw keys sent back to the form and not yet come back through the application.
     std::deque<RawKey> resent;
     QElapsedTimer resentSince;
@@ -113,20 +130,31 @@ constexpr qint64 RefusalPatienceMs = 5000;
 // The run of a key pressed again and again (Page Down through the panels of a voucher): a press
 // this soon after the dialog closed was made before the hand could see it close.
 constexpr qint32 SameKeyRunMs = 400;
-// A key the window system still sent to the form this soon after the queued keys were read for
-// its dialog was pressed before the hand could see the dialog (seeing and pressing take a fifth
-// of a second at the least): it was typed ahead. Later ones were pressed at the dialog standing
-// on the screen, before it had the keyboard, and are not typed into the form.
+// A key pressed before the dialog of a field's exit had the keyboard, or this soon after it, was
+// pressed before the hand could see the dialog (seeing and pressing take a fifth of a second at
+// the least): it was typed ahead, whichever window the window system gave it to. Later ones are
+// the dialog's.
 constexpr qint32 TypedAheadOfBoxMs = 200;
+// A dialog the desktop has not given the keyboard this long after it was shown takes the keys
+// pressed from then on as its own (a desktop that never activates it keeps none from it).
+constexpr qint32 ActivationPatienceMs = 2000;
 // How long keys sent back to the form may take to come back.
 constexpr qint64 ResentPatienceMs = 2000;
+
+// Pressed (in the window system's time) before the hand could see the dialog of a field's exit:
+// before it had the keyboard or within a fifth of a second after.
+bool typedAheadAt(const Keeper &k, quint32 pressed)
+{
+    if (k.activeKnown) return qint32(pressed - k.activeAt) <= TypedAheadOfBoxMs;
+    return qint32(pressed - k.shownAt) <= ActivationPatienceMs;
+}
 
 // Marks put into the window system's stream of events: a property change on a window of the
 // program's own comes back as an event behind every input event produced before it, with the
 // window system's time. Only where the program talks to an X server.
 class WindowSystemMarks : public QAbstractNativeEventFilter {
 public:
-    enum Kind { Settle, Close };
+    enum Kind { Settle, Close, Active };
 
     static WindowSystemMarks *instance()
     {
@@ -158,11 +186,22 @@ public:
         return m_sent;
     }
     bool seen(quint64 mark) const { return m_seen >= mark; }
+    // Gives the keyboard to one of the program's windows at once, ahead of the window manager.
+    void focus(quint64 window)
+    {
+#ifdef MV_HAVE_XCB
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window), XCB_CURRENT_TIME);
+        xcb_flush(m_connection);
+#else
+        Q_UNUSED(window);
+#endif
+    }
     // The window system's time of the last mark that came back.
     quint32 seenTime() const { return m_seenTime; }
 
-    // Sends the raw keys back to the form's window: they come back through the application as
-    // the keys they were (with the modifiers held when they were pressed).
+    // Sends the raw keys back through one of the program's windows: they come back through the
+    // application as the keys they were (with the modifiers held when they were pressed), to the
+    // window that has the keyboard then.
     void resend(std::deque<RawKey> &keys, quint64 window)
     {
 #ifdef MV_HAVE_XCB
@@ -201,6 +240,10 @@ public:
             k.haveCut = true;
             k.cut = notify->time;
         }
+        if (mark.kind == Active && mark.number == keeper().activeMark) {
+            keeper().activeKnown = true;
+            keeper().activeAt = notify->time;
+        }
         return true;
 #else
         Q_UNUSED(type);
@@ -230,7 +273,7 @@ private:
             k.resent.pop_front();
             return true;
         }
-        if (qint32(e.time - k.shownAt) > TypedAheadOfBoxMs) return false;
+        if (!typedAheadAt(k, e.time)) return false;
         RawKey key;
         key.event = e;
         key.time = e.time;
@@ -453,19 +496,105 @@ void dialogShowing(Keeper &k, QDialog *dialog)
     k.holding = true;
     k.replaying = false;
     ++k.boxesOpened;
+    k.activeMark = 0;
+    k.activeKnown = false;
+    k.answered = false;
+    k.answerPending = false;
+    k.heldBeforeBox = k.held.size();
     // The keys typed ahead and still queued are taken now, while the form is not yet blocked
     // by the dialog; those the window system sends the form from now on, until the dialog has
     // the keyboard, the application would drop unseen: they are caught before it.
-    if (TypeAhead::settleInput(2000)) {
-        k.catching = true;
+    k.settling = true;
+    const bool settled = TypeAhead::settleInput(2000);
+    k.settling = false;
+    k.catching = k.timed = settled;
+    if (settled) {
         k.form = field->window()->winId();
         k.shownAt = WindowSystemMarks::instance()->seenTime();
     }
 }
 
+// A key typed ahead of the dialog of a field's exit: read while the keys queued before it were
+// taken, or pressed before the hand could see it. Only where the window system tells when; a
+// refused field's holding has no dialog.
+bool typedAhead(const Keeper &k, const QKeyEvent *e)
+{
+    if (k.settling && k.holding && k.box) return true;
+    if (!k.holding || k.refusal || !k.timed) return false;
+    return typedAheadAt(k, quint32(e->timestamp()));
+}
+
+// Gives the message box the Enter typed ahead of it once it has the keyboard, as the hand's Enter
+// would reach it (the form gives the keyboard to it and takes it back when it closes), as a key
+// of the program's own, so it is not judged again.
+void sendAnswer()
+{
+    Keeper &k = keeper();
+    if (!k.answerPending) return;
+    k.answerPending = false;
+    QWidget *box = k.box;
+    if (!box || !box->isVisible()) return;
+    QPointer<QWidget> target = box->focusWidget() ? box->focusWidget() : box;
+    // The keyboard goes back to the form before the box leaves the screen: the keys typed on
+    // meanwhile reach the program (caught while the box still blocks the form), not the
+    // nowhere between the box's window and the form's that the window manager leaves.
+    if (WindowSystemMarks *marks = WindowSystemMarks::instance(); marks && k.catching) marks->focus(k.form);
+    QKeyEvent press(QEvent::KeyPress, k.answer.key, k.answer.modifiers, k.answer.text);
+    QApplication::sendEvent(target, &press);
+    if (!target) return;
+    QKeyEvent release(QEvent::KeyRelease, k.answer.key, k.answer.modifiers, k.answer.text);
+    QApplication::sendEvent(target, &release);
+}
+
+// Enter typed blind as the first key after the one that raised a message box answers the box:
+// the bookkeeper expected it. The first by when it was pressed: a key caught on its way to the
+// form comes back after later ones the box was given.
+bool answersTheBox(Keeper &k, const QKeyEvent *e)
+{
+    if (e->type() != QEvent::KeyPress || k.answered || !qobject_cast<TUserMessageBox *>(k.box.data())) return false;
+    if (e->modifiers() & ~Qt::KeypadModifier) return false;
+    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return false;
+    const quint32 pressed = quint32(e->timestamp());
+    const auto earlier = [pressed](quint32 t) { return qint32(t - pressed) < 0; };
+    for (size_t i = k.heldBeforeBox; i < k.held.size(); ++i)
+        if (k.held[i].type == QEvent::KeyPress && earlier(quint32(k.held[i].timestamp))) return false;
+    for (const std::deque<RawKey> *keys : {&k.raw, &k.resent})
+        for (const RawKey &r : *keys)
+            if (r.press && earlier(r.time)) return false;
+    k.answered = true;
+    k.answerPending = true;
+    k.answer = heldKey(e);
+    k.answerCode = e->nativeScanCode();
+    if (k.box->isActiveWindow()) QMetaObject::invokeMethod(qApp, [] { sendAnswer(); }, Qt::QueuedConnection);
+    // A desktop that does not give the box the keyboard: answered all the same.
+    QTimer::singleShot(ActivationPatienceMs, qApp, [] { sendAnswer(); });
+    return true;
+}
+
+// The dialog of a field's exit has the keyboard: the time comes back with a mark; the keys caught
+// on their way to the blocked form go to it now, to be judged with the others, and the Enter typed
+// ahead as its answer reaches it.
+void boxActivated(Keeper &k)
+{
+    WindowSystemMarks *marks = WindowSystemMarks::instance();
+    if (!marks || !k.catching || k.activeMark != 0) return;
+    k.activeMark = marks->send(WindowSystemMarks::Active);
+    // Through the dialog's own window: the form's would catch them again while the dialog stands.
+    if (!k.raw.empty() && k.box) {
+        marks->resend(k.raw, k.box->winId());
+        k.resent.insert(k.resent.end(), k.raw.begin(), k.raw.end());
+        k.resentSince.start();
+        k.raw.clear();
+    }
+    if (k.answerPending) QMetaObject::invokeMethod(qApp, [] { sendAnswer(); }, Qt::QueuedConnection);
+}
+
 void dialogClosed(Keeper &k, QDialog *dialog)
 {
-    if (WindowSystemMarks *marks = WindowSystemMarks::instance()) {
+    // A message box answered by the Enter typed ahead of it: the keys pressed while it stood were
+    // typed for the form, not for it.
+    const bool answeredAhead = dialog == k.box && k.answered;
+    if (WindowSystemMarks *marks = answeredAhead ? nullptr : WindowSystemMarks::instance()) {
         marks->send(WindowSystemMarks::Close);
         k.closingKey = k.lastKey;
         ++k.dropMarks;
@@ -540,23 +669,35 @@ bool TypeAhead::notify(QObject *receiver, QEvent *event, const std::function<boo
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride: {
         auto *key = static_cast<QKeyEvent *>(event);
+        bool caught = false;
         if (!k.replaying && fromWindowSystem(key) && !k.resent.empty()) {
             const RawKey &front = k.resent.front();
             const bool press = event->type() != QEvent::KeyRelease;
             if (front.code == key->nativeScanCode() && front.time == quint32(key->timestamp()) && front.press == press) {
                 // One of the keys caught on their way to the blocked form, back as the key it
-                // was: held with the others in the order pressed.
-                if (event->type() != QEvent::ShortcutOverride) {
-                    k.resent.pop_front();
-                    if (k.holding) k.held.push_back(heldKey(key));
-                }
-                return swallow(key);
+                // was: judged with the others, held in the order pressed.
+                if (event->type() != QEvent::ShortcutOverride) k.resent.pop_front();
+                if (!k.holding) return swallow(key);
+                caught = true;
             }
         }
         if (!k.replaying && fromWindowSystem(key)) {
+            if (!caught) endStaleHolding(k);
+            if (caught || typedAhead(k, key)) {
+                // Typed ahead of the dialog of a field's exit, whichever window the window system
+                // gave it to: held for the field, or the message box's answer.
+                if (event->type() == QEvent::ShortcutOverride) return swallow(key);
+                if (event->type() == QEvent::KeyPress) k.lastKey = key->key();
+                if (answersTheBox(k, key)) return swallow(key);
+                if (event->type() == QEvent::KeyRelease && k.answerCode != 0 && k.answerCode == key->nativeScanCode()) {
+                    k.answerCode = 0;
+                    return swallow(key);
+                }
+                k.held.push_back(heldKey(key));
+                return swallow(key);
+            }
             if (pressedUnderClosedDialog(k, key)) return swallow(key);
             if (event->type() != QEvent::KeyRelease) k.lastKey = key->key();
-            endStaleHolding(k);
             if (k.holding && !insideBox(k, receiver)) {
                 if (event->type() != QEvent::ShortcutOverride) k.held.push_back(heldKey(key));
                 return swallow(key);
@@ -566,6 +707,9 @@ bool TypeAhead::notify(QObject *receiver, QEvent *event, const std::function<boo
             return leaving(k, receiver, deliver);
         return deliver();
     }
+    case QEvent::WindowActivate:
+        if (receiver == k.box) boxActivated(k);
+        return deliver();
     case QEvent::FocusIn:
         if (k.refusal && receiver == k.left) {
             // The refused field has the focus back: what was typed for the next one goes.

@@ -12,15 +12,16 @@
 //   hand sees a dialog close that fast), unless another key was pressed or another dialog shown
 //   in between: an Enter answering the next message box is always that box's.
 // - A dialog that opens while a field is being left (the exit of a field raising a warning, a
-//   refusal or a picker) takes only the keys pressed after it is shown. The keys typed ahead of
-//   it, queued for the form, are held and, once the dialog has closed and the exit is done,
-//   typed in order into the field that has the focus then. When the focus stands in the field
-//   that was left (the dialog refused it), they are dropped: nothing typed for the next field
-//   lands in the refused one. The keys the window system still sends to the form in the moment
-//   between that read and the dialog having the keyboard (the application would drop them, the
-//   form being blocked by the dialog) are caught before the application sees them, when pressed
-//   within a fifth of a second of the read, and sent back to the form once it has the keyboard
-//   again: they join the held keys in the order pressed.
+//   refusal or a picker) takes only the keys pressed once the hand could see it: more than a fifth
+//   of a second after it had the keyboard (the window system's times of both). The keys typed
+//   ahead of it, queued for the form, sent to the form before the dialog had the keyboard (the
+//   application would drop them, the form being blocked by the dialog: they are caught before it
+//   sees them) or given to the dialog's window in that fifth of a second, are held and, once the
+//   dialog has closed and the exit is done, typed in the order pressed into the field that has the
+//   focus then. When the focus stands in the field that was left (the dialog refused it), they are
+//   dropped: nothing typed for the next field lands in the refused one. The first of them an Enter,
+//   and the dialog a message box, that Enter is the box's answer, typed blind by a bookkeeper who
+//   expected it: the box takes it once it has the keyboard, and the keys after it go on.
 //
 // A field is left when it loses the focus to another field, or by a key that moves between
 // fields (Enter, Tab, the arrows up and down). The keeper works inside the application object's
