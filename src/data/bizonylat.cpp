@@ -780,7 +780,14 @@ TWriteResult editRefusal(const Table &table)
 }
 } // namespace
 
-bool TBizonylat::ToggleStorno(bool seenStorno, TPeriodLocks Locks)
+bool TBizonylat::ToggleStorno(bool seenStorno, TPeriodLocks Locks) { return toggleStorno(seenStorno, nullptr, Locks); }
+
+bool TBizonylat::ToggleStorno(bool seenStorno, const QList<RowState> &Seen, TPeriodLocks Locks)
+{
+    return toggleStorno(seenStorno, &Seen, Locks);
+}
+
+bool TBizonylat::toggleStorno(bool seenStorno, const QList<RowState> *seen, TPeriodLocks Locks)
 {
     m_result = TWriteResult();
     if (!tablesGiven()) {
@@ -798,20 +805,11 @@ bool TBizonylat::ToggleStorno(bool seenStorno, TPeriodLocks Locks)
     const bool ok = runWrite(VoucherKeyText(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM), TDataChange::ReverseVoucher, [&](TWriteOperation &op, TWriteResult &r) {
         // The locks are read inside the write, so a lock set meanwhile by another user counts.
         if (honour && !storedVoucherMayChange(r, stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM, true, true)) return false;
-        if (!m_headerTable->edit()) {
-            r = editRefusal(*m_headerTable);
-            return false;
-        }
-        TBizonylatFejek row(m_headerTable);
-        if (!row.Read()) {
-            r.fail(m_headerTable->lastError());
-            return false;
-        }
         // The mark as stored now, read under the write lock: the user decided on the one seen.
         bool read = false;
         const QVariant storedMark = database().scalar(
             QStringLiteral("SELECT STORNO FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?")
-                .arg(CompanyDatabase::qualifiedName(*row.tableDefinition())),
+                .arg(CompanyDatabase::qualifiedName(*m_headerTable->definition())),
             {stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM}, &read);
         if (!read) {
             r.fail(database().lastError());
@@ -825,6 +823,27 @@ bool TBizonylat::ToggleStorno(bool seenStorno, TPeriodLocks Locks)
                                        !storedMark.isValid() ? QStringLiteral("törölték")
                                        : storedMark.toBool() ? QStringLiteral("stornózták")
                                                              : QStringLiteral("visszavették"));
+            return false;
+        }
+        // The whole voucher as the user was asked about it: a change of its lines, or the voucher
+        // deleted and stored anew under its key, is not reversed unseen.
+        if (seen) {
+            if (const QList<RowState> now = StoredState(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM); now != *seen) {
+                r.failure = TWriteFailure::Changed;
+                m_refusalMessage = 9005;
+                m_refusalDetail = ChangedSinceQuestionDetail(QStringLiteral("Bizonylat"),
+                                                             VoucherKeyText(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM),
+                                                             now.isEmpty());
+                return false;
+            }
+        }
+        if (!m_headerTable->edit()) {
+            r = editRefusal(*m_headerTable);
+            return false;
+        }
+        TBizonylatFejek row(m_headerTable);
+        if (!row.Read()) {
+            r.fail(m_headerTable->lastError());
             return false;
         }
         if (refuseFiledPeriod(r, row.rec)

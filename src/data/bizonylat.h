@@ -177,6 +177,11 @@ public:
     // the stored mark differs (another desk reversed or took back the voucher meanwhile),
     // nothing changes and the write is refused (Changed, 9005 naming the voucher and its mark).
     bool ToggleStorno(bool seenStorno, TPeriodLocks Locks = TPeriodLocks::Honour);
+    // The user's reversal of the voucher he was asked about: made only while the voucher stands
+    // as `Seen` (StoredState when asked), compared inside the write beside the mark. A voucher
+    // deleted, changed, or deleted and stored anew under its key meanwhile on another desk is
+    // left (Changed; message 9005 names the voucher and what the other desk did).
+    bool ToggleStorno(bool seenStorno, const QList<mvdata::RowState> &Seen, TPeriodLocks Locks = TPeriodLocks::Honour);
     // The consent a run keeps for all its vouchers (not owned; null: each write asks for itself).
     void SetFiledPeriodConsent(TFiledPeriodConsent *Consent) { m_consent = Consent; }
     // Asks, before a write the caller holds open (the numbering's), the filed-period question for
@@ -265,6 +270,7 @@ private:
     bool save(TPeriodLocks Locks, TWriteOperation::Nesting nesting);
     // Delete and DeleteRunVoucher: `change` is the change the write carries; with runKind, a
     // stored voucher of another kind asks the delete's level too.
+    bool toggleStorno(bool seenStorno, const QList<mvdata::RowState> *seen, TPeriodLocks Locks);
     bool remove(TDataChange change, std::optional<int> runKind, const QList<mvdata::RowState> *seen, int Year,
                 const QString &Journal, const QString &Number,
                 TPeriodLocks Locks);

@@ -932,26 +932,26 @@ bool FindMatchingPartner(const TPartnerRecord &Rec)
     if (!found) found = partners->locate(QStringLiteral("NEV"), {Rec.NEV});
     const int levels = SetupData().PartnerLevel;
     if (!found && levels > 0) {
-        // Every partner's name in the table's order, normalised level by level.
-        QSqlQuery q(partners->database()->connection());
-        q.setForwardOnly(true);
-        if (q.exec(QStringLiteral("SELECT rowid, NEV FROM %1 ORDER BY PARTNER, TELEPHELY, rowid")
-                       .arg(CompanyTableSql(QStringLiteral("PartnerTorzs"))))) {
-            QList<QPair<qint64, QString>> names;
-            while (q.next()) names.append({q.value(0).toLongLong(), q.value(1).toString()});
-            q.finish();
-            for (int level = 1; level <= levels && !found; ++level) {
-                const QString key = normalisedName(Rec.NEV, level);
-                for (const auto &[rowId, name] : std::as_const(names)) {
-                    if (normalisedName(name, level) == key) {
-                        found = partners->gotoBookmark(Bookmark{rowId});
-                        break;
-                    }
+        // Every partner's name in code and site order, each with its row as read, normalised
+        // level by level; the match is stood on while it stands as read.
+        Table walk(partners->database(), partners->tableName());
+        QList<QPair<RowState, QString>> names;
+        if (walk.setIndexFieldNames(QStringLiteral("PARTNER;TELEPHELY")) && walk.open()) {
+            const int name = walk.fieldIndex(QStringLiteral("NEV"));
+            for (bool more = walk.hasCurrentRow(); more && !walk.eof(); more = walk.next())
+                names.append({walk.rowState(), walk.value(name).toString()});
+        }
+        for (int level = 1; level <= levels && !found; ++level) {
+            const QString key = normalisedName(Rec.NEV, level);
+            for (const auto &[row, name] : std::as_const(names)) {
+                if (normalisedName(name, level) == key) {
+                    found = partners->gotoRow(row);
+                    break;
                 }
             }
         }
     }
-    if (!found && hadRow) partners->gotoBookmark(mark);
+    if (!found && hadRow && !partners->gotoBookmark(mark)) partners->first();
     return found;
 }
 
@@ -1057,7 +1057,7 @@ bool RemoveDuplicatePartners()
                 continue;
             }
             for (const ListedPartnerRow &row : g.extra) {
-                if (partners.gotoBookmark(Bookmark{row.seen.rowId}) && partners.remove(row.seen)) {
+                if (partners.gotoRow(row.seen) && partners.remove(row.seen)) {
                     op.note(QStringLiteral("PARTNER DEL {%1|%2} <%3>").arg(row.code).arg(row.site).arg(CurrentUserName()));
                     deleted.append(row);
                     continue;
@@ -1071,11 +1071,14 @@ bool RemoveDuplicatePartners()
                 } else if (kind == DataErrorKind::RowGone || kind == DataErrorKind::None) {
                     // Gone, or its row id holds another partner now: that one is not touched.
                     why = QStringLiteral("a kérdés óta egy másik munkahelyen törölték");
-                    if (partners.gotoBookmark(Bookmark{row.seen.rowId}))
+                    // The partner its row id holds now, read to be named only.
+                    QSqlQuery now(partners.database()->connection());
+                    now.prepare(QStringLiteral("SELECT PARTNER, TELEPHELY, NEV FROM %1 WHERE rowid=?")
+                                    .arg(CompanyTableSql(QStringLiteral("PartnerTorzs"))));
+                    now.addBindValue(row.seen.rowId);
+                    if (now.exec() && now.next())
                         why += QStringLiteral("; a sorát azóta kapott másik partner (%1) megmaradt")
-                                   .arg(listedPartnerText(partners.value(QStringLiteral("PARTNER")).toString(),
-                                                          partners.value(QStringLiteral("TELEPHELY")).toInt(),
-                                                          partners.value(QStringLiteral("NEV")).toString()));
+                                   .arg(listedPartnerText(now.value(0).toString(), now.value(1).toInt(), now.value(2).toString()));
                     why += u'.';
                 } else {
                     ok = false;

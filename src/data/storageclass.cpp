@@ -34,8 +34,8 @@ void TStorageClass::SavePosition()
 
 void TStorageClass::RestorePosition()
 {
-    if (m_hasSavedBookmark && m_dataSet && m_dataSet->bookmarkValid(m_savedBookmark))
-        m_dataSet->gotoBookmark(m_savedBookmark);
+    // A row gone meanwhile, or whose row id holds another record now, leaves the cursor where it is.
+    if (m_hasSavedBookmark && m_dataSet && !m_dataSet->gotoBookmark(m_savedBookmark)) m_hasSavedBookmark = false;
 }
 
 void TStorageClass::Flush()

@@ -146,10 +146,22 @@ void TWriteResult::fail(const DataError &e, bool keyWrite)
     if (failure == TWriteFailure::None || (failure == TWriteFailure::KeyTaken && !keyWrite)) failure = TWriteFailure::Database;
 }
 
+namespace {
+QString changedSinceDetail(const QString &what, const QString &key, const QString &since, bool gone, const QString &outcome)
+{
+    return QStringLiteral("(%1: %2 - %3 egy másik munkahelyen %4; %5.)")
+        .arg(what, key, since, gone ? QStringLiteral("törölték") : QStringLiteral("módosították"), outcome);
+}
+} // namespace
+
 QString ChangedSinceQuestionDetail(const QString &what, const QString &key, bool gone)
 {
-    return QStringLiteral("(%1: %2 - a kérdés óta egy másik munkahelyen %3; nem változott semmi.)")
-        .arg(what, key, gone ? QStringLiteral("törölték") : QStringLiteral("módosították"));
+    return changedSinceDetail(what, key, QStringLiteral("a kérdés óta"), gone, QStringLiteral("nem változott semmi"));
+}
+
+QString ChangedSinceListedDetail(const QString &what, const QString &key, bool gone)
+{
+    return changedSinceDetail(what, key, QStringLiteral("a lista olvasása óta"), gone, QStringLiteral("nem történt semmi"));
 }
 
 QString ChangedSinceQuestionDetail(const QString &what, const QString &key, const TWriteResult &result)

@@ -154,6 +154,10 @@ void ShowWriteFailure(TWriteFailure failure, const QString &detail = QString(), 
 QString ChangedSinceQuestionDetail(const QString &what, const QString &key, bool gone);
 // The same for a refused row write: gone unless the row was found changed (RowChanged).
 QString ChangedSinceQuestionDetail(const QString &what, const QString &key, const TWriteResult &result);
+// The detail of message 9002 (gone) or 9005 (changed) for a record picked, edited or viewed
+// that no longer stands as the list showed it: "(<what>: <key> - a lista olvasása óta egy
+// másik munkahelyen törölték|módosították; nem történt semmi.)".
+QString ChangedSinceListedDetail(const QString &what, const QString &key, bool gone);
 
 // How a failed write is told: its message number and detail. A failure of the database itself
 // (a failed disk, whose reason names the company folder, or any other refusal) carries the

@@ -158,7 +158,8 @@ TCurrencyResult StoreEditedRate(mvdata::Table &table, const TDevizaRecord &befor
     mvdata::CompanyDatabase *db = table.database();
     if (!db) return {9005, QString(), QString()};
     const bool spread = rec.DEVIZANEV != before.DEVIZANEV || rec.MENNYISEG != before.MENNYISEG;
-    const mvdata::Bookmark edited = table.bookmark();
+    // The edited row by its row id inside this one write (its key may be what the edit changes).
+    const qint64 edited = table.bookmark().rowId;
     return run(*db, TRegisterChange::ChangeRecord, &table, rec.DEVIZANEM, [&](TWriteResult &result, TCurrencyResult &refusal) {
         if (rec.DATUM != before.DATUM
             && hasRow(*db, QStringLiteral("DEVIZANEM=? AND DATUM=?"), {rec.DEVIZANEM, rec.DATUM})) {
@@ -181,7 +182,7 @@ TCurrencyResult StoreEditedRate(mvdata::Table &table, const TDevizaRecord &befor
             return false;
         }
         for (bool more = others.hasCurrentRow(); more && !others.eof(); more = others.next()) {
-            if (others.bookmark() == edited) continue;
+            if (others.bookmark().rowId == edited) continue;
             TDevizak other(&others);
             if (!other.Read() || !other.BeginEdit()) {
                 result.fail(others.lastError());

@@ -96,8 +96,8 @@ QString SelectPostalCode(const QString &Code, bool WithList, QWidget *parent, bo
         TIranyitoSzamok rec(&t);
         if (rec.Read()) result = rec.rec.IRSZ;
         if (accepted) *accepted = true;
-    } else if (stood) {
-        t.gotoBookmark(before);
+    } else if (stood && !t.gotoBookmark(before)) {
+        t.first();   // the row it stood on went meanwhile
     }
     return result;
 }

@@ -1,6 +1,8 @@
 #include "masterdata/registerform.h"
 #include "masterdata/usage.h"
 
+#include "data/writeoperation.h"
+
 #include "platform/textcut.h"
 #include "shell/messages.h"
 #include "shell/ui/fieldnavigation.h"
@@ -164,9 +166,11 @@ void TRegisterListForm::setIndexName(const QString &tag)
     m_indexSet = true;
     // A list already shown takes the new order at once and stays on its row.
     if (m_cursor && m_cursor->isActive()) {
-        positionTable();
+        // The table stands on the grid's row while it stands as shown; the list finds it again.
+        const int row = currentRow();
+        const bool stood = positionTable();
         m_cursor->setIndexName(tag);
-        reload(currentRow());
+        reload(stood ? row : 0);
     }
 }
 
@@ -227,7 +231,8 @@ bool TRegisterListForm::positionTable()
 {
     const int row = currentRow();
     if (row < 0) return false;
-    return m_table.gotoBookmark(m_model->bookmarkAt(row));
+    // The record the list showed, compared whole: a row id alone may hold another record now.
+    return m_table.gotoRow(m_model->stateAt(row));
 }
 
 void TRegisterListForm::selectRow(int row)
@@ -258,16 +263,24 @@ bool TRegisterListForm::standOnCurrent(const QString &goneDetail)
 {
     if (isListEmpty()) return false;
     if (positionTable()) return true;
-    // Another user deleted the row since the list was read: the row is named as the list
-    // showed it (its first column, the register's key), so the user knows which one went.
-    QString detail = goneDetail;
-    const int row = currentRow();
-    const QString shown = row >= 0 ? m_model->text(row, 0).trimmed() : QString();
-    if (!shown.isEmpty()) {
-        const QString named = QStringLiteral("(%1)").arg(shown);
-        detail = detail.isEmpty() ? named : named + u'\n' + detail;
+    // The row no longer stands as the list showed it: nothing is handed over, edited or shown.
+    // The record is named as the list showed it (its first columns, the register's key), so the
+    // user knows which one: deleted (its row id perhaps taken by another record) gives 9002,
+    // changed on another desk 9005, and the list is read again.
+    const reg::TDeleteRun shown = shownRowDelete();
+    const mvdata::DataError error = m_table.lastError();
+    if (error.kind == mvdata::DataErrorKind::RowChanged) {
+        ShowMessageNo(9005, ChangedSinceListedDetail(shown.what, shown.shown, false));
+    } else if (error.kind == mvdata::DataErrorKind::RowGone || error.kind == mvdata::DataErrorKind::NoCurrentRow) {
+        QString detail = goneDetail;
+        if (!shown.shown.isEmpty()) {
+            const QString named = ChangedSinceListedDetail(shown.what, shown.shown, true);
+            detail = detail.isEmpty() ? named : named + u'\n' + detail;
+        }
+        ShowMessageNo(9002, detail);
+    } else {
+        ShowWriteFailure(TWriteFailure::Database, QStringLiteral("(%1)").arg(error.text));
     }
-    ShowMessageNo(9002, detail);
     refresh();
     return false;
 }
@@ -370,7 +383,8 @@ void TRegisterListForm::Select()
             reject();
         return;
     }
-    positionTable();
+    // What is handed over is the record chosen, or nothing (the user told, the list read again).
+    if (!standOnCurrent()) return;
     accept();
 }
 

@@ -175,7 +175,8 @@ bool TRegisterModel::load(mvdata::DataSet &data)
             m_texts.append(std::move(texts));
             if (!data.next()) break;
         }
-        if (!was.isNull()) data.gotoBookmark(was);
+        // Back where it stood; a row gone meanwhile leaves it on the first.
+        if (!was.isNull() && !data.gotoBookmark(was)) data.first();
     }
     endResetModel();
     return ok;
@@ -267,13 +268,20 @@ QStringList keysOf(const TStoreRun &run)
     return run.keys ? run.keys() : QStringList();
 }
 
-// The record named in a message: "(key | key)", or nothing when the register gives no key.
-QString keyDetail(const TStoreRun &run)
+// The record's key fields as a message names it: "key | key" (empty when the register gives none).
+QString keyText(const TStoreRun &run)
 {
     QStringList keys;
     for (const QString &k : keysOf(run))
         if (!k.trimmed().isEmpty()) keys << k.trimmed();
-    return keys.isEmpty() ? QString() : QStringLiteral("(%1)").arg(keys.join(QStringLiteral(" | ")));
+    return keys.join(QStringLiteral(" | "));
+}
+
+// The record named in a message: "(key | key)", or nothing when the register gives no key.
+QString keyDetail(const TStoreRun &run)
+{
+    const QString keys = keyText(run);
+    return keys.isEmpty() ? QString() : QStringLiteral("(%1)").arg(keys);
 }
 
 } // namespace
@@ -339,12 +347,20 @@ bool RunEdit(const TStoreRun &run, int mode)
     // A company open read-only: its refusal (9013 naming the folder), not another user's lease.
     if (!usable(run) || RefuseRegisterChange(run.rights, TRegisterChange::ChangeRecord))
         return false;
-    if (!run.record->Read() || refuses(run.protect)) return false;
+    // The row as the user chose it (the list put the table on it while it stood as shown).
+    const mvdata::RowState seen = run.table->rowState();
+    if (seen.isNull() || !run.record->Read() || refuses(run.protect)) return false;
     if (!run.record->BeginEdit()) {
         if (run.lockedMessage) ShowMessageNo(9001, keyDetail(run));
         return false;
     }
-    // What another user stored before the lease was taken.
+    // Under the lease nobody else writes the row: it must still be the record chosen, else
+    // another desk deleted it (its row id perhaps holding another record now) or changed it,
+    // and the edit is not opened on what the user never chose.
+    if (ShownRowChanged(*run.table, seen, QStringLiteral("Rekord"), keyText(run))) {
+        run.record->CancelEdit();
+        return false;
+    }
     run.record->Read();
     bool done = false;
     for (;;) {
@@ -389,10 +405,8 @@ bool RunDelete(const TStoreRun &run, const TDeleteRun &del)
     // The record as the user was asked about it, named by its key fields (read as seen once the
     // row stands as seen), else as the list showed it.
     const auto named = [&] {
-        QStringList keys;
-        for (const QString &k : keysOf(run))
-            if (!k.trimmed().isEmpty()) keys << k.trimmed();
-        return keys.isEmpty() ? del.shown.trimmed() : keys.join(QStringLiteral(" | "));
+        const QString keys = keyText(run);
+        return keys.isEmpty() ? del.shown.trimmed() : keys;
     };
     if (seen.isNull() || !run.record->Read()) return false;
     // The row the cursor reads now must be the one shown: another record under its row id, or

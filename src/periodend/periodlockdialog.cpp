@@ -300,6 +300,8 @@ void TNyitoZaroDlg::ApplyMonthsNow()
         ApplyMonthLocks(gear->database(), gear->DataFolder(), year(), closed, QDate::currentDate(), m_shownMonths);
     CloseProgress();
     if (out.Refused) return;   // told at once: read-only, or the user's level
+    // What this desk stored is what the dialog now shows: a next apply compares with it.
+    if (out.Written) m_shownMonths = closed;
     if (!out.ChangedMonths.isEmpty()) {
         // Shown as they stand now, for the user to decide again.
         ShowError(out.Error + QStringLiteral(" A táblázat a mostani állapotot mutatja; ellenőrizze, majd alkalmazza újra."),

@@ -282,6 +282,7 @@ bool ExportDataSet(TTableExport &exporter, mvdata::DataSet &dataSet, const QStri
     const bool ok = exporter.Execute();
     exporter.OnExportStart = previousStart;
     exporter.OnGetRow = previousRow;
-    if (!kept.isNull()) dataSet.gotoBookmark(kept);
+    // Back on the row it stood on; one gone meanwhile leaves it on the first.
+    if (!kept.isNull() && !dataSet.gotoBookmark(kept)) dataSet.first();
     return ok;
 }

@@ -73,7 +73,8 @@ public:
 private:
     void stand()
     {
-        if (more()) m_query.gotoBookmark(m_rows[m_at]);
+        // The query's own rows: a row it does not hold ends the walk.
+        if (more() && !m_query.gotoBookmark(m_rows[m_at])) m_at = m_rows.size();
     }
     mvdata::Query &m_query;
     const QVector<mvdata::Bookmark> &m_rows;

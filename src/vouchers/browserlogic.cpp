@@ -845,8 +845,10 @@ bool BrowserReverse(TVoucherOperations &ops, mvdata::Table &headers, const Brows
     // Asked before the question too, so a refused user is not asked to confirm.
     if (!MayReverseOrDelete(row, false) || RefuseCompanyChange(TDataChange::ReverseVoucher) || !PositionHeader(headers, row))
         return false;
+    // The voucher as it stands when the question is asked: the reversal compares it in its write.
+    const QList<mvdata::RowState> seen = TVoucherOperations::VoucherState(headers);
     if (ShowMessageNo(2012) != 6) return false;
-    return ops.StornoOrDeleteVoucher(headers, true, row.header.STORNO);
+    return ops.StornoOrDeleteVoucher(headers, true, row.header.STORNO, seen);
 }
 
 bool BrowserDelete(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row)

@@ -276,7 +276,7 @@ bool TVoucherOperations::StornoOrDeleteVoucher(mvdata::Table &headers, bool stor
                                                const std::optional<QList<mvdata::RowState>> &seenVoucher)
 {
     if (RefuseCompanyChange(storno ? TDataChange::ReverseVoucher : TDataChange::DeleteVoucher)) return false;
-    return storno ? this->storno(headers, seenStorno) : remove(headers, seenVoucher);
+    return storno ? this->storno(headers, seenStorno, seenVoucher) : remove(headers, seenVoucher);
 }
 
 QList<mvdata::RowState> TVoucherOperations::VoucherState(mvdata::Table &headers)
@@ -288,7 +288,8 @@ QList<mvdata::RowState> TVoucherOperations::VoucherState(mvdata::Table &headers)
     return voucher.StoredState(current.rec.EV, current.rec.NAPLOJEL, current.rec.BIZONYSZAM);
 }
 
-bool TVoucherOperations::storno(mvdata::Table &headers, std::optional<bool> seenStorno)
+bool TVoucherOperations::storno(mvdata::Table &headers, std::optional<bool> seenStorno,
+                                const std::optional<QList<mvdata::RowState>> &seen)
 {
     TBizonylatFejek current(&headers);
     if (!headers.isActive() || !current.Read()) {
@@ -307,7 +308,9 @@ bool TVoucherOperations::storno(mvdata::Table &headers, std::optional<bool> seen
     if (gear && gear->DB_Atvezetesek.isActive()) voucher.SetTransferTable(&gear->DB_Atvezetesek);
     // The header and the transfer that made the voucher change together, refused like a
     // delete by a closed month or a lock date; the write shows its own refusal.
-    if (!voucher.ToggleStorno(seenStorno.value_or(current.rec.STORNO))) return false;
+    if (!voucher.ToggleStorno(seenStorno.value_or(current.rec.STORNO),
+                              seen ? *seen : voucher.StoredState(current.rec.EV, current.rec.NAPLOJEL, current.rec.BIZONYSZAM)))
+        return false;
     const TBizonylatFejRecord &stored = voucher.header();
     RememberLastVoucher(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM);
     return true;

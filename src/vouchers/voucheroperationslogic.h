@@ -71,9 +71,9 @@ public:
     // STORNO"); without, deletes it ("BIZ DEL" once). True when done. `seenStorno` is the
     // reversal mark the user was asked on (the row's as positioned when not given): a voucher
     // reversed or taken back meanwhile on another desk is left as it is and the user told.
-    // `seenVoucher` is the voucher a delete was asked on (VoucherState when the question was
-    // asked; the voucher as stored when the delete starts when not given): a voucher deleted,
-    // changed or stored anew meanwhile on another desk is left and the user told (9005).
+    // `seenVoucher` is the voucher a reversal or delete was asked on (VoucherState when the
+    // question was asked; the voucher as stored when it starts when not given): a voucher
+    // deleted, changed or stored anew meanwhile on another desk is left and the user told (9005).
     bool StornoOrDeleteVoucher(mvdata::Table &headers, bool storno, std::optional<bool> seenStorno = std::nullopt,
                                const std::optional<QList<mvdata::RowState>> &seenVoucher = std::nullopt);
     // The voucher at the header table's current row as stored now (see TBizonylat::StoredState).
@@ -88,7 +88,7 @@ public:
 
 private:
     bool storeChanged(TBizonylat &voucher, int oldYear, const QString &oldJournal, const QString &oldNumber);
-    bool storno(mvdata::Table &headers, std::optional<bool> seenStorno);
+    bool storno(mvdata::Table &headers, std::optional<bool> seenStorno, const std::optional<QList<mvdata::RowState>> &seen);
     bool remove(mvdata::Table &headers, const std::optional<QList<mvdata::RowState>> &seen);
 
     TEntryDialogRunner m_runner;

@@ -251,6 +251,35 @@ QStringList deletesByRowIdAlone(const SourceTree &files, const QStringList &laye
     return out;
 }
 
+// The functions that find a row by its row id alone, outside the storage layer's own files
+// (`layers`), as "file:line: function positions by row id alone" lines: a bookmark made of a row
+// id (Bookmark{id}), or a move to a bookmark (gotoBookmark) or to a list's row (positionTable)
+// whose result is dropped, so what follows reads whatever row the cursor stood on. A row id
+// alone names nothing: a row deleted on another desk frees its id for the next record stored,
+// and a bookmark carries its row's key so that a move to another record fails. Functions named
+// in `exempt` ("file function") are let through.
+QStringList positionsByRowIdAlone(const SourceTree &files, const QStringList &layers, const QStringList &exempt)
+{
+    static const QRegularExpression madeOfRowId(QStringLiteral(R"(\bBookmark\s*(?:\{\s*[^\s}]|\(\s*[^\s)]))"));
+    // A call standing as a statement of its own (after ";", a brace, an "if" condition or
+    // "else", or cast to void), its receiver a chain of names, members and calls.
+    static const QRegularExpression dropped(QStringLiteral(
+        R"((?:^|[;{})]|\belse\b)\s*(?:[\w\[\]]+(?:\(\s*\))?\s*(?:\.|->)\s*)*(?:gotoBookmark|positionTable)\s*\()"));
+    QStringList out;
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+        const QString &rel = it.key();
+        if (std::any_of(layers.begin(), layers.end(), [&](const QString &l) { return rel.startsWith(l); })) continue;
+        for (const SourceFunction &f : sourceFunctions(it.value())) {
+            if (exempt.contains(rel + u' ' + f.name)) continue;
+            // The body within its braces: its own opening brace starts no statement.
+            const QString body = f.body.mid(1);
+            if (madeOfRowId.match(body).hasMatch() || dropped.match(body).hasMatch())
+                out << QStringLiteral("%1:%2: %3 positions by row id alone").arg(rel).arg(f.line).arg(f.name);
+        }
+    }
+    return out;
+}
+
 // The writers of a company's data and folder that do not carry their change, as "file:line:
 // function ..." lines. A function writes when it opens a write of the books (a write
 // operation, a transaction), or saves, removes, renames or makes a file or folder while it
@@ -1393,6 +1422,49 @@ private slots:
         // The same in a file of the storage layer, or named as let through, is not judged.
         QCOMPARE(deletesByRowIdAlone({{QStringLiteral("x/drop.cpp"), text}}, {QStringLiteral("x/")}, {}), QStringList());
         QCOMPARE(deletesByRowIdAlone({{QStringLiteral("x/drop.cpp"), text}}, {}, {QStringLiteral("x/drop.cpp drop")}), QStringList());
+    }
+
+    // The source check (positionsByRowIdAlone): no function of src/ outside the storage layer
+    // finds a row by its row id alone or reads the row a failed move left it on.
+    void noPositionByRowIdAlone()
+    {
+        const SourceTree tree = programSources();
+        QVERIFY2(tree.size() > 200, "the sources were not found");
+        const QStringList found = positionsByRowIdAlone(tree, {QStringLiteral("data/storage/")}, {});
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    }
+
+    void positionCheckCatchesPlantedMoves_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("named");
+        const QString open = QStringLiteral("bool pick(mvdata::Table &rates, const mvdata::RowState &seen, qint64 id)\n{\n    ");
+        QTest::newRow("bookmark made of a row id") << open + QStringLiteral("return rates.gotoBookmark(mvdata::Bookmark{id});\n}\n") << true;
+        QTest::newRow("bookmark made of a state's row id")
+            << open + QStringLiteral("if (!rates.gotoBookmark(Bookmark{seen.rowId})) return false;\n    return true;\n}\n") << true;
+        QTest::newRow("move dropped") << open + QStringLiteral("rates.gotoBookmark(mark);\n    return rates.value(0).toBool();\n}\n") << true;
+        QTest::newRow("move dropped after a condition")
+            << open + QStringLiteral("if (!mark.isNull()) DGear()->DB_Devizak.gotoBookmark(mark);\n    return true;\n}\n") << true;
+        QTest::newRow("move dropped through a pointer, after else")
+            << open + QStringLiteral("if (id) return false;\n    else m.table->gotoBookmark(mark);\n    return true;\n}\n") << true;
+        QTest::newRow("list positioned, result dropped") << open + QStringLiteral("positionTable();\n    accept();\n    return true;\n}\n") << true;
+        QTest::newRow("move read") << open + QStringLiteral("if (!rates.gotoBookmark(mark)) rates.first();\n    return true;\n}\n") << false;
+        QTest::newRow("move returned") << open + QStringLiteral("return m.table->gotoBookmark(mark) && rates.edit();\n}\n") << false;
+        QTest::newRow("list positioned, result read") << open + QStringLiteral("if (!positionTable()) return false;\n    return true;\n}\n") << false;
+        QTest::newRow("row as seen") << open + QStringLiteral("return rates.gotoRow(seen);\n}\n") << false;
+        QTest::newRow("empty bookmark") << open + QStringLiteral("mvdata::Bookmark none{};\n    return none.isNull();\n}\n") << false;
+        QTest::newRow("only in a comment") << open + QStringLiteral("// rates.gotoBookmark(Bookmark{id}); was here\n    return true;\n}\n") << false;
+    }
+    // The check is shown to catch: a move by row id alone, or one whose failure is not read,
+    // planted in a file is named with its function; the same file reading the result passes.
+    void positionCheckCatchesPlantedMoves()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, named);
+        const QStringList found = positionsByRowIdAlone({{QStringLiteral("x/pick.cpp"), text}}, {}, {});
+        QCOMPARE(found, named ? QStringList{QStringLiteral("x/pick.cpp:2: pick positions by row id alone")} : QStringList{});
+        QCOMPARE(positionsByRowIdAlone({{QStringLiteral("x/pick.cpp"), text}}, {QStringLiteral("x/")}, {}), QStringList());
+        QCOMPARE(positionsByRowIdAlone({{QStringLiteral("x/pick.cpp"), text}}, {}, {QStringLiteral("x/pick.cpp pick")}), QStringList());
     }
 
     // The splitter the check above judges by: functions found whole, with their names, and

@@ -50,7 +50,12 @@ int main(int argc, char **argv)
     runCommandLoop(out, seam, [&](const QStringList &cmd) {
         if (cmd[0] == u"lease" && cmd.size() == 3) {
             table = std::make_unique<mvdata::Table>(&gear.database(), cmd[1]);
-            bool ok = table->open() && table->gotoBookmark(mvdata::Bookmark{cmd[2].toLongLong()}) && table->edit();
+            // The row of that row id as it stands now: a row id alone names no record to move to.
+            QList<mvdata::RowState> rows;
+            bool ok = table->open() && table->statesWhere(mvdata::Filter(), rows);
+            const auto row = std::find_if(rows.cbegin(), rows.cend(),
+                                          [&](const mvdata::RowState &r) { return r.rowId == cmd[2].toLongLong(); });
+            ok = ok && row != rows.cend() && table->gotoRow(*row) && table->edit();
             out << (ok ? "LEASED\n" : "REFUSED\n") << Qt::flush;
         } else if (cmd[0] == u"release") {
             if (table) table->cancel();

@@ -688,6 +688,62 @@ private slots:
             QCOMPARE(rowsLeft(), left);
         }
     }
+    // A row remembered (a bookmark: its row id and key) and a row shown (its state), then
+    // another session between: a bookmark moves while its row id holds the record of its key,
+    // a move to the row as shown only while it is stored as shown; a failed move leaves the
+    // cursor where it stood. A bookmark made of a row id alone names no record.
+    void movesFindTheRowAsSeen_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("bookmarkMoves");
+        QTest::addColumn<int>("kind");   // DataErrorKind of the move to the row as shown
+        QTest::newRow("nothing") << "" << true << int(DataErrorKind::None);
+        QTest::newRow("deleted") << "delete" << false << int(DataErrorKind::RowGone);
+        QTest::newRow("deleted, another on its row id") << "remake" << false << int(DataErrorKind::RowGone);
+        QTest::newRow("deleted, made anew under its key on its row id") << "remakeSameKey" << true << int(DataErrorKind::RowChanged);
+        QTest::newRow("changed") << "change" << true << int(DataErrorKind::RowChanged);
+    }
+    void movesFindTheRowAsSeen()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, bookmarkMoves);
+        QFETCH(int, kind);
+        addCostBearers({"A", "B"}, {"a", "b"});
+        TDGear second;
+        QVERIFY(second.OpenCompany(QStringLiteral("Dat001/"), false));
+        Table &mine = m_gear->DB_KtsgV;
+        QVERIFY(mine.setIndexName(QStringLiteral("KTSGVISELO")));
+        QVERIFY(mine.locate(QStringLiteral("KTSGVISELO"), {QStringLiteral("B")}));
+        const RowState seen = mine.rowState();
+        const Bookmark mark = mine.bookmark();
+        QVERIFY(mine.first());
+        CompanyDatabase &db = second.database();
+        const QString bearers = QStringLiteral("main.Koltsegviselok");
+        if (meanwhile.startsWith(u"remake") || meanwhile == u"delete")
+            QVERIFY(db.exec(QStringLiteral("DELETE FROM %1 WHERE KTSGVISELO='B'").arg(bearers)));
+        if (meanwhile.startsWith(u"remake")) {
+            const QString code = meanwhile == u"remake" ? QStringLiteral("C") : QStringLiteral("B");
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO %1 (KTSGVISELO, SZOVEG) VALUES (?, 'c')").arg(bearers), {code}));
+            QCOMPARE(db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE KTSGVISELO=?").arg(bearers), {code}).toLongLong(), seen.rowId);
+        }
+        if (meanwhile == u"change") QVERIFY(db.exec(QStringLiteral("UPDATE %1 SET SZOVEG='b2' WHERE KTSGVISELO='B'").arg(bearers)));
+        const auto standsOn = [&] { return mine.value(QStringLiteral("KTSGVISELO")).toString(); };
+
+        QCOMPARE(mine.bookmarkValid(mark), bookmarkMoves);
+        QCOMPARE(mine.gotoBookmark(mark), bookmarkMoves);
+        QCOMPARE(standsOn(), bookmarkMoves ? QStringLiteral("B") : QStringLiteral("A"));
+        if (!bookmarkMoves) QCOMPARE(mine.lastError().kind, DataErrorKind::RowGone);
+
+        QVERIFY(mine.first());
+        QCOMPARE(mine.gotoRow(seen), kind == int(DataErrorKind::None));
+        QCOMPARE(int(mine.lastError().kind), kind);
+        QCOMPARE(standsOn(), kind == int(DataErrorKind::None) ? QStringLiteral("B") : QStringLiteral("A"));
+
+        QVERIFY(mine.first());
+        QVERIFY(!mine.gotoBookmark(Bookmark{seen.rowId}));
+        QCOMPARE(standsOn(), QStringLiteral("A"));
+    }
+
     // Rows of a key deleted as seen: a row added to them meanwhile keeps them all.
     void deleteWhereAsSeen()
     {

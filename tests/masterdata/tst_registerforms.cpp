@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -62,6 +63,8 @@ private slots:
     void viewModeLocksTheDialog();
     void pickerAnswers_data();
     void pickerAnswers();
+    void pickAndEditFindTheShownRow_data();
+    void pickAndEditFindTheShownRow();
     void yearFilterClampsAndFilters();
 
 private:
@@ -78,6 +81,32 @@ private:
         return m_world->db().scalar(QStringLiteral("SELECT SZOVEG FROM main.Koltsegviselok WHERE KTSGVISELO=?"), {code}).toString();
     }
     int bearers() { return m_world->count(QStringLiteral("Koltsegviselok")); }
+    // The bearers as "code|text" lines in code order.
+    QStringList bearerRows()
+    {
+        QStringList rows;
+        QSqlQuery q(m_world->db().connection());
+        if (!q.exec(QStringLiteral("SELECT KTSGVISELO, SZOVEG FROM main.Koltsegviselok ORDER BY KTSGVISELO"))) return {QStringLiteral("?")};
+        while (q.next()) rows << q.value(0).toString().trimmed() + u'|' + q.value(1).toString().trimmed();
+        return rows;
+    }
+    // What another desk does to the bearer KX meanwhile: deletes it ("delete"), deletes it and
+    // stores KY, which takes its row id ("remake"), deletes it and stores it anew under its code
+    // and row id with another text ("remakeSameKey"), or changes its text ("change").
+    void otherDeskMeanwhile(mvdata::CompanyDatabase &other, const QString &meanwhile)
+    {
+        const qint64 shownId = other.scalar(QStringLiteral("SELECT rowid FROM main.Koltsegviselok WHERE KTSGVISELO='KX'")).toLongLong();
+        QVERIFY(shownId > 0);
+        if (meanwhile == u"change") {
+            QVERIFY(other.exec(QStringLiteral("UPDATE main.Koltsegviselok SET SZOVEG='Másik' WHERE KTSGVISELO='KX'")));
+            return;
+        }
+        QVERIFY(other.exec(QStringLiteral("DELETE FROM main.Koltsegviselok WHERE KTSGVISELO='KX'")));
+        if (meanwhile == u"delete") return;
+        const QString code = meanwhile == u"remake" ? QStringLiteral("KY") : QStringLiteral("KX");
+        QVERIFY(other.exec(QStringLiteral("INSERT INTO main.Koltsegviselok (KTSGVISELO, SZOVEG) VALUES (?, 'Új')"), {code}));
+        QCOMPARE(other.scalar(QStringLiteral("SELECT rowid FROM main.Koltsegviselok WHERE KTSGVISELO=?"), {code}).toLongLong(), shownId);
+    }
     // Shows the maintenance list, ready for keys.
     std::unique_ptr<TKtsgViseloFM> showList(bool maintenance = true)
     {
@@ -187,20 +216,22 @@ void TestRegisterForms::editStoresAndLeasedRowIsRefused()
 }
 
 // The list shows a row; another user's program then deletes it and stores another record that
-// takes its row id, changes it, or deletes it. F8 asks nothing and deletes nothing: the first two
-// are told (9005, the row named as the list showed it and what was done to it), the third as a
-// row gone (9002); the other user's record stands.
+// takes its row id, changes it, or deletes it. F8 asks nothing and deletes nothing: the row is
+// named as the list showed it with what was done to it since the list was read, a row gone
+// (also when its row id holds another record now) with 9002, a changed one with 9005; the other
+// user's record stands.
 void TestRegisterForms::deleteDecidesFromTheShownRow_data()
 {
     QTest::addColumn<QString>("meanwhile");
     QTest::addColumn<int>("message");
     QTest::addColumn<QString>("told");
     QTest::addColumn<QStringList>("left");
-    QTest::newRow("deleted, another on its row id") << "remake" << 9005 << "KV | Gépkocsi - a kérdés óta egy másik munkahelyen törölték"
+    QTest::newRow("deleted, another on its row id") << "remake" << 9002 << "KV | Gépkocsi - a lista olvasása óta egy másik munkahelyen törölték"
                                                     << QStringList{"KW|Új"};
-    QTest::newRow("changed") << "change" << 9005 << "KV | Gépkocsi - a kérdés óta egy másik munkahelyen módosították"
+    QTest::newRow("changed") << "change" << 9005 << "KV | Gépkocsi - a lista olvasása óta egy másik munkahelyen módosították"
                              << QStringList{"KV|Teherautó"};
-    QTest::newRow("deleted") << "delete" << 9002 << "(KV)" << QStringList{};
+    QTest::newRow("deleted") << "delete" << 9002 << "KV | Gépkocsi - a lista olvasása óta egy másik munkahelyen törölték"
+                             << QStringList{};
 }
 
 void TestRegisterForms::deleteDecidesFromTheShownRow()
@@ -378,6 +409,84 @@ void TestRegisterForms::pickerAnswers()
     });
     QCOMPARE(SelectCostBearer(given), expected);
     if (choose) QCOMPARE(m_world->gear.DB_KtsgV.value(QStringLiteral("KTSGVISELO")).toString(), expected);
+}
+
+// The picker stands on KX (opened on KA) and the maintenance list on KX; another desk then
+// deletes KX, deletes it and stores KY on its freed row id, stores KX anew there, or changes
+// it. Enter hands over nothing (the picker stays open, the list read again) and F4 opens no
+// dialog and writes nothing: the user is told, naming KX as the list showed it (9002 for a row
+// gone, its row id perhaps another record's now; 9005 for a row changed, also when it was made
+// anew under its code on the same row id: nothing tells that apart from a change). Esc then
+// leaves the code the picker was given; the other desk's record stands as it stored it.
+void TestRegisterForms::pickAndEditFindTheShownRow_data()
+{
+    QTest::addColumn<bool>("pick");
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QStringList>("left");
+    const QString gone = QStringLiteral("(Költségviselők karbantartása: KX | Választott - a lista olvasása óta egy másik munkahelyen törölték");
+    const QString changed = QStringLiteral("(Költségviselők karbantartása: KX | Választott - a lista olvasása óta egy másik munkahelyen módosították");
+    for (const bool pick : {true, false}) {
+        const char *action = pick ? "pick" : "F4";
+        QTest::addRow("%s, deleted", action) << pick << "delete" << 9002 << gone << QStringList{"KA|Kezdő"};
+        QTest::addRow("%s, another on its row id", action) << pick << "remake" << 9002 << gone << QStringList{"KA|Kezdő", "KY|Új"};
+        QTest::addRow("%s, made anew on its row id", action) << pick << "remakeSameKey" << 9005 << changed << QStringList{"KA|Kezdő", "KX|Új"};
+        QTest::addRow("%s, changed", action) << pick << "change" << 9005 << changed << QStringList{"KA|Kezdő", "KX|Másik"};
+    }
+}
+
+void TestRegisterForms::pickAndEditFindTheShownRow()
+{
+    QFETCH(bool, pick);
+    QFETCH(QString, meanwhile);
+    QFETCH(int, message);
+    QFETCH(QString, told);
+    QFETCH(QStringList, left);
+    QVERIFY(addBearer(QStringLiteral("KA"), QStringLiteral("Kezdő")));
+    QVERIFY(addBearer(QStringLiteral("KX"), QStringLiteral("Választott")));
+    TDGear second;
+    QVERIFY(second.OpenCompany(QStringLiteral("Dat001/"), false));
+    auto &seam = m_world->seam;
+    if (pick) {
+        bool stayed = false;
+        auto answer = answerModal<TKtsgViseloFM>([&](TKtsgViseloFM *list) {
+            QVERIFY(activate(list));
+            QCOMPARE(list->cellText(list->currentRow(), 0), QStringLiteral("KA"));
+            press(list->Grid, Qt::Key_Down);
+            QCOMPARE(list->cellText(list->currentRow(), 0), QStringLiteral("KX"));
+            otherDeskMeanwhile(second.database(), meanwhile);
+            press(list->Grid, Qt::Key_Return);
+            stayed = list->isVisible() && list->result() == 0;
+            press(list->Grid, Qt::Key_Escape);
+        });
+        QCOMPARE(SelectCostBearer(QStringLiteral("KA")), QStringLiteral("KA"));
+        QVERIFY(answer.seen());
+        QVERIFY(stayed);
+    } else {
+        auto list = showList();
+        press(list->Grid, Qt::Key_Down);
+        QCOMPARE(list->cellText(list->currentRow(), 0), QStringLiteral("KX"));
+        otherDeskMeanwhile(second.database(), meanwhile);
+        // A dialog opened on whatever the row id holds is typed over and stored, as a user would.
+        bool opened = false;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto *dlg = qobject_cast<TKtsgViseloDlg *>(QApplication::activeModalWidget());
+            if (!dlg || opened) return;
+            opened = true;
+            typeAndStore(QString(), QStringLiteral("Felülírva"))(dlg);
+        });
+        watch.start();
+        press(list->Grid, Qt::Key_F4);
+        watch.stop();
+        QVERIFY(!opened);
+        QVERIFY(m_world->notes(QStringLiteral("KTSGV")).isEmpty());
+    }
+    QCOMPARE(seam.messageNumbers(), QList<int>{message});
+    QVERIFY2(seam.messages.last().text.contains(told), qPrintable(seam.messages.last().text));
+    QCOMPARE(bearerRows(), left);
 }
 
 void TestRegisterForms::yearFilterClampsAndFilters()

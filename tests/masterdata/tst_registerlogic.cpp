@@ -1,13 +1,15 @@
 // What the registers decide without a window: change-note texts, the year clamp, the F12 walk,
 // the Hungarian-order match of fast find, the fast-find buffer, the grid's snapshot, and the
 // new-record loop over callbacks (duplicates reopen the dialog, AutoUjTetel, rights, a failed
-// write that stores nothing and sends no note).
+// write that stores nothing and sends no note), and F4's run on the row the user chose.
 #include "masterdata/registerlogic.h"
 #include "masterdata/registerrules.h"
 #include "shell/appcontext.h"
 #include "shell/settings.h"
+#include "data/dgear.h"
 #include "registerfixture.h"
 
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -29,6 +31,8 @@ private slots:
     void newLoop();
     void failedWriteStoresNothing();
     void cloneStartsFromTheCurrentRow();
+    void editComparesTheChosenRowUnderItsLease_data();
+    void editComparesTheChosenRowUnderItsLease();
 };
 
 void TestRegisterLogic::changeNoteText()
@@ -299,6 +303,72 @@ void TestRegisterLogic::cloneStartsFromTheCurrentRow()
     QCOMPARE(shownText, QStringLiteral("Közös szöveg"));
     QCOMPARE(world.count(QStringLiteral("Koltsegviselok"), QStringLiteral("SZOVEG=?"), {QStringLiteral("Közös szöveg")}), 2);
     QCOMPARE(world.notes(QStringLiteral("KTSGV")), QStringList{QStringLiteral("KTSGV KLON {MASOLAT} <TESZT>")});
+}
+
+void TestRegisterLogic::editComparesTheChosenRowUnderItsLease_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("told");      // empty: the dialog opens and the change is stored
+    QTest::addColumn<QStringList>("left");  // KTSGVISELO|SZOVEG in code order
+    QTest::newRow("nothing") << "" << "" << QStringList{"A|Új"};
+    QTest::newRow("changed") << "change" << "A - a kérdés óta egy másik munkahelyen módosították" << QStringList{"A|Másé"};
+    QTest::newRow("deleted, another on its row id") << "remake" << "A - a kérdés óta egy másik munkahelyen törölték"
+                                                    << QStringList{"B|Másik"};
+}
+
+// F4's run on the row the list put the table on: another desk changes it, or deletes it and
+// stores another record on its row id, after the run read it and before the lease is taken
+// (here while the run asks its protection test). Under the lease the row is compared with the
+// one chosen: the dialog does not open, nothing is written, and 9005 names the record chosen
+// and what happened.
+void TestRegisterLogic::editComparesTheChosenRowUnderItsLease()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, told);
+    QFETCH(QStringList, left);
+    RegisterWorld world;
+    QVERIFY(world.opened);
+    QVERIFY(addRow(world.db(), QStringLiteral("Koltsegviselok"), {{"KTSGVISELO", "A"}, {"SZOVEG", "Régi"}}));
+    mvdata::Table &table = world.gear.DB_KtsgV;
+    QVERIFY(table.refresh() && table.locate(QStringLiteral("KTSGVISELO"), {QStringLiteral("A")}));
+    TDGear second;
+    QVERIFY(second.OpenCompany(QStringLiteral("Dat001/"), false));
+    mvdata::CompanyDatabase &other = second.database();
+    TKoltsegViselok kv(&table);
+    int shown = 0;
+    reg::TStoreRun run;
+    run.table = &table;
+    run.record = &kv;
+    run.tag = QStringLiteral("KTSGV");
+    run.keys = [&] { return reg::CostBearerNoteKeys(kv.rec); };
+    run.protect = [&] {
+        if (meanwhile == u"change") other.exec(QStringLiteral("UPDATE main.Koltsegviselok SET SZOVEG='Másé' WHERE KTSGVISELO='A'"));
+        if (meanwhile == u"remake") {
+            other.exec(QStringLiteral("DELETE FROM main.Koltsegviselok WHERE KTSGVISELO='A'"));
+            other.exec(QStringLiteral("INSERT INTO main.Koltsegviselok (KTSGVISELO, SZOVEG) VALUES ('B', 'Másik')"));
+        }
+        return reg::TRefusal{};
+    };
+    run.dialog = [&](int) {
+        ++shown;
+        kv.rec.SZOVEG = QStringLiteral("Új");
+        return true;
+    };
+    QCOMPARE(reg::RunEdit(run), told.isEmpty());
+    QCOMPARE(shown, told.isEmpty() ? 1 : 0);
+    if (told.isEmpty()) {
+        QVERIFY(world.seam.messageNumbers().isEmpty());
+    } else {
+        QCOMPARE(world.seam.messageNumbers(), QList<int>{9005});
+        QVERIFY2(world.seam.messages.last().text.contains(told), qPrintable(world.seam.messages.last().text));
+        QVERIFY(world.notes(QStringLiteral("KTSGV")).isEmpty());
+    }
+    QStringList rows;
+    QSqlQuery q(world.db().connection());
+    QVERIFY(q.exec(QStringLiteral("SELECT KTSGVISELO, SZOVEG FROM main.Koltsegviselok ORDER BY KTSGVISELO")));
+    while (q.next()) rows << q.value(0).toString().trimmed() + u'|' + q.value(1).toString().trimmed();
+    QCOMPARE(rows, left);
+    QCOMPARE(table.state(), mvdata::DataSetState::Browse);
 }
 
 QTEST_MAIN(TestRegisterLogic)

@@ -299,7 +299,8 @@ void TestSimpleRegisters::noteGoneAndViewMode()
     press(list->Grid, Qt::Key_F4);
     QCOMPARE(m_world->seam.messageNumbers(), QList<int>{9002});
     QVERIFY(m_world->seam.messages.last().text.contains(QStringLiteral("Feltehetőleg egy másik felhasználó")));
-    QVERIFY2(m_world->seam.messages.last().text.contains(QStringLiteral("(Első)")), qPrintable(m_world->seam.messages.last().text));
+    QVERIFY2(m_world->seam.messages.last().text.contains(QStringLiteral(": Első")) && m_world->seam.messages.last().text.contains(QStringLiteral("törölték")),
+             qPrintable(m_world->seam.messages.last().text));
     QCOMPARE(list->rowCount(), 1);
     // A note typed into the second line only is stored as a one-line note.
     auto answer = answerModal<TMegjegyzesekDlg>([](TMegjegyzesekDlg *dlg) {

@@ -73,6 +73,14 @@
 //              <number> the browser's delete of the voucher (physical deletes on). Its question
 //              is held ("ASKED <number>", then "answer <button>"); then "TOLD <number> <text>"
 //              with the last message after the question, or "TOLD -" when none
+//   stand <pick|edit|view> <register> <column>=<text> ...
+//              the register's list (as remove opens it; partners and accounts as their pickers
+//              for pick) opened and the row whose columns show those texts made current, the list
+//              kept open: "STANDING" or "NOTFOUND"
+//   act        on the standing list, Enter (pick), F4 (edit) or F10 (view): "PICKED <texts>" or
+//              "OPENED <texts>" with what the table then stands on, shown as the list shows those
+//              columns (a dialog opened is closed unstored), else "TOLD <number> <text>" with the
+//              last message, or "NOTHING"
 //   dedupe     the removal of duplicate partners; its question (9993) is held ("ASKED 9993", then
 //              "answer <button>"); then "TOLD <number> <text> | <number> <text> ..." with every
 //              message after the question (a plain message box numbered 0), or "TOLD -"
@@ -115,6 +123,7 @@
 
 #include <QApplication>
 #include <QSet>
+#include <QTimer>
 #include <QTextStream>
 
 #include <cstdio>
@@ -264,23 +273,86 @@ std::unique_ptr<TRegisterListForm> registerList(const QString &name, const QStri
     return {};
 }
 
+// The "<column>=<text>" matchers of a row.
+using Matchers = QList<std::pair<int, QString>>;
+Matchers matchersOf(const QStringList &texts)
+{
+    Matchers wanted;
+    for (const QString &m : texts) wanted.append({m.section(u'=', 0, 0).toInt(), m.section(u'=', 1)});
+    return wanted;
+}
+
+// Makes the row of the list whose columns show the texts current; false when none does.
+bool standOnShownRow(TRegisterListForm &list, const Matchers &wanted)
+{
+    list.show();
+    for (int row = 0; row < list.rowCount(); ++row) {
+        if (!std::all_of(wanted.begin(), wanted.end(), [&](const auto &w) { return list.cellText(row, w.first).trimmed() == w.second; }))
+            continue;
+        list.selectRow(row);
+        return true;
+    }
+    return false;
+}
+
 // F8 on the row of a register's list whose columns show the texts ("<column>=<text>"); false
 // when the list or the row is not there.
 bool removeShownRow(const QString &name, const QStringList &matchers)
 {
-    QList<std::pair<int, QString>> wanted;
-    for (const QString &m : matchers) wanted.append({m.section(u'=', 0, 0).toInt(), m.section(u'=', 1)});
+    const Matchers wanted = matchersOf(matchers);
     const std::unique_ptr<TRegisterListForm> list = registerList(name, wanted.value(0).second);
-    if (!list) return false;
-    list->show();
-    for (int row = 0; row < list->rowCount(); ++row) {
-        if (!std::all_of(wanted.begin(), wanted.end(), [&](const auto &w) { return list->cellText(row, w.first).trimmed() == w.second; }))
-            continue;
-        list->selectRow(row);
-        list->DeleteRecord();
-        return true;
+    if (!list || !standOnShownRow(*list, wanted)) return false;
+    list->DeleteRecord();
+    return true;
+}
+
+// A list standing on a row for a pick, an edit or a view asked later.
+struct StandingList {
+    std::unique_ptr<TRegisterListForm> list;
+    QString action;
+    Matchers wanted;
+};
+
+// What the table of the list stands on, shown as the list shows the matched columns.
+QString tableShows(TRegisterListForm &list, const Matchers &wanted)
+{
+    QStringList texts;
+    for (const auto &w : wanted) {
+        const reg::TColumn &column = list.model()->columns().value(w.first);
+        const QVariant v = list.table().value(column.field);
+        texts << (column.format ? column.format(v) : v.toString()).trimmed();
     }
-    return false;
+    return texts.join(u' ');
+}
+
+// Enter, F4 or F10 on the standing list; a dialog the action opens is closed unstored once the
+// table's row is noted.
+QString actOn(StandingList &standing, mv::ScriptedInteraction &seam)
+{
+    TRegisterListForm &list = *standing.list;
+    seam.clear();
+    if (standing.action == u"pick") {
+        list.Select();
+        if (list.result() == QDialog::Accepted) return QStringLiteral("PICKED ") + tableShows(list, standing.wanted);
+    } else {
+        QString opened;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            auto *dialog = qobject_cast<QDialog *>(modal);
+            if (!dialog || dialog == &list || !opened.isNull()) return;
+            opened = tableShows(list, standing.wanted);
+            dialog->reject();
+        });
+        watch.start();
+        if (standing.action == u"edit") list.EditRecord();
+        else list.ViewRecord();
+        watch.stop();
+        if (!opened.isNull()) return QStringLiteral("OPENED ") + opened;
+    }
+    if (seam.messages.isEmpty()) return QStringLiteral("NOTHING");
+    return QStringLiteral("TOLD %1 %2").arg(seam.messages.last().number).arg(oneLine(seam.messages.last().text));
 }
 
 } // namespace
@@ -306,6 +378,7 @@ int main(int argc, char **argv)
     std::optional<TKeszAFAListaRecord> releasing;   // the register row a release was asked on
     struct { int year = 0; QString journal, number; bool storno = false; } reversal;
     std::unique_ptr<TCegAdatok> company;
+    StandingList standing;   // a list standing on a row for "act"
     struct { QString code; QStringList seen; } definition;   // the transfer definition asked on
     const auto locateVoucher = [&](int year, const QString &journal, const QString &number) {
         session.gear.DB_BizFej.refresh();
@@ -563,6 +636,21 @@ int main(int argc, char **argv)
             else if (!told) out << "TOLD -\n";
             else out << "TOLD " << seam.messages.last().number << ' ' << oneLine(seam.messages.last().text) << '\n';
             out.flush();
+        } else if (what == u"stand" && cmd.size() >= 4) {
+            const QString reg = cmd[2];
+            standing = {nullptr, step, matchersOf(cmd.mid(3))};
+            const QString first = standing.wanted.value(0).second;
+            if (step == u"pick" && (reg == u"partner" || reg == u"site"))
+                standing.list = std::make_unique<TPartnerFM>(nullptr, nullptr, 0, false, false);
+            else if (step == u"pick" && reg == u"account")
+                standing.list = std::make_unique<TSzamlaTukorFM>(2025, false);
+            else
+                standing.list = registerList(reg, first);
+            const bool found = standing.list && standOnShownRow(*standing.list, standing.wanted);
+            out << (found ? "STANDING\n" : "NOTFOUND\n") << Qt::flush;
+        } else if (what == u"act" && standing.list) {
+            out << actOn(standing, seam) << '\n' << Qt::flush;
+            standing = {};
         } else if (what == u"dedupe") {
             seam.clear();
             questions.held = {9993};

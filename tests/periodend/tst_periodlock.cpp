@@ -75,6 +75,7 @@ private slots:
     void twoDesksChangeMonths();
     void voucherInEditLocksNothing();
     void dialogByKeys();
+    void dialogAppliesTwiceInARow();
 
 private:
     std::unique_ptr<VoucherFixture> m_f;
@@ -280,6 +281,42 @@ void TestPeriodLock::dialogByKeys()
     QCOMPARE(m_f->seam.messageNumbers().last(), 3152);
     // May closed locks E2; January, open, lifts V1's range lock.
     QCOMPARE(lockState(*m_f), QStringList{"E2=" + QDate::currentDate().toString(Qt::ISODate)});
+}
+
+// In one dialog F6 closes March, then April: what the dialog itself stored is what it shows,
+// so both are stored (3152 each). Another desk then closes June: the dialog's next F6 (May) is
+// refused naming June alone, and nothing of it is stored.
+void TestPeriodLock::dialogAppliesTwiceInARow()
+{
+    TNyitoZaroDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.YearEdit->setText(QStringLiteral("2025"));
+    dlg.LoadMonths();
+    const auto closeMonthAndApply = [&](int column) {
+        dlg.Months->setFocus();
+        dlg.Months->setCurrentCell(1, column);
+        QTest::keyClick(dlg.Months, Qt::Key_Space);
+        QTest::keyClick(dlg.Months, Qt::Key_F6);
+    };
+    closeMonthAndApply(2);
+    QCOMPARE(m_f->seam.messageNumbers(), QList<int>{3152});
+    closeMonthAndApply(3);
+    QCOMPARE(m_f->seam.messageNumbers(), (QList<int>{3152, 3152}));   // no refusal between
+    QVERIFY(IsMonthClosed(m_f->gear.DataFolder(), QDate(2025, 3, 5)));
+    QVERIFY(IsMonthClosed(m_f->gear.DataFolder(), QDate(2025, 4, 5)));
+
+    std::array<bool, 12> other{};
+    other[2] = other[3] = other[5] = true;
+    std::array<bool, 12> otherSaw{};
+    otherSaw[2] = otherSaw[3] = true;
+    QVERIFY(ApplyMonthLocks(m_f->db(), m_f->gear.DataFolder(), 2025, other, LockDay, otherSaw).Written);
+    closeMonthAndApply(4);
+    QCOMPARE(m_f->seam.messageNumbers(), (QList<int>{3152, 3152, 0}));   // the refusal, a plain error box
+    const QString told = m_f->seam.messages.last().text;
+    QVERIFY2(told.contains(QStringLiteral("(június)")), qPrintable(told));
+    QVERIFY(!IsMonthClosed(m_f->gear.DataFolder(), QDate(2025, 5, 5)));
+    QVERIFY(IsMonthClosed(m_f->gear.DataFolder(), QDate(2025, 6, 5)));
 }
 
 QTEST_MAIN(TestPeriodLock)

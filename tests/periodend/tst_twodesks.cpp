@@ -157,6 +157,8 @@ private slots:
     void oneResultEachRound();
     void deleteAsSeen_data();
     void deleteAsSeen();
+    void pickEditViewAsSeen_data();
+    void pickEditViewAsSeen();
     void duplicatePartnersAsListed_data();
     void duplicatePartnersAsListed();
 
@@ -966,6 +968,45 @@ QList<DeletedRecord> deletedRecords()
     };
 }
 
+
+// The register record of a row of the tests, with the rows stored before its rounds; null when
+// there is none of that name.
+const DeletedRecord *preparedRecord(VoucherFixture &f, const QString &reg)
+{
+    static const QList<DeletedRecord> all = deletedRecords();
+    const auto found = std::find_if(all.begin(), all.end(), [&](const DeletedRecord &r) { return r.reg == reg; });
+    if (found == all.end()) return nullptr;
+    for (const QVariantMap &row : found->before)
+        if (!addRow(f.db(), found->table, row)) return nullptr;
+    return &*found;
+}
+
+// What the other desk does in a round while the first one waits (the record the newest row of
+// its table, at `rowId`): changes it ("Masik <round>"; a rate's buying rate 400 + round
+// forints), deletes it from its list, and, deleted and made anew, stores the remade record,
+// which takes the freed row id.
+void otherDeskMeanwhile(VoucherFixture &f, Desk &other, const DeletedRecord &r, Meanwhile did, int round, qint64 rowId)
+{
+    const QString table = r.schema + u'.' + r.table;
+    const auto count = [&](const QString &where) {
+        return f.db().scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where)).toInt();
+    };
+    if (did == Meanwhile::Changed) {
+        const QVariant value = r.changedColumn == u"VETELI" ? QVariant(qlonglong(Money::fromInt(400 + round).units()))
+                                                            : QVariant(QStringLiteral("Masik %1").arg(round));
+        QVERIFY(f.db().exec(QStringLiteral("UPDATE %1 SET %2=? WHERE %3").arg(table, r.changedColumn, r.where), {value}));
+    }
+    if (did == Meanwhile::Deleted || did == Meanwhile::DeletedAndRemade) {
+        const QString remove = QStringLiteral("remove %1 %2").arg(r.reg == u"currency" ? QStringLiteral("currency") : r.reg, r.shown.join(u' '));
+        QCOMPARE(other.ask(remove), QStringLiteral("ASKED %1").arg(r.question));
+        QCOMPARE(other.ask(QStringLiteral("answer 6")), QStringLiteral("TOLD -"));
+        QCOMPARE(count(r.where), 0);
+    }
+    if (did == Meanwhile::DeletedAndRemade) {
+        QVERIFY(addRow(f.db(), r.table, r.remade));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(table, r.remadeWhere)).toLongLong(), rowId);
+    }
+}
 } // namespace
 
 void TestTwoDesks::deleteAsSeen_data()
@@ -1069,11 +1110,9 @@ void TestTwoDesks::deleteAsSeen()
         return;
     }
 
-    const QList<DeletedRecord> all = deletedRecords();
-    const auto found = std::find_if(all.begin(), all.end(), [&](const DeletedRecord &r) { return r.reg == reg; });
-    QVERIFY(found != all.end());
+    const DeletedRecord *found = preparedRecord(*m_f, reg);
+    QVERIFY(found);
     const DeletedRecord &r = *found;
-    for (const QVariantMap &row : r.before) QVERIFY(addRow(m_f->db(), r.table, row));
     const QString table = r.schema + u'.' + r.table;
     const auto count = [&](const QString &where) {
         return m_f->db().scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where)).toInt();
@@ -1087,21 +1126,8 @@ void TestTwoDesks::deleteAsSeen()
         QCOMPARE(m_f->db().scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(table)).toLongLong(), rowId);
         QCOMPARE(asking.ask(remove), QStringLiteral("ASKED %1").arg(r.question));
         const QString newValue = QStringLiteral("Masik %1").arg(round);
-        if (did == Meanwhile::Changed) {
-            // VETELI is money: the other desk's rate of 400 forints.
-            const QVariant value = r.changedColumn == u"VETELI" ? QVariant(qlonglong(Money::fromInt(400 + round).units())) : QVariant(newValue);
-            QVERIFY(m_f->db().exec(QStringLiteral("UPDATE %1 SET %2=? WHERE %3").arg(table, r.changedColumn, r.where), {value}));
-        }
-        if (did == Meanwhile::Deleted || did == Meanwhile::DeletedAndRemade) {
-            QCOMPARE(other.ask(remove), QStringLiteral("ASKED %1").arg(r.question));
-            QCOMPARE(answerYes(other), QStringLiteral("TOLD -"));
-            QCOMPARE(count(r.where), 0);
-        }
-        if (did == Meanwhile::DeletedAndRemade) {
-            QVERIFY(addRow(m_f->db(), r.table, r.remade));
-            // The new record took the freed row id.
-            QCOMPARE(m_f->db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(table, r.remadeWhere)).toLongLong(), rowId);
-        }
+        otherDeskMeanwhile(*m_f, other, r, did, round, rowId);
+        if (QTest::currentTestFailed()) return;
         const QString told = answerYes(asking);
         const bool toldAsChanged = did == Meanwhile::Changed || (did == Meanwhile::DeletedAndRemade && r.remadeToldAsChanged);
         if (did == Meanwhile::Nothing) QCOMPARE(told, QStringLiteral("TOLD -"));
@@ -1114,6 +1140,80 @@ void TestTwoDesks::deleteAsSeen()
             QCOMPARE(m_f->db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(r.changedColumn, table, r.where)).toString(), newValue);
         QCOMPARE(count(r.remadeWhere), did == Meanwhile::DeletedAndRemade ? 1 : 0);
         // The next round starts on the record alone.
+        QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM %1 WHERE %2 OR %3").arg(table, r.where, r.remadeWhere)));
+    }
+}
+
+void TestTwoDesks::pickEditViewAsSeen_data()
+{
+    QTest::addColumn<QString>("reg");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("meanwhile");
+    const QList<std::pair<Meanwhile, const char *>> kinds{{Meanwhile::Nothing, "nothing else"},
+                                                          {Meanwhile::DeletedAndRemade, "deleted and made anew on the other desk"},
+                                                          {Meanwhile::Changed, "changed on the other desk"},
+                                                          {Meanwhile::Deleted, "deleted on the other desk"}};
+    // The registers whose list shows F10.
+    const QStringList viewed{"partner", "site", "account", "journal", "vattype", "rate", "event", "note"};
+    for (const DeletedRecord &r : deletedRecords()) {
+        if (r.reg == u"currency") continue;   // its own list (codes, not rows), picked by its code
+        for (const char *action : {"pick", "edit", "view"}) {
+            if (action == QLatin1String("view") && !viewed.contains(r.reg)) continue;
+            for (const auto &k : kinds) QTest::addRow("%s, %s, %s", qPrintable(r.reg), action, k.second) << r.reg << action << int(k.first);
+        }
+    }
+}
+
+// A register's list stands on a row on one desk (a picker for Enter, the maintenance list for
+// F4 and F10); the other desk then does something with the record (nothing, deletes it and
+// stores another record that takes its row id, changes it, or deletes it), round after round.
+// Enter hands over, and F4 and F10 open, the record the user stood on while it stands as the
+// list showed it; otherwise nothing is handed over or opened, and the desk is told naming the
+// row as the list showed it: 9002 "törölték" for a row gone (also when its row id holds another
+// record now), 9005 "módosították" for one changed (a note, named by its text alone, stored
+// anew on its row id is told as changed).
+void TestTwoDesks::pickEditViewAsSeen()
+{
+    QFETCH(QString, reg);
+    QFETCH(QString, action);
+    QFETCH(int, meanwhile);
+    const Meanwhile did = Meanwhile(meanwhile);
+    Desk desks[2];
+    for (Desk &d : desks) QVERIFY(d.start(m_f->root.path()));
+    Desk &standing = desks[0], &other = desks[1];
+    const QString gone = QStringLiteral("a lista olvasása óta egy másik munkahelyen törölték; nem történt semmi.");
+    const QString changed = QStringLiteral("a lista olvasása óta egy másik munkahelyen módosították; nem történt semmi.");
+    constexpr int Rounds = 5;
+    const DeletedRecord *found = preparedRecord(*m_f, reg);
+    QVERIFY(found);
+    const DeletedRecord &r = *found;
+    const QString table = r.schema + u'.' + r.table;
+    const auto count = [&](const QString &where) {
+        return m_f->db().scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where)).toInt();
+    };
+    QStringList texts;
+    for (const QString &m : r.shown) texts << m.section(u'=', 1);
+    const QString chosen = texts.join(u' ');
+    const QString stand = QStringLiteral("stand %1 %2 %3").arg(action, reg, r.shown.join(u' '));
+    for (int round = 0; round < Rounds; ++round) {
+        QVERIFY(addRow(m_f->db(), r.table, r.record));
+        const qint64 rowId = m_f->db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(table, r.where)).toLongLong();
+        QCOMPARE(m_f->db().scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(table)).toLongLong(), rowId);
+        QCOMPARE(standing.ask(stand), QStringLiteral("STANDING"));
+        otherDeskMeanwhile(*m_f, other, r, did, round, rowId);
+        if (QTest::currentTestFailed()) return;
+        const QString told = standing.ask(QStringLiteral("act"));
+        if (did == Meanwhile::Nothing) {
+            QCOMPARE(told, (action == u"pick" ? QStringLiteral("PICKED ") : QStringLiteral("OPENED ")) + chosen);
+        } else {
+            const bool asChanged = did == Meanwhile::Changed || (did == Meanwhile::DeletedAndRemade && r.remadeToldAsChanged);
+            QVERIFY2(told.startsWith(asChanged ? QStringLiteral("TOLD 9005 ") : QStringLiteral("TOLD 9002 ")) && told.contains(asChanged ? changed : gone)
+                         && told.contains(texts.first()),
+                     qPrintable(told));
+        }
+        // Nothing was written by the standing desk: the other desk's record stands as it left it.
+        QCOMPARE(count(r.where), did == Meanwhile::Nothing || did == Meanwhile::Changed ? 1 : 0);
+        QCOMPARE(count(r.remadeWhere), did == Meanwhile::DeletedAndRemade ? 1 : 0);
         QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM %1 WHERE %2 OR %3").arg(table, r.where, r.remadeWhere)));
     }
 }

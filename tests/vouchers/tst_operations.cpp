@@ -435,6 +435,59 @@ private slots:
         QVERIFY(f.seam.messageNumbers().isEmpty());
     }
 
+    // The voucher as the user was asked about it (VoucherState when asked), then another desk:
+    // a reversal or a delete confirmed after it changed a line or deleted the voucher reverses or
+    // deletes nothing; 9005 names the voucher and says which of the two happened.
+    void reverseAndDeleteAsAsked_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("told");   // empty: done
+        for (const char *action : {"storno", "delete"}) {
+            QTest::addRow("%s, nothing", action) << action << "" << "";
+            QTest::addRow("%s, a line changed", action) << action << "change" << "módosították; nem változott semmi.)";
+            QTest::addRow("%s, deleted", action) << action << "delete" << "törölték; nem változott semmi.)";
+        }
+    }
+    void reverseAndDeleteAsAsked()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, told);
+        VoucherFixture f;
+        const TNaploRecord journal = generalJournal(f, false);
+        QVERIFY(storeEntered(f, journal, QStringLiteral("VE-0001")));
+        QVERIFY(storeEntered(f, journal, QStringLiteral("VE-0002")));
+        TVoucherOperations ops([](TBizonylat &, int, int) { return false; });
+        QVERIFY(positionOn(f, QStringLiteral("VE-0001")));
+        const QList<mvdata::RowState> seen = TVoucherOperations::VoucherState(f.gear.DB_BizFej);
+        QVERIFY(seen.size() >= 3);   // the header and its two posting lines
+        TDGear second;
+        QVERIFY(second.OpenCompany(QStringLiteral("Dat001/"), false));
+        mvdata::CompanyDatabase &other = second.database();
+        const QString key = QStringLiteral("BIZONYSZAM='VE-0001'");
+        if (meanwhile == u"change")
+            QVERIFY(other.exec(QStringLiteral("UPDATE main.BizonylatTetelek SET SZOVEG='más' WHERE %1 AND rowid=(SELECT min(rowid) FROM main.BizonylatTetelek WHERE %1)").arg(key)));
+        if (meanwhile == u"delete")
+            for (const char *table : {"BizonylatTetelek", "BizonylatAFAK", "BizonylatFej"})
+                QVERIFY(other.exec(QStringLiteral("DELETE FROM main.%1 WHERE %2").arg(QLatin1String(table), key)));
+        const bool done = ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, action == u"storno", false, seen);
+        QCOMPARE(done, told.isEmpty());
+        if (told.isEmpty()) {
+            QVERIFY(f.seam.messageNumbers().isEmpty());
+        } else {
+            QCOMPARE(f.seam.messageNumbers(), QList<int>{9005});
+            const QString text = f.seam.messages.last().text;
+            QVERIFY2(text.contains(QStringLiteral("(Bizonylat: 2004|VE|VE-0001 - a kérdés óta egy másik munkahelyen ") + told), qPrintable(text));
+        }
+        // As the other desk left it, or reversed / deleted when nothing happened between.
+        const int headers = f.count("BizonylatFej", key);
+        const int reversed = f.count("BizonylatFej", key + QStringLiteral(" AND STORNO=1"));
+        QCOMPARE(headers, meanwhile == u"delete" || (told.isEmpty() && action == u"delete") ? 0 : 1);
+        QCOMPARE(reversed, told.isEmpty() && action == u"storno" ? 1 : 0);
+        QCOMPARE(f.count("BizonylatFej", QStringLiteral("BIZONYSZAM='VE-0002' AND STORNO=0")), 1);
+    }
+
     // Ctrl+F8 on a voucher another desk holds open with F4 (its lease): neither the delete nor
     // the reversal is made; 9001 names the voucher; the books as they were.
     void heldVoucherIsNeitherDeletedNorReversed_data()

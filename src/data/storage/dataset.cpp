@@ -107,6 +107,11 @@ bool RowState::operator==(const RowState &other) const
     return true;
 }
 
+bool Bookmark::operator==(const Bookmark &other) const
+{
+    return rowId == other.rowId && RowState{0, key} == RowState{0, other.key};
+}
+
 RowState DataSet::rowState() const
 {
     RowState s;
@@ -120,7 +125,10 @@ RowState DataSet::rowState() const
 Bookmark DataSet::bookmark() const
 {
     Bookmark b;
-    if (m_hasRow) b.rowId = m_rowId;
+    if (m_hasRow) {
+        b.rowId = m_rowId;
+        b.key = bookmarkKey();
+    }
     return b;
 }
 

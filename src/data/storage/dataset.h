@@ -18,11 +18,16 @@ namespace mvdata {
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
-// A remembered row: the row's identity in its table (Query rows: the row number).
+// A remembered row: the row's identity in its table (Query rows: the row number) and, for a
+// table, the values of its key as the row stood (see Table::standsAs). A row id alone names
+// nothing: a row deleted on another desk frees its id for the next record stored, so a move to
+// a bookmark whose row id holds another key fails (Table::gotoBookmark).
 struct Bookmark {
     qint64 rowId = 0;
+    QVector<Cell> key;
     bool isNull() const { return rowId == 0; }
-    bool operator==(const Bookmark &) const = default;
+    // The same row id with the same key values (each of the same kind and value).
+    bool operator==(const Bookmark &other) const;
 };
 
 // A row as it was shown when a question was asked about it: its identity and its stored
@@ -126,11 +131,14 @@ public:
     bool checkBrowseMode();
 
     // ---- bookmarks
+    // The current row's bookmark (a null one without a current row).
     Bookmark bookmark() const;
     // The current row with its values as this dataset holds them (what its user is shown); a
     // null state when there is no current row.
     RowState rowState() const;
     virtual bool bookmarkValid(const Bookmark &bookmark) = 0;
+    // Stands on the bookmark's row while it holds the record the bookmark was taken on; false
+    // (and the dataset stays where it was) when it is gone or its row id holds another record.
     virtual bool gotoBookmark(const Bookmark &bookmark) = 0;
 
     // ---- search: the first row (in the current order, within the filter) whose fields
@@ -152,6 +160,8 @@ public:
 protected:
     // Deletes the current row by its row id alone (the storage layer's own use).
     virtual bool remove() = 0;
+    // The key values a bookmark of the current row carries (none: the row id names the row).
+    virtual QVector<Cell> bookmarkKey() const { return {}; }
     static const Cell &noCell();
     // The current row's values into m_row when they are not there yet (m_rowPending) or a
     // row of its table changed since they were read (m_changes).

@@ -749,38 +749,46 @@ bool Table::remove() { return removeRow(nullptr); }
 
 bool Table::remove(const RowState &seen) { return removeRow(&seen); }
 
-QVector<Cell> Table::uniqueKeyOf(const QVector<Cell> &values) const
+QVector<int> Table::keyColumns() const
 {
     // The first unique index names a record; a table without one (partners, whose duplicate
     // rows older data may hold) is named by its first index.
+    QVector<int> columns;
+    if (!m_def) return columns;
     const schema::Index *keyIndex = m_def->indexes.isEmpty() ? nullptr : &m_def->indexes.first();
     for (const schema::Index &index : m_def->indexes)
         if (index.unique) {
             keyIndex = &index;
             break;
         }
+    if (!keyIndex) return columns;
+    for (const QString &field : keyIndex->fields)
+        if (const int at = m_def->fieldIndex(field); at >= 0) columns.append(at);
+    return columns;
+}
+
+QVector<Cell> Table::uniqueKeyOf(const QVector<Cell> &values) const
+{
     QVector<Cell> key;
-    if (!keyIndex) return key;
-    for (const QString &field : keyIndex->fields) {
-        const int at = m_def->fieldIndex(field);
-        if (at >= 0 && at < values.size()) key.append(values[at]);
-    }
+    for (const int at : keyColumns())
+        if (at < values.size()) key.append(values[at]);
     return key;
 }
 
-DataErrorKind Table::standsAs(const RowState &seen)
+QVector<Cell> Table::bookmarkKey() const
 {
-    clearError();
-    if (!isActive() || seen.isNull()) {
-        setError(DataErrorKind::NotOpen, QStringLiteral("the table is not open"));
-        return DataErrorKind::NotOpen;
-    }
-    SqlStatement *st = cachedStatement(m_byIdSt, m_byIdSql);
-    std::deque<Row> rows;
-    if (!st || !readRows(st, {seen.rowId}, rows, false)) {
-        if (!m_error.isError()) setErrorFrom(m_db->lastError());
-        return m_error.isError() ? m_error.kind : DataErrorKind::Sql;
-    }
+    // The key as the row is stored: in edit, the row as it was before the edit; in insert, the
+    // row the cursor stood on (the buffer is no stored row).
+    if (m_state == DataSetState::Insert)
+        return m_pos >= 0 && m_pos < int(m_block.size()) ? uniqueKeyOf(m_block[size_t(m_pos)].values) : QVector<Cell>{};
+    QVector<Cell> key;
+    const bool editing = m_state == DataSetState::Edit && m_saved.size() == fieldCount();
+    for (const int at : keyColumns()) key.append(editing ? m_saved[at] : cell(at));
+    return key;
+}
+
+DataErrorKind Table::judge(const RowState &seen, const std::deque<Row> &rows)
+{
     const QString named = QStringLiteral("%1 row %2").arg(tableName()).arg(seen.rowId);
     if (rows.empty()) {
         setError(DataErrorKind::RowGone, named + QStringLiteral(" was deleted by another user"));
@@ -798,6 +806,22 @@ DataErrorKind Table::standsAs(const RowState &seen)
     }
     setError(DataErrorKind::RowChanged, named + QStringLiteral(" was changed by another user"));
     return DataErrorKind::RowChanged;
+}
+
+DataErrorKind Table::standsAs(const RowState &seen)
+{
+    clearError();
+    if (!isActive() || seen.isNull()) {
+        setError(DataErrorKind::NotOpen, QStringLiteral("the table is not open"));
+        return DataErrorKind::NotOpen;
+    }
+    SqlStatement *st = cachedStatement(m_byIdSt, m_byIdSql);
+    std::deque<Row> rows;
+    if (!st || !readRows(st, {seen.rowId}, rows, false)) {
+        if (!m_error.isError()) setErrorFrom(m_db->lastError());
+        return m_error.isError() ? m_error.kind : DataErrorKind::Sql;
+    }
+    return judge(seen, rows);
 }
 
 bool Table::removeRow(const RowState *seen)
@@ -1010,24 +1034,62 @@ bool Table::refresh()
 bool Table::bookmarkValid(const Bookmark &b)
 {
     if (!isActive() || b.isNull()) return false;
-    bool ok = false;
-    QVariant v = m_db->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid=?").arg(m_qualified), {b.rowId}, &ok);
-    return ok && v.toInt() > 0;
+    Row r;
+    return loadRowById(b.rowId, r) && b.key.size() == keyColumns().size()
+           && RowState{0, uniqueKeyOf(r.values)} == RowState{0, b.key};
 }
 
 bool Table::gotoBookmark(const Bookmark &b)
 {
+    clearError();
     if (!isActive() || b.isNull()) return false;
     if (!checkBrowseMode()) return false;
     leaveLive();
+    const QString named = QStringLiteral("%1 row %2").arg(tableName()).arg(b.rowId);
+    if (b.key.size() != keyColumns().size()) {
+        setError(DataErrorKind::RowGone, named + QStringLiteral(": a row id without its key names no record"));
+        return false;
+    }
     Row r;
-    if (!loadRowById(b.rowId, r)) return false;
+    if (!loadRowById(b.rowId, r)) {
+        if (!m_error.isError()) setError(DataErrorKind::RowGone, named + QStringLiteral(" was deleted by another user"));
+        return false;
+    }
+    if (RowState{0, uniqueKeyOf(r.values)} != RowState{0, b.key}) {
+        setError(DataErrorKind::RowGone, named + QStringLiteral(" was deleted by another user, its row id taken by another record"));
+        return false;
+    }
+    standOn(std::move(r));
+    return true;
+}
+
+bool Table::gotoRow(const RowState &seen)
+{
+    clearError();
+    if (!isActive() || seen.isNull()) {
+        setError(DataErrorKind::NoCurrentRow, QStringLiteral("no row of %1 was shown").arg(tableName()));
+        return false;
+    }
+    if (!checkBrowseMode()) return false;
+    leaveLive();
+    SqlStatement *st = cachedStatement(m_byIdSt, m_byIdSql);
+    std::deque<Row> rows;
+    if (!st || !readRows(st, {seen.rowId}, rows, false)) {
+        if (!m_error.isError()) setErrorFrom(m_db->lastError());
+        return false;
+    }
+    if (judge(seen, rows) != DataErrorKind::None) return false;
+    standOn(std::move(rows.front()));
+    return true;
+}
+
+void Table::standOn(Row &&row)
+{
     clearBlock();
-    m_block.push_back(std::move(r));
+    m_block.push_back(std::move(row));
     setCurrent(0);
     m_eof = m_bof = false;
     m_blockSize = FirstBlock;
-    return true;
 }
 
 bool Table::locate(const QString &fields, const QVariantList &values, LocateOptions options)

@@ -63,8 +63,16 @@ public:
     // while it stands as seen, compared inside the delete's transaction: a row deleted or
     // changed since is left (RowGone, RowChanged; see standsAs) and nothing is deleted.
     bool remove(const RowState &seen) override;
+    // A bookmark is valid while its row id holds the record (the key) it was taken on.
     bool bookmarkValid(const Bookmark &bookmark) override;
+    // Fails with RowGone when the row is gone or its row id holds another key; a bookmark
+    // without the table's key (made of a row id alone) names no record and fails too.
     bool gotoBookmark(const Bookmark &bookmark) override;
+    // Stands on the row `seen` (a row as a list showed it to the user) only while it is stored
+    // as seen (see standsAs): a row deleted, changed, or whose row id holds another record is
+    // not stood on, lastError() says which (RowGone, RowChanged), and the table stays where it
+    // was. What the user picked, edited or viewed is the record shown, or nothing.
+    bool gotoRow(const RowState &seen);
     bool locate(const QString &fields, const QVariantList &values, LocateOptions options = {}) override;
 
     // Deletes every row that passes the filter (every row with an empty filter), in one
@@ -91,6 +99,7 @@ protected:
     // already gone deletes nothing and fails (RowGone). Every other delete goes through
     // remove(seen).
     bool remove() override;
+    QVector<Cell> bookmarkKey() const override;
     void filterChanged() override;
     void loadPendingRow() const override;
 
@@ -141,6 +150,13 @@ private:
     int deleteRows(const Filter &filter, const QList<RowState> *seen);
     // The values of the table's key (see standsAs) in a row's values.
     QVector<Cell> uniqueKeyOf(const QVector<Cell> &values) const;
+    // The column positions of the table's key.
+    QVector<int> keyColumns() const;
+    // How the row `now` (the rows read by seen's row id: none or one) stands against `seen`:
+    // None, RowGone or RowChanged (see standsAs), the error set.
+    DataErrorKind judge(const RowState &seen, const std::deque<Row> &now);
+    // Makes a row read the current one, alone in the block.
+    void standOn(Row &&row);
 
     const schema::Table *m_def = nullptr;
     QString m_qualified;             // main.X / common.X
