@@ -553,6 +553,29 @@ private slots:
         if (questions == 1) QVERIFY2(!all.contains(QStringLiteral("a felhasználó választása szerint")), qPrintable(all));
     }
 
+    // The unattended run refuses a file that reads two ways, and the company's import log, read
+    // back from its file, names the line in both readings: "Ω" (U+03A9, which the code page
+    // lacks) spelled by its code, "Î©" (CE A9) as the code page has it.
+    void twoWayRefusalReadsBackFromTheLog()
+    {
+        const QString folder = f->useCashDeskFolder();
+        const QByteArray bytes = fileText(Cash, {QStringLiteral("Ωmega Hellas Kft.")}).toUtf8();
+        QVERIFY(writeFile(folder + QStringLiteral("Feladas.xml"), bytes));
+        QVERIFY(RunCashDeskImportUnattended().ran);
+        QCOMPARE(storedCount(Cash), 0);
+        QVector<TImportLogLine> lines;
+        QVERIFY(LoadImportLog(ImportLogFileName(f->gear.CompanyPath()), lines));
+        const int line = firstNonAsciiLine(bytes);
+        bool named = false;
+        QStringList all;
+        for (const TImportLogLine &l : std::as_const(lines)) {
+            all << l.message;
+            named = named || (namesLine(l.message, line) && l.message.contains(QStringLiteral("SZOVEG1=\"U+03A9mega Hellas Kft.\""))
+                              && l.message.contains(QStringLiteral("SZOVEG1=\"Î©mega Hellas Kft.\"")));
+        }
+        QVERIFY2(named, qPrintable(all.join(u'\n')));
+    }
+
     // A byte neither reading allows in the first record past the run's first group, or
     // right after a record that would ask for the day's rate: the file is refused before any
     // record is stored or any rate asked, it stays as it was, and the log names its line.
