@@ -20,6 +20,7 @@
 #include "platform/codepage.h"
 #include "scripttexts.h"
 #include "modaldialog.h"
+#include "interposedinteraction.h"
 #include "reports/selectionframe.h"
 
 #include <QRegularExpression>
@@ -142,29 +143,19 @@ QStringList messagesOf(const TImportLog &log)
 
 bool isReadingQuestion(const mv::MessageRequest &m) { return m.caption == QStringLiteral("Az adatcsere-állomány kódolása"); }
 
-// The fixture's seam, with `onQuestion` run (once) as the reading question comes up: what a
-// sibling program does while the box stands.
-class WhileAsked final : public mv::Interaction {
+// In front of the fixture's seam, `onQuestion` run (once) as the reading question comes up: what
+// a sibling program does while the box stands.
+class WhileAsked final : public InterposedInteraction {
 public:
-    WhileAsked(mv::ScriptedInteraction &inner, std::function<void()> onQuestion) : m_inner(inner), m_onQuestion(std::move(onQuestion))
-    {
-        m_previous = mv::setInteraction(this);
-    }
-    ~WhileAsked() override { mv::setInteraction(m_previous); }
+    WhileAsked(mv::Interaction &inner, std::function<void()> onQuestion) : InterposedInteraction(inner), m_onQuestion(std::move(onQuestion)) {}
     int showMessage(const mv::MessageRequest &request) override
     {
         if (isReadingQuestion(request) && m_onQuestion) std::exchange(m_onQuestion, {})();
-        return m_inner.showMessage(request);
+        return InterposedInteraction::showMessage(request);
     }
-    bool inputText(const mv::InputRequest &request, QString *value) override { return m_inner.inputText(request, value); }
-    QString chooseFile(const mv::FileRequest &request) override { return m_inner.chooseFile(request); }
-    int choosePrinter(const QStringList &printers, int current) override { return m_inner.choosePrinter(printers, current); }
-    bool openDocument(const QString &path) override { return m_inner.openDocument(path); }
 
 private:
-    mv::ScriptedInteraction &m_inner;
     std::function<void()> m_onQuestion;
-    mv::Interaction *m_previous = nullptr;
 };
 
 // The text written as `writing` says; false in `lossless` when the code page lacks a character.
@@ -233,6 +224,13 @@ private:
     bool addEuroCashJournal()
     {
         return addRow(f->db(), QStringLiteral("Naplok"), {{"EV", 2025}, {"NAPLOJEL", "PD"}, {"KEPTIPUS", 3}, {"DEVIZANEM", "EUR"}});
+    }
+    // One exchange folder for every import (cash desk, invoicing, native and the wizard).
+    QString useOneExchangeFolder()
+    {
+        const QString folder = f->useCashDeskFolder();
+        SetupData().TrennickDir = SetupData().ImportDir = folder;
+        return folder;
     }
     int storedCount(Kind kind) { return f->count(kind == Native ? QStringLiteral("Koltsegviselok") : QStringLiteral("BizonylatFej")); }
 
@@ -411,8 +409,7 @@ private:
         QFETCH(int, writing);
         QFETCH(bool, beside);
         QFETCH(bool, sure);
-        const QString folder = f->useCashDeskFolder();
-        SetupData().TrennickDir = SetupData().ImportDir = folder;
+        const QString folder = useOneExchangeFolder();
         const QString path = folder + QStringLiteral("Feladas.xml");
         const Kind kind = run.startsWith(u"cash") ? Cash : run.startsWith(u"invoice") ? Invoice : Native;
         QStringList texts{text};
@@ -951,8 +948,7 @@ private slots:
         QFETCH(QString, run);
         QFETCH(QString, planted);
         QFETCH(QString, found);
-        const QString folder = f->useCashDeskFolder();
-        SetupData().TrennickDir = SetupData().ImportDir = folder;
+        const QString folder = useOneExchangeFolder();
         const QString path = folder + QStringLiteral("Feladas.xml");
         // What the link leads to: a file the run would take over whole.
         QTemporaryDir theirs;
