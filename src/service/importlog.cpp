@@ -15,10 +15,28 @@ constexpr int KeyWidth = 20;
 constexpr int DateWidth = 20;
 constexpr int MessageWidth = 255;
 
+// The text in the code page, at most `width` bytes. A character the code page lacks is spelled
+// by its code ("U+03A9" for Ω), so that the line reads back saying what it said rather than "?";
+// the text is cut before a spelling that would not fit whole.
+QByteArray codePageText(const QString &text, int width)
+{
+    bool lossless = false;
+    const QByteArray whole = mv::encodeText(text, mv::TextCodec::Windows1250, &lossless);
+    if (lossless) return whole.left(width);   // one byte a character
+    QByteArray out;
+    for (const char32_t c : text.toUcs4()) {
+        QByteArray bytes = mv::encodeText(QString::fromUcs4(&c, 1), mv::TextCodec::Windows1250, &lossless);
+        if (!lossless) bytes = "U+" + QByteArray::number(uint(c), 16).toUpper().rightJustified(4, '0');
+        if (out.size() + bytes.size() > width) break;
+        out += bytes;
+    }
+    return out;
+}
+
 // A length byte followed by `width` bytes of text (the unused tail zero).
 void putShortString(QByteArray &record, int offset, int width, const QString &text)
 {
-    QByteArray bytes = mv::encodeText(text, mv::TextCodec::Windows1250).left(width);
+    const QByteArray bytes = codePageText(text, width);
     record[offset] = char(quint8(bytes.size()));
     for (int i = 0; i < bytes.size(); ++i) record[offset + 1 + i] = bytes.at(i);
 }

@@ -35,8 +35,8 @@ inline constexpr int ImportLogRecordSize = 298;
 // The log file of a company folder.
 QString ImportLogFileName(const QString &companyPath);
 
-// One line as its fixed record and back: each text cut to its field's width; characters the
-// code page lacks become "?".
+// One line as its fixed record and back: each text cut to its field's width; a character the
+// code page lacks is spelled by its code ("U+03A9"), never cut apart.
 QByteArray EncodeImportLogRecord(const TImportLogLine &line);
 TImportLogLine DecodeImportLogRecord(const QByteArray &record);
 

@@ -357,39 +357,59 @@ TRecordOutcome RunRecordWrite(TImportBatch &batch, const std::function<bool(QStr
 
 bool ReadThroughExchangeFile(TXMLWrapper &reader, const QString &path, TImportLog &log, bool unattended)
 {
-    reader.ChosenReading = TXMLWrapper::TextReading::Undecided;
+    reader.ChosenReading = {};
     if (reader.CheckFile(path)) return true;
-    // Stopped by its reader's Stop: the caller says so.
-    if (reader.Stopped()) return false;
-    if (unattended || !reader.ReadsTwoWays()) {
+    // Each answer is for the file it was asked about: the sibling program may write the file anew
+    // while the question stands, and then the new file is decided (and asked about) on its own.
+    for (;;) {
+        // Stopped by its reader's Stop: the caller says so.
+        if (reader.Stopped()) return false;
+        if (unattended || !reader.ReadsTwoWays()) {
+            log.AddLogLine(reader.LastError());
+            return false;
+        }
+        const TXMLWrapper::TwoWayLine shown = reader.TwoWays();
+        const TXMLWrapper::FileStamp asked = reader.ReadStamp();
+        const int answer = AskYesNoCancel(
+            QStringLiteral("Az adatcsere-állomány kétféle kódolással is olvasható, és nem dönthető el biztosan, melyikkel "
+                           "készült. Az első sor, amelyet a kettő másként olvas (a %1. sor):\n\n"
+                           "UTF-8 kódolással:\n%2\n\nWindows-1250 kódolással:\n%3\n\n"
+                           "Igen: UTF-8 kódolással, Nem: Windows-1250 kódolással olvassa be; Mégse: az állomány nem kerül "
+                           "átvételre.")
+                .arg(shown.line)
+                .arg(shown.utf8, shown.windows1250),
+            AskDefaultCancel, QStringLiteral("Az adatcsere-állomány kódolása"));
+        if (answer != 6 && answer != 7) {
+            log.AddLogLine(reader.LastError() + QStringLiteral(" A felhasználó nem választott kódolást, az állomány nem került átvételre."));
+            return false;
+        }
+        const bool utf8 = answer == 6;
+        reader.ChosenReading = {utf8 ? TXMLWrapper::TextReading::Utf8 : TXMLWrapper::TextReading::Windows1250, asked};
+        const bool read = reader.CheckFile(path);
+        if (read && reader.ReadStamp() == asked) {
+            log.AddLogLine(QStringLiteral("Az adatcsere-állomány a felhasználó választása szerint %1 kódolással került beolvasásra "
+                                          "(a kétféleképpen olvasható első sora a %2. sor).")
+                               .arg(utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1250"))
+                               .arg(shown.line));
+            return true;
+        }
+        if (read) {
+            // Written anew into a file with one sure reading: read so, the answer unused.
+            log.AddLogLine(QStringLiteral("Az adatcsere-állomány a kódolásáról feltett kérdés óta megváltozott; az új állomány "
+                                          "egyféleképpen olvasható, így %1 kódolással került beolvasásra, a választás nélkül.")
+                               .arg(reader.FileReading() == TXMLWrapper::TextReading::Windows1250 ? QStringLiteral("Windows-1250")
+                                                                                                    : QStringLiteral("UTF-8")));
+            return true;
+        }
+        if (!reader.ChoiceOutdated()) {
+            if (!reader.Stopped()) log.AddLogLine(reader.LastError());
+            return false;
+        }
+        // Written anew into a file that reads two ways again: asked about afresh.
         log.AddLogLine(reader.LastError());
-        return false;
+        reader.ChosenReading = {};
+        if (reader.CheckFile(path)) return true;
     }
-    const TXMLWrapper::TwoWayLine shown = reader.TwoWays();
-    const int answer = AskYesNoCancel(
-        QStringLiteral("Az adatcsere-állomány kétféle kódolással is olvasható, és nem dönthető el biztosan, melyikkel "
-                       "készült. Az első sor, amelyet a kettő másként olvas (a %1. sor):\n\n"
-                       "UTF-8 kódolással:\n%2\n\nWindows-1250 kódolással:\n%3\n\n"
-                       "Igen: UTF-8 kódolással, Nem: Windows-1250 kódolással olvassa be; Mégse: az állomány nem kerül "
-                       "átvételre.")
-            .arg(shown.line)
-            .arg(shown.utf8, shown.windows1250),
-        AskDefaultCancel, QStringLiteral("Az adatcsere-állomány kódolása"));
-    if (answer != 6 && answer != 7) {
-        log.AddLogLine(reader.LastError() + QStringLiteral(" A felhasználó nem választott kódolást, az állomány nem került átvételre."));
-        return false;
-    }
-    const bool utf8 = answer == 6;
-    reader.ChosenReading = utf8 ? TXMLWrapper::TextReading::Utf8 : TXMLWrapper::TextReading::Windows1250;
-    if (!reader.CheckFile(path)) {
-        if (!reader.Stopped()) log.AddLogLine(reader.LastError());
-        return false;
-    }
-    log.AddLogLine(QStringLiteral("Az adatcsere-állomány a felhasználó választása szerint %1 kódolással került beolvasásra "
-                                  "(a kétféleképpen olvasható első sora a %2. sor).")
-                       .arg(utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1250"))
-                       .arg(shown.line));
-    return true;
 }
 
 namespace {
@@ -400,7 +420,7 @@ bool g_runActive = false;
 // is damaged or has no sure reading; a file that ends early is marked cut in `run` and logged
 // once. The reading a user chose is left in `reading` for the run's passes.
 bool checkExchangeFile(const QString &path, TImportLog &log, TImportRun &run, bool unattended,
-                       TXMLWrapper::TextReading &reading)
+                       TXMLWrapper::ReadingChoice &reading)
 {
     TXMLWrapper reader;
     if (!ReadThroughExchangeFile(reader, path, log, unattended)) return false;
@@ -630,7 +650,7 @@ void AddRunCountLines(TImportLog &log, const TImportRun &run, const QString &pat
 namespace {
 
 // Counts the records of one pass; false (the reason logged) when the file cannot be read.
-bool countPass(const QString &path, const QString &tag, TImportLog &log, int &found, TXMLWrapper::TextReading reading)
+bool countPass(const QString &path, const QString &tag, TImportLog &log, int &found, const TXMLWrapper::ReadingChoice &reading)
 {
     TXMLWrapper reader;
     reader.ChosenReading = reading;
@@ -646,7 +666,7 @@ bool countPass(const QString &path, const QString &tag, TImportLog &log, int &fo
 TImportRun countRecords(const QString &path, TImportLog &log, const TImportOptions &options)
 {
     TImportRun run;
-    TXMLWrapper::TextReading reading = TXMLWrapper::TextReading::Undecided;
+    TXMLWrapper::ReadingChoice reading;
     if (!checkExchangeFile(path, log, run, options.unattended, reading)) return run;
     for (const QString &tag : ExchangeFileTags())
         if (!countPass(path, tag, log, run.found, reading)) {
@@ -668,7 +688,7 @@ TImportRun importRates(const QString &path, TImportLog &log, const TImportOption
         run.readOnly = refusal.readOnly();
         return run;
     }
-    TXMLWrapper::TextReading reading = TXMLWrapper::TextReading::Undecided;
+    TXMLWrapper::ReadingChoice reading;
     if (!checkExchangeFile(path, log, run, options.unattended, reading)) return run;
     int rateRecords = 0;
     for (const QString &tag : ExchangeFileTags()) {

@@ -249,8 +249,10 @@ TImportRun ImportRecordsOfFile(const QString &path, TImportLog &log, TImportBatc
 // stored: false, its reason logged naming the line, when it is damaged or cannot be read one
 // sure way. A file that reads two ways with neither plainly its text is shown to the user of an
 // attended run (its first line that differs, in both readings, to choose through the program's
-// question; the choice is logged and left in reader.ChosenReading for the run's passes) and
-// refused in an unattended run. A read that the reader's Stop ended answers false and logs
+// question; the choice is logged and left in reader.ChosenReading, bound to the file asked
+// about, for the run's passes) and refused in an unattended run. A file written anew while the
+// question stood is decided on its own: read its one sure way (the log says the answer went
+// unused), or asked about again. A read that the reader's Stop ended answers false and logs
 // nothing (reader.Stopped(); the caller says what a stop leaves).
 bool ReadThroughExchangeFile(TXMLWrapper &reader, const QString &path, TImportLog &log, bool unattended);
 

@@ -154,7 +154,7 @@ struct TRecordIn {
 
 struct TParsedFile {
     // The reading the user chose for a file that reads two ways (asked before the parse).
-    TXMLWrapper::TextReading reading = TXMLWrapper::TextReading::Undecided;
+    TXMLWrapper::ReadingChoice reading;
     std::array<int, NativeKindCount> outerBlocks{};
     // The file ends early (its outermost element or a block is not closed) or holds a record
     // that is not whole: nothing of it replaces the templates and the chart or the company data.
@@ -1113,7 +1113,7 @@ bool TNativeStore::store(const TParsedFile &file, bool takeOver, const QVector<b
 
 } // namespace
 
-bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber, bool *unverifiable, TXMLWrapper::TextReading reading,
+bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber, bool *unverifiable, const TXMLWrapper::ReadingChoice &reading,
                            QString *unreadable, const std::function<bool()> &stop)
 {
     if (fileTaxNumber) fileTaxNumber->clear();

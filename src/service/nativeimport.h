@@ -93,7 +93,7 @@ struct TNativeImportRun {
 // is asked at every line read: once it said stop the answer is true and tells nothing (the
 // caller asks its stop again).
 bool CheckCompanyTaxNumber(const QString &path, QString *fileTaxNumber = nullptr, bool *unverifiable = nullptr,
-                           TXMLWrapper::TextReading reading = TXMLWrapper::TextReading::Undecided,
+                           const TXMLWrapper::ReadingChoice &reading = {},
                            QString *unreadable = nullptr, const std::function<bool()> &stop = {});
 
 // Imports the exchange file into the open company. Needs the limited rights (level 1); a file

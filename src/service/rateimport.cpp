@@ -80,7 +80,7 @@ TRateOutcome ImportExchangeRate(mvdata::CompanyDatabase &db, mvdata::Table &tabl
     return TRateOutcome::Stored;
 }
 
-TRateImportRun ImportExchangeRateFile(const QString &path, TImportLog &log, TXMLWrapper::TextReading reading)
+TRateImportRun ImportExchangeRateFile(const QString &path, TImportLog &log, const TXMLWrapper::ReadingChoice &reading)
 {
     TRateImportRun run;
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();

@@ -42,6 +42,6 @@ struct TRateImportRun {
 // Every rate record of the exchange file into the open company, in one transaction. `reading`
 // is the reading the user chose for a file that reads two ways (the run's read-through asked).
 TRateImportRun ImportExchangeRateFile(const QString &path, TImportLog &log,
-                                      TXMLWrapper::TextReading reading = TXMLWrapper::TextReading::Undecided);
+                                      const TXMLWrapper::ReadingChoice &reading = {});
 
 } // namespace service

@@ -2,6 +2,7 @@
 #include "platform/userfile.h"
 
 #include "platform/codepage.h"
+#include "platform/utf8walk.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -93,36 +94,76 @@ private:
     qsizetype m_pos = 0;
 };
 
-// A character of a file that is well-formed UTF-8 and also Windows-1250 text, as UTF-8 reads it.
+// What a whole UTF-8 character of a file without a byte-order mark tells of the file's reading.
+// Only what Hungarian text writes decides: every other character (a neighbour language's letter,
+// Greek, Cyrillic, Hebrew, Arabic, Armenian, CJK text) is text in one reading and may be text in
+// the other, so it decides nothing.
 enum class CharKind {
-    // Hungarian text holds it, and its bytes in Windows-1250 are a pair no text holds ("Ă©" for
-    // é, "Ĺ‘" for ő, "â€“" for a dash): the file is plainly UTF-8.
-    Hungarian,
-    // No Hungarian text holds it; it is what UTF-8 makes of a Windows-1250 accented letter
-    // before a sign ("É…" gives U+0245, "Ő–" an Armenian letter, "ó – " an unassigned code):
-    // the file is plainly Windows-1250.
-    Foreign,
-    // Either could be meant (a Greek or Cyrillic letter, a CJK character).
+    // A letter á-ű, Á-Ű, a dash, a quote, "…" or "€" in UTF-8, whose bytes in Windows-1250 are a
+    // pair no text holds ("Ă©" for é, "Ĺ‘" for ő, "â€“" for a dash, "â‚¬" for €): the file is UTF-8.
+    Utf8,
+    // A Hungarian letter of the code page followed by signs Hungarian text writes after a letter
+    // ("É…", "É€", "ó – "), which UTF-8 reads as no letter of any script but the Latin one
+    // (U+0245, an unassigned code): the file is Windows-1250.
+    Windows1250,
+    // Decides nothing.
     Neutral
 };
 
+// The code page's bytes of the signs Hungarian text writes right after a letter: "€", "…", the
+// closing quotes ’ “ ”, the dashes – —, the no-break space.
+bool signAfterLetter(uchar b)
+{
+    return b == 0x80 || b == 0x85 || b == 0x92 || b == 0x93 || b == 0x94 || b == 0x96 || b == 0x97 || b == 0xA0;
+}
+
+// The code page's bytes of the Hungarian letters that can lead a UTF-8 character: É Í Ó Ő Ö Ú
+// Ű Ü (two bytes), á é í (three), ó (four). (Á, ö, ő, ú, ü, ű never lead one.)
+bool hungarianLead1250(uchar b)
+{
+    switch (b) {
+    case 0xC9: case 0xCD: case 0xD3: case 0xD5: case 0xD6: case 0xDA: case 0xDB: case 0xDC:
+    case 0xE1: case 0xE9: case 0xED: case 0xF3: return true;
+    default: return false;
+    }
+}
+
 CharKind utf8CharKind(char32_t c)
 {
-    // Latin letters and signs up to U+023F ("Ć", "Ç", "Č" before a sign in the code page, which
-    // Hungarian text does not write either): what UTF-8 files have always been taken as.
-    if ((c >= 0xA0 && c <= 0x23F) || c == 0xFEFF) return CharKind::Hungarian;
-    const QChar::Category category = QChar::category(c);
-    if (category == QChar::Other_NotAssigned || category == QChar::Other_PrivateUse || category == QChar::Other_Surrogate)
-        return CharKind::Foreign;
-    if (c >= 0x2000 && c <= 0x22FF) return CharKind::Hungarian;   // punctuation, currency, letter-like and math signs
-    if (c <= 0x9F                                   // C1 controls: "Â" before a sign
-        || (c >= 0x240 && c <= 0x2AF)               // "É", "Ę" before a sign
-        || (c >= 0x340 && c <= 0x37F)               // "Í" before a sign
-        || (c >= 0x460 && c <= 0x48F) || (c >= 0x4C0 && c <= 0x4FF)   // "Ń", "Ó" before a sign
-        || (c >= 0x500 && c <= 0x7FF)               // "Ô", "Ő", "Ö", "Ú", "Ű", "Ü" ... before a sign
-        || (c >= 0x1000 && c <= 0x1DFF))            // "á" before two signs
-        return CharKind::Foreign;
-    return CharKind::Neutral;
+    // The character's bytes (whole UTF-8, so at least two here).
+    uchar bytes[4];
+    int length;
+    if (c < 0x800) {
+        bytes[0] = uchar(0xC0 | (c >> 6));
+        length = 2;
+    } else if (c < 0x10000) {
+        bytes[0] = uchar(0xE0 | (c >> 12));
+        length = 3;
+    } else {
+        bytes[0] = uchar(0xF0 | (c >> 18));
+        length = 4;
+    }
+    for (int k = 1; k < length; ++k) bytes[k] = uchar(0x80 | ((c >> (6 * (length - 1 - k))) & 0x3F));
+    bool signs = true;
+    for (int k = 1; k < length; ++k) signs = signs && signAfterLetter(bytes[k]);
+
+    switch (c) {
+    case u'á': case u'é': case u'í': case u'ó': case u'ö': case u'ő': case u'ú': case u'ü': case u'ű':
+    case u'Á': case u'É': case u'Í': case u'Ó': case u'Ö': case u'Ő': case u'Ú': case u'Ü': case u'Ű':
+    case u'–': case u'—': case u'‘': case u'’': case u'‚': case u'“': case u'”': case u'„': case u'…': case u'€':
+        // Ó and Ö are "Ă“" and "Ă–" in the code page: a Romanian capital before a quote or a
+        // dash, which text may hold.
+        return length == 2 && signs ? CharKind::Neutral : CharKind::Utf8;
+    default: break;
+    }
+    if (!hungarianLead1250(bytes[0]) || !signs) return CharKind::Neutral;
+    // A letter of another script (Cyrillic, Armenian, Hebrew, Arabic, Syriac, Hangul, CJK and the
+    // like) is text as UTF-8 too.
+    switch (QChar::script(c)) {
+    case QChar::Script_Latin: case QChar::Script_Common: case QChar::Script_Inherited: case QChar::Script_Unknown:
+        return CharKind::Windows1250;
+    default: return CharKind::Neutral;
+    }
 }
 
 // What one pass over a file's bytes (past a byte-order mark) tells of its text. Lines are
@@ -138,8 +179,8 @@ struct TextScan {
     qint64 firstNonAsciiStart = 0;   // that line's offset in the file
     Place badUtf8;                   // the first byte that starts no whole UTF-8 character
     Place lacking1250;               // the first byte Windows-1250 leaves unassigned (81, 83, 88, 90, 98)
-    qint64 hungarianLine = 0;        // the first whole UTF-8 character of kind Hungarian
-    qint64 foreignLine = 0;          // the first whole UTF-8 character of kind Foreign
+    qint64 utf8Line = 0;             // the first whole UTF-8 character of kind Utf8
+    qint64 windows1250Line = 0;      // the first whole UTF-8 character of kind Windows1250
 };
 
 // The file's lines through one reusable buffer: the bytes are read in blocks, each line is cut
@@ -147,7 +188,7 @@ struct TextScan {
 // The reading is decided once, when the file is opened, from the whole file's bytes.
 class FileSource : public TXMLWrapper::LineSource {
 public:
-    FileSource(const QString &fileName, qint64 maxLine, qint64 maxFile, TXMLWrapper::TextReading chosen)
+    FileSource(const QString &fileName, qint64 maxLine, qint64 maxFile, const TXMLWrapper::ReadingChoice &chosen)
         : m_file(fileName), m_maxLine(maxLine), m_maxFile(maxFile), m_chosen(chosen)
     {
     }
@@ -156,6 +197,10 @@ public:
     // differs in both readings.
     TXMLWrapper::TextReading reading = TXMLWrapper::TextReading::Undecided;
     TXMLWrapper::TwoWayLine twoWays;
+    // The opened file as it stood when it was opened (invalid before), and whether the reading
+    // chosen for a file was refused because that file is not this one.
+    TXMLWrapper::FileStamp stamp;
+    bool choiceOutdated = false;
 
     bool open()
     {
@@ -182,6 +227,7 @@ public:
             error = QStringLiteral("Az adatcsere-állomány nem nyitható meg: %1").arg(opened.error);
             return false;
         }
+        stamp = TXMLWrapper::StampOf(m_file.handle());
         const QByteArray head = m_file.peek(4);
         if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
             error = QStringLiteral("Az adatcsere-állomány UTF-16 kódolású, így nem olvasható be; "
@@ -376,18 +422,19 @@ private:
             for (qsizetype i = first; !scan.lacking1250 && i < bytes.size(); ++i)
                 if (const uchar b = uchar(bytes[i]); b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98)
                     scan.lacking1250 = {m_lineNo, i + 1, b};
+            // Also a line that is no UTF-8 as a whole is looked at: UTF-8 text beside a byte UTF-8
+            // does not allow, on one line or on two, garbles one of them in either reading.
+            if (scan.badUtf8 && scan.utf8Line) continue;
             const QByteArray line = QByteArray::fromRawData(bytes.constData(), bytes.size());
-            if (const qsizetype bad = mv::firstInvalidUtf8(line); bad >= 0) {
-                if (!scan.badUtf8) scan.badUtf8 = {m_lineNo, bad + 1, uchar(bytes[bad])};
-                continue;
-            }
-            if (scan.hungarianLine && scan.foreignLine) continue;
-            for (const char32_t c : QString::fromUtf8(line).toUcs4()) {
-                if (c < 0x80) continue;
-                const CharKind kind = utf8CharKind(c);
-                if (kind == CharKind::Hungarian && !scan.hungarianLine) scan.hungarianLine = m_lineNo;
-                if (kind == CharKind::Foreign && !scan.foreignLine) scan.foreignLine = m_lineNo;
-            }
+            const qsizetype bad = mv::walkUtf8(
+                line,
+                [&](char32_t c) {
+                    const CharKind kind = utf8CharKind(c);
+                    if (kind == CharKind::Utf8 && !scan.utf8Line) scan.utf8Line = m_lineNo;
+                    if (kind == CharKind::Windows1250 && !scan.windows1250Line) scan.windows1250Line = m_lineNo;
+                },
+                true);
+            if (bad >= 0 && !scan.badUtf8) scan.badUtf8 = {m_lineNo, bad + 1, uchar(bytes[bad])};
         }
         if (!error.isEmpty()) return false;
         m_buffer.clear();
@@ -402,9 +449,10 @@ private:
     }
 
     // The reading of the whole file, decided by what cannot be wrong: a byte-order mark means
-    // UTF-8; a file that is no UTF-8 is Windows-1250; one that is both is read as the reading
-    // that is plainly text, or as the user chose (m_chosen) when neither is. False (error
-    // saying which line and why) when no reading is sure.
+    // UTF-8; a file that is no UTF-8 is Windows-1250 unless it also holds UTF-8 text; one that is
+    // both is read as the reading only Hungarian text shows (CharKind), or as the user chose for
+    // this very file (m_chosen) when neither is shown or both are. False (error saying which line
+    // and why) when no reading is sure.
     bool decide(const TextScan &scan, bool marked)
     {
         using R = TXMLWrapper::TextReading;
@@ -417,11 +465,11 @@ private:
         if (scan.badUtf8) {
             // UTF-8 text beside a byte UTF-8 does not allow: one reading garbles the first,
             // the other the second.
-            if (scan.hungarianLine)
+            if (scan.utf8Line)
                 return refuseLine(QStringLiteral("Az adatcsere-állomány kétféle kódolást kever: a %1. sora UTF-8 kódolású "
                                                  "szöveg, de a %2. sorának %3. bájtja (%4) UTF-8 kódolású szövegben nem "
                                                  "állhat, így az állomány egyik kódolás szerint sem olvasható be biztosan.")
-                                      .arg(scan.hungarianLine)
+                                      .arg(scan.utf8Line)
                                       .arg(scan.badUtf8.line)
                                       .arg(scan.badUtf8.column)
                                       .arg(byteText(scan.badUtf8.byte)));
@@ -429,17 +477,24 @@ private:
             reading = R::Windows1250;
             return true;
         }
-        if (scan.lacking1250 || (scan.hungarianLine && !scan.foreignLine)) {
+        if (scan.lacking1250 || (scan.utf8Line && !scan.windows1250Line)) {
             reading = R::Utf8;
             return true;
         }
-        if (scan.foreignLine && !scan.hungarianLine) {
+        if (scan.windows1250Line && !scan.utf8Line) {
             reading = R::Windows1250;
             return true;
         }
-        if (m_chosen != R::Undecided) {
-            reading = m_chosen;
-            return true;
+        if (m_chosen.reading != R::Undecided) {
+            if (m_chosen.file == stamp) {
+                reading = m_chosen.reading;
+                return true;
+            }
+            // The user chose for the file asked about; the one at the name now is another.
+            choiceOutdated = true;
+            error = QStringLiteral("Az adatcsere-állomány a kódolásáról feltett kérdés óta megváltozott, így a választás "
+                                   "nem vonatkozik rá, és nem került beolvasásra.");
+            return false;
         }
         if (!readTwoWays(scan)) return false;
         error = QStringLiteral("Az adatcsere-állomány %1. sora kétféleképpen olvasható (UTF-8 kódolással: „%2”, Windows-1250 "
@@ -474,7 +529,7 @@ private:
     QFile m_file;
     qint64 m_maxLine;
     qint64 m_maxFile;
-    TXMLWrapper::TextReading m_chosen;
+    TXMLWrapper::ReadingChoice m_chosen;
     bool m_marked = false;   // the file begins with a UTF-8 byte-order mark
     qint64 m_lineNo = 0;
     QByteArray m_buffer;
@@ -631,7 +686,8 @@ bool TXMLWrapper::openFile(const QString &fileName, std::unique_ptr<LineSource> 
     const bool opened = file->open();
     m_textReading = file->reading;
     m_twoWays = file->twoWays;
-    m_stamp = opened ? StampOf(file->handle()) : FileStamp();
+    m_choiceOutdated = file->choiceOutdated;
+    m_stamp = file->stamp;
     if (!opened) {
         m_error = file->error;
         return false;

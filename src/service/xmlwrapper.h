@@ -13,11 +13,13 @@
 // by what cannot be wrong: a UTF-8 byte-order mark means UTF-8, strictly (a byte UTF-8 does not
 // allow refuses the file); a file that is not UTF-8 is the Windows Central European code page (a
 // byte that code page leaves unassigned refuses the file, as does UTF-8 text beside a byte that
-// is no UTF-8: one of the two would be garbled); a file that reads both ways is read the way that
-// is plainly its text (a Hungarian letter written in UTF-8 reads "Ă©" or "Ĺ‘" in the code page; a
-// code page accented capital before a sign reads as a letter no Hungarian text holds in UTF-8).
-// Where neither reading is plainly the text the file is refused (ReadsTwoWays, TwoWays naming
-// the first line that differs, in both readings) unless ChosenReading says which the user took.
+// is no UTF-8: one of the two would be garbled); a file that reads both ways is read the way only
+// Hungarian text shows (a Hungarian letter, dash, quote or "€" written in UTF-8 reads "Ă©", "Ĺ‘"
+// or "â€“" in the code page; a code page Hungarian letter before a sign written after a letter,
+// "É…", reads in UTF-8 as no letter of any script but the Latin one). Every other character, a
+// neighbour language's letter or another script's, decides nothing. Where neither reading is
+// shown (or both are) the file is refused (ReadsTwoWays, TwoWays naming the first line that
+// differs, in both readings) unless ChosenReading says which the user took for this very file.
 // A file larger than MaxFileSize is refused before it is read; a line longer than MaxLineLength,
 // a UTF-16 file, one holding zero bytes (no text file) or a carriage return inside a line (lines
 // ended by CR alone, which would run together into one record read from the wrong places)
@@ -66,10 +68,6 @@ public:
         QString utf8;
         QString windows1250;
     };
-    // The reading to take for a file that reads two ways with neither plainly its text: what
-    // the user chose when asked. Undecided refuses such a file. A file that can be read one sure
-    // way is read so whatever this says.
-    TextReading ChosenReading = TextReading::Undecided;
     // After a load or check: the reading the file was taken in (Undecided for plain ASCII).
     TextReading FileReading() const { return m_textReading; }
     // After a load or check refused the file because it reads two ways: true, with its first
@@ -87,7 +85,21 @@ public:
         bool valid() const { return size >= 0; }
         bool operator==(const FileStamp &) const = default;
     };
-    // The file the last load or check opened, as it stood then (invalid before one).
+    // The reading to take for a file that reads two ways with neither plainly its text: what
+    // the user chose when asked, for the file asked about (`file`, its stamp then). Undecided
+    // refuses such a file; so does a choice made for another file than the one now at the name
+    // (written anew since the question: ChoiceOutdated tells it). A file that can be read one
+    // sure way is read so whatever this says.
+    struct ReadingChoice {
+        TextReading reading = TextReading::Undecided;
+        FileStamp file;
+    };
+    ReadingChoice ChosenReading;
+    // After a load or check refused the file because the choice in ChosenReading was made for
+    // a file that has been written anew since.
+    bool ChoiceOutdated() const { return m_choiceOutdated; }
+
+    // The file the last load or check opened, as it stood then (invalid before one; also after a refusal, once the file was open).
     const FileStamp &ReadStamp() const { return m_stamp; }
     // The stamp of the file open as `fd` (any descriptor, also one that only holds the entry).
     static FileStamp StampOf(int fd);
@@ -188,6 +200,7 @@ private:
     bool m_endMissing = false;
     bool m_noElement = false;
     TextReading m_textReading = TextReading::Undecided;
+    bool m_choiceOutdated = false;
     TwoWayLine m_twoWays;
     FileStamp m_stamp;
     const LineSource *m_reading = nullptr;   // the file ForEachRecord reads

@@ -37,6 +37,34 @@ private slots:
         QCOMPARE(back.message, QString(255, u'ő'));
     }
 
+    // A character the code page lacks is spelled by its code, so that the line reads back saying
+    // what it said ("Ωmega" stored as "U+03A9mega", not "?mega"); the code page's own letters
+    // stay one byte each; a spelling that would not fit the field whole is left out whole.
+    void lackingCharactersSpelled_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("Greek") << QStringLiteral("Ωmega Hellas Kft.") << QStringLiteral("U+03A9mega Hellas Kft.");
+        QTest::newRow("Hebrew") << QStringLiteral("שלום Kft.") << QStringLiteral("U+05E9U+05DCU+05D5U+05DD Kft.");
+        QTest::newRow("beyond the first plane") << QStringLiteral("a\U00020000b") << QStringLiteral("aU+20000b");
+        QTest::newRow("the code page's letters") << QStringLiteral("Árvíztűrő – Î©") << QStringLiteral("Árvíztűrő – Î©");
+        // 252 bytes, then U+03A9 would need 6 of the 3 left.
+        QTest::newRow("a spelling at the end") << QString(252, u'x') + QStringLiteral("Ωy") << QString(252, u'x');
+        QTest::newRow("a spelling that fits") << QString(249, u'x') + QStringLiteral("Ωy") << QString(249, u'x') + QStringLiteral("U+03A9");
+    }
+    void lackingCharactersSpelled()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, readBack);
+        QTemporaryDir dir;
+        const QString name = ImportLogFileName(dir.path());
+        QVERIFY(SaveImportLog(name, TDataChange::ImportFile, {{"12:00:00", "2025.03.04.", message}}));
+        QVector<TImportLogLine> lines;
+        QVERIFY(LoadImportLog(name, lines));
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines[0].message, readBack);
+    }
+
     void addLineDefaults()
     {
         const QDateTime now(QDate(2024, 3, 1), QTime(9, 5, 7));

@@ -17,8 +17,16 @@
 #include "service/invoiceimport.h"
 #include "service/nativeimport.h"
 #include "service/yearopening.h"
+#include "platform/codepage.h"
+#include "scripttexts.h"
+#include "modaldialog.h"
+#include "interposedinteraction.h"
+#include "reports/selectionframe.h"
 
 #include <QRegularExpression>
+#include <cstdio>
+#include <optional>
+#include <utility>
 #include <QtTest>
 
 using namespace service;
@@ -135,6 +143,33 @@ QStringList messagesOf(const TImportLog &log)
 
 bool isReadingQuestion(const mv::MessageRequest &m) { return m.caption == QStringLiteral("Az adatcsere-állomány kódolása"); }
 
+// In front of the fixture's seam, `onQuestion` run (once) as the reading question comes up: what
+// a sibling program does while the box stands.
+class WhileAsked final : public InterposedInteraction {
+public:
+    WhileAsked(mv::Interaction &inner, std::function<void()> onQuestion) : InterposedInteraction(inner), m_onQuestion(std::move(onQuestion)) {}
+    int showMessage(const mv::MessageRequest &request) override
+    {
+        if (isReadingQuestion(request) && m_onQuestion) std::exchange(m_onQuestion, {})();
+        return InterposedInteraction::showMessage(request);
+    }
+
+private:
+    std::function<void()> m_onQuestion;
+};
+
+// The text written as `writing` says; false in `lossless` when the code page lacks a character.
+QByteArray writtenAs(const QString &text, scripttexts::Writing writing, bool *lossless)
+{
+    *lossless = true;
+    switch (writing) {
+    case scripttexts::Writing::Utf8: return text.toUtf8();
+    case scripttexts::Writing::Utf8WithMark: return "\xEF\xBB\xBF" + text.toUtf8();
+    case scripttexts::Writing::Windows1250: return mv::encodeText(text, mv::TextCodec::Windows1250, lossless);
+    }
+    return {};
+}
+
 } // namespace
 
 class TestImportReading : public QObject {
@@ -189,6 +224,13 @@ private:
     bool addEuroCashJournal()
     {
         return addRow(f->db(), QStringLiteral("Naplok"), {{"EV", 2025}, {"NAPLOJEL", "PD"}, {"KEPTIPUS", 3}, {"DEVIZANEM", "EUR"}});
+    }
+    // One exchange folder for every import (cash desk, invoicing, native and the wizard).
+    QString useOneExchangeFolder()
+    {
+        const QString folder = f->useCashDeskFolder();
+        SetupData().TrennickDir = SetupData().ImportDir = folder;
+        return folder;
     }
     int storedCount(Kind kind) { return f->count(kind == Native ? QStringLiteral("Koltsegviselok") : QStringLiteral("BizonylatFej")); }
 
@@ -347,6 +389,188 @@ private slots:
         QVERIFY2(outcome.read, qPrintable(all));
         QCOMPARE(storedTexts(Kind(kind)), (QStringList{QStringLiteral("Alfa"), QStringLiteral("Beta"), stored}));
         QVERIFY2(log.lines[0].message.contains(answer == mv::mrYes ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1250")), qPrintable(all));
+    }
+
+private:
+    // Each script and language (scripttexts.h: Hungarian, German, Czech, Slovak, Polish,
+    // Romanian with capitals before signs, Greek, Cyrillic, Hebrew, Arabic, Armenian, CJK), in
+    // UTF-8 with and without its mark and in the code page where it holds them, alone or beside
+    // Hungarian text, through every import: the cash desk's unattended run (the one its macro
+    // starts), its dialog, the invoice dialog, the native import and the year-opening wizard's
+    // run. A file with one sure reading stores every text as written; any other is asked about
+    // where a user watches (once, its first line above ASCII named, the text shown in the
+    // reading it was written in; the default answer takes nothing over) and refused unattended,
+    // the log naming the line; nothing of it is stored, nothing moved.
+    void checkScripts()
+    {
+        namespace st = scripttexts;
+        QFETCH(QString, run);
+        QFETCH(QString, text);
+        QFETCH(int, writing);
+        QFETCH(bool, beside);
+        QFETCH(bool, sure);
+        const QString folder = useOneExchangeFolder();
+        const QString path = folder + QStringLiteral("Feladas.xml");
+        const Kind kind = run.startsWith(u"cash") ? Cash : run.startsWith(u"invoice") ? Invoice : Native;
+        QStringList texts{text};
+        if (beside) texts << st::hungarianText();
+        bool lossless = false;
+        const QByteArray bytes = writtenAs(fileText(kind, texts), st::Writing(writing), &lossless);
+        QVERIFY(lossless);
+        QVERIFY(writeFile(path, bytes));
+        QStringList said;
+        bool moved = false;
+        if (run == u"cash unattended") {
+            const TUnattendedImportSummary s = RunCashDeskImportUnattended();
+            QVERIFY(s.ran);
+            moved = !s.archivedTo.isEmpty();
+            for (const TImportLogLine &l : s.lines) said << l.message;
+        } else if (run == u"wizard") {
+            TImportLog log;
+            QString archived;
+            RunNativeImportFile(path, false, log, &archived);
+            moved = !archived.isEmpty();
+            said = messagesOf(log);
+        } else if (run == u"native") {
+            TImportLog log;
+            ImportNativeXmlFile(path, log);
+            said = messagesOf(log);
+        } else {
+            // Two cash vouchers stored: the dialog offers the list of them to edit.
+            std::optional<ModalAnswer> editList;
+            if (kind == Cash && sure && beside) editList.emplace(rejectModal<reports::TTetelSelectFM>());
+            TImportDlg dialog(kind == Cash ? TImportSource::CashDesk : TImportSource::Invoicing, false);
+            dialog.Start();
+            moved = !dialog.archivedTo().isEmpty();
+            said = messagesOf(dialog.log());
+        }
+        const QString all = said.join(u'\n');
+        QList<mv::MessageRequest> asked;
+        for (const mv::MessageRequest &m : std::as_const(f->seam.messages))
+            if (isReadingQuestion(m)) asked << m;
+        if (sure) {
+            QVERIFY(asked.isEmpty());
+            texts.sort();
+            QCOMPARE(storedTexts(kind), texts);
+            QVERIFY2(run == u"native" || moved, qPrintable(all));
+            return;
+        }
+        const int line = firstNonAsciiLine(bytes);
+        QCOMPARE(asked.size(), run == u"cash unattended" ? 0 : 1);
+        if (!asked.isEmpty())
+            QVERIFY2(asked[0].text.contains(QStringLiteral("%1. sor").arg(line)) && asked[0].text.contains(text), qPrintable(asked[0].text));
+        QCOMPARE(storedCount(kind), 0);
+        QVERIFY(!moved);
+        QVERIFY2(namesLine(all, line), qPrintable(QStringLiteral("line %1:\n").arg(line) + all));
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+    }
+    static void scriptRows(const char *run)
+    {
+        namespace st = scripttexts;
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("writing");
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<bool>("sure");
+        for (const st::Script &script : st::scripts())
+            for (const st::Writing writing : st::writingsOf(script))
+                for (const bool beside : {false, true})
+                    QTest::addRow("%s, %s, %s%s", run, script.name, st::writingName(writing), beside ? ", beside Hungarian" : "")
+                        << QString::fromLatin1(run) << script.text << int(writing) << beside << st::sure(script, writing, beside);
+    }
+
+private slots:
+    void scriptsOnTheCashDeskUnattendedRun_data() { scriptRows("cash unattended"); }
+    void scriptsOnTheCashDeskUnattendedRun() { checkScripts(); }
+    void scriptsOnTheCashDeskDialog_data() { scriptRows("cash dialog"); }
+    void scriptsOnTheCashDeskDialog() { checkScripts(); }
+    void scriptsOnTheInvoiceDialog_data() { scriptRows("invoice dialog"); }
+    void scriptsOnTheInvoiceDialog() { checkScripts(); }
+    void scriptsOnTheNativeImport_data() { scriptRows("native"); }
+    void scriptsOnTheNativeImport() { checkScripts(); }
+    void scriptsOnTheYearOpeningWizard_data() { scriptRows("wizard"); }
+    void scriptsOnTheYearOpeningWizard() { checkScripts(); }
+
+    // The cash-desk program writes the exchange file anew while the reading question about it
+    // stands: the answer is for the file asked about. A new file that reads two ways is asked
+    // about afresh and stored as that answer says (UTF-8 "Caf頖" is "Café – " in the code page:
+    // E9 A0 96; "Ωmega" is "Î©mega": CE A9); one with a sure reading is read so, the log saying
+    // the answer went unused. Never is the first answer applied to the new file.
+    void answerIsForTheFileAsked_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("next");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<int>("questions");
+        const QByteArray greek = fileText(Cash, {QStringLiteral("Ωmega Hellas Kft.")}).toUtf8();
+        const QByteArray cafe = mv::encodeText(fileText(Cash, {QStringLiteral("Café\u00A0– Bar Kft.")}), mv::TextCodec::Windows1250);
+        const QByteArray plain = mv::encodeText(fileText(Cash, {QStringLiteral("Gyümölcs Kft.")}), mv::TextCodec::Windows1250);
+        QTest::newRow("UTF-8 answered, a 1250 file asked again")
+            << greek << cafe << QList<int>{mv::mrYes, mv::mrNo} << QStringList{QStringLiteral("Café\u00A0– Bar Kft.")} << 2;
+        QTest::newRow("1250 answered, a UTF-8 file asked again")
+            << cafe << greek << QList<int>{mv::mrNo, mv::mrYes} << QStringList{QStringLiteral("Ωmega Hellas Kft.")} << 2;
+        QTest::newRow("asked again, cancelled") << greek << cafe << QList<int>{mv::mrYes, mv::mrCancel} << QStringList() << 2;
+        QTest::newRow("a new file with one sure reading")
+            << greek << plain << QList<int>{mv::mrYes} << QStringList{QStringLiteral("Gyümölcs Kft.")} << 1;
+    }
+    void answerIsForTheFileAsked()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, next);
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, stored);
+        QFETCH(int, questions);
+        const QString folder = f->useCashDeskFolder();
+        const QString path = folder + QStringLiteral("Feladas.xml");
+        QVERIFY(writeFile(path, first));
+        for (int answer : answers) f->seam.messageAnswers << answer;
+        WhileAsked swap(f->seam, [&] {
+            // Written as a sibling program writes: a new file put in the old one's place.
+            const QString work = folder + QStringLiteral("Feladas.tmp");
+            QVERIFY(writeFile(work, next));
+            QVERIFY(std::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) == 0);
+        });
+        TImportDlg dialog(TImportSource::CashDesk, false);
+        dialog.Start();
+        const QString all = messagesOf(dialog.log()).join(u'\n');
+        int asked = 0;
+        for (const mv::MessageRequest &m : std::as_const(f->seam.messages)) asked += isReadingQuestion(m);
+        QCOMPARE(asked, questions);
+        QCOMPARE(storedTexts(Cash), stored);
+        QVERIFY2(all.contains(QStringLiteral("kérdés óta megváltozott")), qPrintable(all));
+        if (stored.isEmpty()) {
+            QVERIFY(dialog.archivedTo().isEmpty());
+            return;
+        }
+        // The new file was read whole, as it is: it is the one archived.
+        QVERIFY2(!dialog.archivedTo().isEmpty(), qPrintable(all));
+        if (questions == 1) QVERIFY2(!all.contains(QStringLiteral("a felhasználó választása szerint")), qPrintable(all));
+    }
+
+    // The unattended run refuses a file that reads two ways, and the company's import log, read
+    // back from its file, names the line in both readings: "Ω" (U+03A9, which the code page
+    // lacks) spelled by its code, "Î©" (CE A9) as the code page has it.
+    void twoWayRefusalReadsBackFromTheLog()
+    {
+        const QString folder = f->useCashDeskFolder();
+        const QByteArray bytes = fileText(Cash, {QStringLiteral("Ωmega Hellas Kft.")}).toUtf8();
+        QVERIFY(writeFile(folder + QStringLiteral("Feladas.xml"), bytes));
+        QVERIFY(RunCashDeskImportUnattended().ran);
+        QCOMPARE(storedCount(Cash), 0);
+        QVector<TImportLogLine> lines;
+        QVERIFY(LoadImportLog(ImportLogFileName(f->gear.CompanyPath()), lines));
+        const int line = firstNonAsciiLine(bytes);
+        bool named = false;
+        QStringList all;
+        for (const TImportLogLine &l : std::as_const(lines)) {
+            all << l.message;
+            named = named || (namesLine(l.message, line) && l.message.contains(QStringLiteral("SZOVEG1=\"U+03A9mega Hellas Kft.\""))
+                              && l.message.contains(QStringLiteral("SZOVEG1=\"Î©mega Hellas Kft.\"")));
+        }
+        QVERIFY2(named, qPrintable(all.join(u'\n')));
     }
 
     // A byte neither reading allows in the first record past the run's first group, or
@@ -724,8 +948,7 @@ private slots:
         QFETCH(QString, run);
         QFETCH(QString, planted);
         QFETCH(QString, found);
-        const QString folder = f->useCashDeskFolder();
-        SetupData().TrennickDir = SetupData().ImportDir = folder;
+        const QString folder = useOneExchangeFolder();
         const QString path = folder + QStringLiteral("Feladas.xml");
         // What the link leads to: a file the run would take over whole.
         QTemporaryDir theirs;

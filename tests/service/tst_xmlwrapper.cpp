@@ -7,7 +7,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+
 #include "plantedentries.h"
+#include "scripttexts.h"
 
 namespace {
 
@@ -370,8 +373,6 @@ private slots:
         QTest::newRow("1250, some lines also UTF-8")
             << QStringLiteral("<A>\nNEV=\"KŐ–FAL Kft.\"\n</A>\n<A>\nNEV=\"Őrző Bt.\"\n</A>\n") << true
             << QStringLiteral("NEV=KŐ–FAL Kft.|NEV=Őrző Bt.");
-        QTest::newRow("1250, quote after a capital") << QStringLiteral("<A>\nNEV=\"KŐ„ Kft.\"\n</A>\n") << true
-                                                     << QStringLiteral("NEV=KŐ„ Kft.");
         QTest::newRow("UTF-8 without its mark") << dashed << false << QStringLiteral("NEV=KŐ–FAL Kft.|NEV=MŰ–SZAKI ABÉ\u00A0Bt.");
     }
     void codePageOfTheWholeFile()
@@ -384,6 +385,101 @@ private slots:
         QVERIFY(writeFile(path, windows1250 ? mv::encodeText(text, mv::TextCodec::Windows1250) : text.toUtf8()));
         TXMLWrapper x;
         QVERIFY2(x.LoadFile(path, "A"), qPrintable(x.LastError()));
+        QCOMPARE(delivered(x), expected);
+    }
+
+    // Each script and language, written in UTF-8 with and without its mark and in the code page
+    // where it can be, alone or beside Hungarian text on another line: read as written when its
+    // reading is sure (scripttexts.h works each out from the bytes), otherwise refused as reading
+    // two ways, naming its line (2) with the text in the reading it was written in; never read
+    // garbled. Also the code page's Hungarian letters before a sign that UTF-8 reads as a letter
+    // of another script ("Ő–" is Armenian U+0556, "Ő„" U+0544, "Ó–" Cyrillic U+04D6) decide
+    // nothing, while one UTF-8 reads as no letter (É and a no-break space: C9 A0, U+0260, an
+    // IPA sign) is the code page.
+    void scriptsDecideOnlyByHungarianText_data()
+    {
+        using namespace scripttexts;
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("writing");
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<bool>("sure");
+        for (const Script &script : scripts())
+            for (const Writing writing : writingsOf(script))
+                for (const bool beside : {false, true})
+                    QTest::addRow("%s, %s%s", script.name, writingName(writing), beside ? ", beside Hungarian" : "")
+                        << script.text << int(writing) << beside << sure(script, writing, beside);
+        const auto cp = [](const char *name, const QString &text, bool sure) {
+            QTest::newRow(name) << text << int(Writing::Windows1250) << false << sure;
+        };
+        cp("1250, Ő before a dash", QStringLiteral("KŐ–FAL Kft."), false);
+        cp("1250, Ő before a quote", QStringLiteral("KŐ„ Kft."), false);
+        cp("1250, Ó before a dash", QStringLiteral("FÓ– Kft."), false);
+        cp("1250, É before a no-break space", QStringLiteral("ABÉ\u00A0Bt."), true);
+    }
+    void scriptsDecideOnlyByHungarianText()
+    {
+        using namespace scripttexts;
+        QFETCH(QString, text);
+        QFETCH(int, writing);
+        QFETCH(bool, beside);
+        QFETCH(bool, sure);
+        QString file = QStringLiteral("<A>\nNEV=\"%1\"\n</A>\n").arg(text);
+        if (beside) file += QStringLiteral("<A>\nNEV=\"%1\"\n</A>\n").arg(hungarianText());
+        QByteArray bytes;
+        if (Writing(writing) == Writing::Windows1250) {
+            bool lossless = false;
+            bytes = mv::encodeText(file, mv::TextCodec::Windows1250, &lossless);
+            QVERIFY(lossless);
+        } else {
+            bytes = (Writing(writing) == Writing::Utf8WithMark ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + file.toUtf8();
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Feladas.xml");
+        QVERIFY(writeFile(path, bytes));
+        TXMLWrapper x;
+        QCOMPARE(x.LoadFile(path, "A"), sure);
+        if (sure) {
+            QCOMPARE(delivered(x), QStringLiteral("NEV=") + text + (beside ? QStringLiteral("|NEV=") + hungarianText() : QString()));
+            return;
+        }
+        QVERIFY2(x.ReadsTwoWays(), qPrintable(x.LastError()));
+        QCOMPARE(x.TwoWays().line, 2);
+        QCOMPARE(Writing(writing) == Writing::Utf8 ? x.TwoWays().utf8 : x.TwoWays().windows1250, QStringLiteral("NEV=\"%1\"").arg(text));
+        QVERIFY2(x.LastError().contains(QStringLiteral("2. sora")), qPrintable(x.LastError()));
+        QCOMPARE(x.RecordCount(), 0);
+    }
+
+    // A choice made for one file is not taken for another written at its name since: the file
+    // that reads two ways again is refused (ChoiceOutdated), one with a sure reading is read so.
+    void choiceIsForTheFileAskedAbout_data()
+    {
+        QTest::addColumn<QByteArray>("next");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two ways again") << QByteArray("<A>\nNEV=\"Caf\xE9\xA0\x96 Bar\"\n</A>\n") << QString();
+        QTest::newRow("one sure reading") << QByteArray("<A>\nNEV=\"Caf\xE9 Bar\"\n</A>\n") << QStringLiteral("NEV=Café Bar");
+    }
+    void choiceIsForTheFileAskedAbout()
+    {
+        QFETCH(QByteArray, next);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Feladas.xml");
+        QVERIFY(writeFile(path, "<A>\nNEV=\"\xCE\xA9mega\"\n</A>\n"));
+        TXMLWrapper x;
+        QVERIFY(!x.CheckFile(path));
+        QVERIFY(x.ReadsTwoWays());
+        x.ChosenReading = {TXMLWrapper::TextReading::Utf8, x.ReadStamp()};
+        // Written anew as the sibling program writes: a new file put in the old one's place.
+        const QString work = dir.filePath("Feladas.tmp");
+        QVERIFY(writeFile(work, next));
+        QVERIFY(std::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) == 0);
+        QCOMPARE(x.LoadFile(path, "A"), !expected.isEmpty());
+        if (expected.isEmpty()) {
+            QVERIFY(x.ChoiceOutdated());
+            QCOMPARE(x.RecordCount(), 0);
+            return;
+        }
+        QVERIFY(!x.ChoiceOutdated());
         QCOMPARE(delivered(x), expected);
     }
 
@@ -432,7 +528,8 @@ private slots:
         const QString path = dir.filePath("Feladas.xml");
         QVERIFY(writeFile(path, bytes));
         TXMLWrapper x;
-        x.ChosenReading = TXMLWrapper::TextReading(chosen);
+        x.CheckFile(path);   // the file as the user was asked about it
+        x.ChosenReading = {TXMLWrapper::TextReading(chosen), x.ReadStamp()};
         QCOMPARE(x.CheckFile(path), !expected.isEmpty());
         QCOMPARE(x.LoadFile(path, "A"), !expected.isEmpty());
         if (expected.isEmpty()) {
