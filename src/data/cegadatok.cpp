@@ -292,32 +292,51 @@ void TIdoszakZarasok::Clear()
 bool TIdoszakZarasok::Load(int Year)
 {
     Rec.Year = Year;
+    // A link in the file's place is not read through: the months it led to are nobody's here.
     IniFile ini;
-    ini.load(filePath());
+    ini.setLinksRefused(true);
+    m_error.clear();
+    const bool read = ini.load(filePath());
+    if (!read) m_error = ini.errorString();
     const QString value = ini.readString(Zarlat, QString::number(Year));
     for (int i = 0; i < 12; ++i)
         Rec.Closed[size_t(i)] = i < value.size() && (value[i] == u'X' || value[i] == u'x');
     m_loaded = Rec;
-    return true;
+    return read;
 }
 
 bool TIdoszakZarasok::Save(TDataChange change)
 {
+    m_error.clear();
     m_refusal = CompanyChangeRefusal(change);
-    if (m_refusal.refused()) return false;
+    if (m_refusal.refused()) {
+        m_error = m_refusal.text();
+        return false;
+    }
     const QString path = filePath();
-    if (InReadOnlyCompanyFolder(path)) return false;   // as TCegAdatok::Save
+    if (InReadOnlyCompanyFolder(path)) {   // as TCegAdatok::Save
+        m_error = QStringLiteral("A(z) %1 egy csak olvasásra megnyitott cég mappájában van, nem írható.")
+                      .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
     if (Rec.Year == 9999) return true;
     // The company folder is never made here: one moved or removed meanwhile is not brought
     // back holding only the month locks.
-    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) return false;
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
+        m_error = QStringLiteral("A(z) %1 mappája nem található, a hónapzárások nem írhatók.").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
     // Month locks are merged month by month: the months this object changed since it loaded
     // them, over what the file holds now. The lock keeps two savers from interleaving.
     const QString lockPath = path + QStringLiteral(".zarlat.lock");
     mv::UserLock lock(lockPath);
-    if (!mv::tryLockUserFile(lock, lockPath, path, 10000)) return false;
+    if (!mv::tryLockUserFile(lock, lockPath, path, 10000, &m_error)) return false;
     IniFile ini;
-    if (!ini.load(path)) return false;
+    ini.setLinksRefused(true);
+    if (!ini.load(path)) {
+        m_error = ini.errorString();
+        return false;
+    }
     const QString key = QString::number(Rec.Year);
     const QString onDisk = ini.readString(Zarlat, key);
     const bool sameYear = m_loaded.Year == Rec.Year;
@@ -330,7 +349,10 @@ bool TIdoszakZarasok::Save(TDataChange change)
         text += closed ? u'X' : u'.';
     }
     ini.writeString(Zarlat, key, text);
-    if (!ini.saveChangedKeys()) return false;
+    if (!ini.saveChangedKeys()) {
+        m_error = ini.errorString();
+        return false;
+    }
     m_loaded = Rec;
     return true;
 }

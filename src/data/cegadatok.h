@@ -142,6 +142,9 @@ public:
     // of a company opened read-only.
     virtual bool Save(TDataChange change);
     const TChangeRefusal &Refusal() const { return m_refusal; }
+    // Why the last Load (false when the file could not be read; its months then read as open)
+    // or Save failed, naming the file; empty after a success.
+    QString ErrorText() const { return m_error; }
 
     // Closes or opens one month (1..12) of the loaded year.
     void SetMonth(int month, bool closed);
@@ -156,4 +159,5 @@ private:
     QString m_folder;
     TIdoszakZarasRecord m_loaded;   // the months as read (Save merges only this object's changes)
     TChangeRefusal m_refusal;
+    QString m_error;
 };

@@ -1099,7 +1099,7 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
                    // are made and written through their handles too.
                    const bool ok = source >= 0 && ::fstat(source, &st) == 0
                                    && mv::makeFolderPath(QFileInfo(temp + rel).absolutePath(), error)
-                                   && mv::bringInFile(source, temp + rel, mode_t(st.st_mode & 07777), error);
+                                   && mv::bringInFile(source, temp + rel, mode_t(st.st_mode & 0777), error);
                    if (source >= 0) ::close(source);
                    if (!ok) *error = QStringLiteral("a(z) %1 fájl nem másolható: %2").arg(rel, *error);
                    return ok;

@@ -145,7 +145,7 @@ bool RemoveFolderFiles(const QString &folder)
 mode_t ModeBitsOf(const QString &path)
 {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? mode_t(st.st_mode & 07777) : mv::newFileMode();
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? mode_t(st.st_mode & 0777) : mv::newFileMode();
 }
 
 QString ReadVersionInfoValue(const QString &fileName, const QString &key)

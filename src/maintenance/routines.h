@@ -69,8 +69,9 @@ void RemoveStaleTempWorkFolders(const QString &name);
 // an empty path and the file system root.
 bool RemoveFolderFiles(const QString &folder);
 
-// The permission bits of the entry at `path` (a link itself, not followed): what a copy of a
-// file keeps, or a replaced folder takes back. A new file's when nothing can be looked at.
+// The read, write and run bits of the entry at `path` (a link itself, not followed): what a
+// copy of a file keeps, or a replaced folder takes back; never a setuid, setgid or sticky bit.
+// A new file's when nothing can be looked at.
 mode_t ModeBitsOf(const QString &path);
 
 // The value named `key` (compared without case) of the version block of `fileName`; empty when

@@ -172,7 +172,12 @@ TLockOutcome ApplyMonthLocks(CompanyDatabase &db, const QString &folder, int yea
 {
     if (TLockOutcome out; refused(db, out)) return out;
     TIdoszakZarasok locks(folder);
-    locks.Load(year);
+    if (!locks.Load(year)) {
+        TLockOutcome out;
+        out.Error = locks.ErrorText();
+        out.FileFailed = true;
+        return out;
+    }
     locks.Rec.Year = year;
     for (int m = 1; m <= 12; ++m) locks.SetMonth(m, closed[size_t(m - 1)]);
     const QString nullText = mvdata::dateToSql(mv::nullDate());
@@ -187,18 +192,29 @@ TLockOutcome ApplyMonthLocks(CompanyDatabase &db, const QString &folder, int yea
     // The flags are written last inside the transaction: a refused file rolls the vouchers back.
     // They are read again there first: another desk's change since they were shown (its own
     // write is serialised with this one) is not undone unseen.
+    // A file that cannot be read or written is said by name, never taken for another desk's change.
     QList<int> changed;
+    QString fileError;
     TLockOutcome out = changeLocks(
         db, selectHeaders(QStringLiteral(", TELJESKELT, LEZARAS"), QStringLiteral("EV=?")), {year}, pick, [&] {
             if (shown) {
                 TIdoszakZarasok now(folder);
-                now.Load(year);
+                if (!now.Load(year)) {
+                    fileError = now.ErrorText();
+                    return false;
+                }
                 for (int m = 1; m <= 12; ++m)
                     if (now.IsClosed(m) != (*shown)[size_t(m - 1)]) changed << m;
                 if (!changed.isEmpty()) return false;
             }
-            return locks.Save(TDataChange::LockVouchers);
+            if (locks.Save(TDataChange::LockVouchers)) return true;
+            fileError = locks.ErrorText();
+            return false;
         });
+    if (!fileError.isEmpty() && !out.Written) {
+        out.Error = fileError;
+        out.FileFailed = true;
+    }
     if (!changed.isEmpty()) {
         out.ChangedMonths = changed;
         out.Error = QStringLiteral("A(z) %1. év hónapzárásai közben egy másik munkahelyen megváltoztak (%2); a zárások "

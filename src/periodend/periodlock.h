@@ -36,6 +36,8 @@ struct TLockOutcome {
     int Changed = 0;                // vouchers whose lock date changed
     QStringList HeldByOthers;       // keys "EV|NAPLOJEL|BIZONYSZAM" in edit by another user
     QString Error;                  // the database's reason when the write failed
+    bool FileFailed = false;        // the month locks' file could not be read or written
+                                    // (Error names it): nothing was changed
     QList<int> ChangedMonths;       // months (1..12) another desk opened or closed since the
                                     // flags were shown: nothing was changed
 };

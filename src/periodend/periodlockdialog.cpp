@@ -308,6 +308,7 @@ void TNyitoZaroDlg::ApplyMonthsNow()
                   QStringLiteral("Hiba"));
         LoadMonths();
     } else if (!out.HeldByOthers.isEmpty()) reportHeld(out.HeldByOthers);
+    else if (out.FileFailed) ShowMessageNo(9007, out.Error);
     else if (!out.Written) ShowMessageNo(9005, out.Error);
     else ShowMessageNo(3152);
 }
@@ -318,7 +319,10 @@ void TNyitoZaroDlg::LoadMonths()
     if (!gear || !gear->isOpen()) return;
     TIdoszakZarasok locks(gear->DataFolder());
     m_shownMonths.reset();
-    if (!locks.Load(year())) return;
+    if (!locks.Load(year())) {
+        ShowMessageNo(9007, locks.ErrorText());
+        return;
+    }
     std::array<bool, 12> shown{};
     for (int c = 0; c < 12; ++c) {
         shown[size_t(c)] = locks.IsClosed(c + 1);

@@ -28,6 +28,15 @@ int renameIn(int folder, const QString &from, const QString &to, unsigned flags)
 
 QString shownSavePath(const QString &path) { return QDir::toNativeSeparators(path); }
 
+// The permissions the finished file takes from the file it replaces (`st`, its lstat): its read,
+// write and run bits when it is a plain file of the running user, never its setuid, setgid or
+// sticky bit; a new file's when it is another user's or no plain file, whose bits (a program
+// another user made setuid, say) are his choice, not this user's.
+mode_t keptFileMode(const struct stat &st)
+{
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() ? mode_t(st.st_mode & 0777) : newFileMode();
+}
+
 } // namespace
 
 SaveFile::SaveFile(const QString &name, QObject *parent)
@@ -90,8 +99,7 @@ bool SaveFile::open(OpenMode mode)
             struct stat st;
             if (!m_modeSet)
                 m_mode = ::fstatat(m_folder.fd(), QFile::encodeName(m_target).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                                 && S_ISREG(st.st_mode)
-                             ? st.st_mode & 07777
+                             ? keptFileMode(st)
                              : newFileMode();
             // The work file has no name while it is written where the system allows it: a
             // write cut short by a kill leaves nothing behind. It is named only at the commit,
@@ -215,7 +223,7 @@ bool SaveFile::commit()
     if (m_error != QFileDevice::NoError) return fail(m_error, errorString());
     // The last buffered bytes: a full disk here leaves the target as it was.
     if (!m_file->flush()) return fail(QFileDevice::WriteError, m_file->errorString());
-    if (::fsync(m_fd) != 0 || ::fchmod(m_fd, m_mode) != 0)
+    if (::fsync(m_fd) != 0 || ::fchmod(m_fd, m_mode & 0777) != 0)
         return fail(QFileDevice::WriteError,
                     QStringLiteral("A(z) %1 nem írható: %2").arg(shownSavePath(m_name), systemErrorText(errno)));
     QString why;

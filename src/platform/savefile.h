@@ -39,8 +39,8 @@ public:
     // Drops what was written: a later commit() takes nothing in and fails.
     void cancelWriting();
 
-    // The permission bits the finished file gets (by default those of the file it replaces, a
-    // new file's otherwise).
+    // The permission bits the finished file gets (by default those of the file it replaces when
+    // that is this user's own, a new file's otherwise: keptFileMode); never more than 0777.
     void setMode(mode_t mode) { m_mode = mode; m_modeSet = true; }
     // The descriptor of the work file while open, -1 otherwise.
     int handle() const { return m_fd; }

@@ -1,6 +1,7 @@
 #include "platform/userfile.h"
 #include "platform/errnotext.h"
 #include "platform/folderhandle.h"
+#include "platform/username.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -252,6 +253,15 @@ int openLockFile(const QString &path, bool create, FolderHandle &folder, bool *w
         if (kind != EntryKind::Missing && kind != EntryKind::File) {
             *error = UserLock::Error::NotAPlainFile;
             *why = notAFileText(path, kind);
+            return -1;
+        }
+        // A file stands there that this user may not even read (another user's, mode 000):
+        // named with its owner, who can take it away.
+        struct stat st{};
+        if (kind == EntryKind::File && ::fstatat(folder.fd(), native.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            *error = UserLock::Error::CannotCreate;
+            *why = QStringLiteral("A(z) %1 zárolófájl nem nyitható meg (a fájl %2 felhasználóé): %3")
+                       .arg(shownPath(path), userNameOf(st.st_uid), systemErrorText(err));
             return -1;
         }
         return cannotCreate(err);

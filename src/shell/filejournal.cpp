@@ -1036,10 +1036,9 @@ QString TMaintenanceLock::refusalText() const
     if (lockedForWriting()) return QString();
     if (m_busy) return MaintenanceBusyText + QStringLiteral(" (A karbantartási zárat egy másik folyamat tartja: %1)")
                                                  .arg(QDir::toNativeSeparators(m_path));
-    // Something other than the lock file in its place (a folder, a link, a pipe) is said as
-    // such: the folder's write right is not what stands in the way.
-    if (m_lock.error() == mv::UserLock::Error::NotAPlainFile || m_lock.error() == mv::UserLock::Error::TooLarge)
-        return m_lock.errorString() + QStringLiteral(" A művelet nem végezhető el.");
+    // Something other than the lock file in its place (a folder, a link, a pipe, a file this
+    // user may not open) is said as such: the folder's write right is not what stands in the way.
+    if (!blockedText().isEmpty()) return m_lock.errorString() + QStringLiteral(" A művelet nem végezhető el.");
     return QStringLiteral("Nincs írási joga a(z) %1 könyvtárhoz, ezért a művelet nem végezhető el.")
         .arg(QDir::toNativeSeparators(QFileInfo(m_path).absolutePath()));
 }
@@ -1047,6 +1046,10 @@ QString TMaintenanceLock::refusalText() const
 QString TMaintenanceLock::blockedText() const
 {
     if (m_lock.error() == mv::UserLock::Error::NotAPlainFile || m_lock.error() == mv::UserLock::Error::TooLarge)
+        return m_lock.errorString();
+    // A lock file that stands but cannot be opened (another user's, that this user may not
+    // read) holds up the work as much; a folder where none can be made holds up nobody's.
+    if (m_lock.error() == mv::UserLock::Error::CannotCreate && mv::entryKind(m_path) != mv::EntryKind::Missing)
         return m_lock.errorString();
     return QString();
 }

@@ -48,7 +48,7 @@ public:
     // holds the lock, or this user has no right to write the data root (the folder named).
     QString refusalText() const;
     // What stands in the lock file's place that no lock can be taken on (a folder, a link, a
-    // pipe, a huge file), naming it; empty when nothing does.
+    // pipe, a huge file, a file this user may not open), naming it; empty when nothing does.
     QString blockedText() const;
     static QString FileName(const QString &dataRoot);
 

@@ -5,11 +5,16 @@
 #include "data/cegadatok.h"
 #include "data/ledger.h"
 #include "data/writeoperation.h"
+#include "data/storage/sqlitefiles.h"
 #include "shell/settings.h"
 #include "generalvoucher.h"
 #include "voucherfixture.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -210,10 +215,34 @@ private slots:
 
     // The disk (or the share under the company) fails the write half way: the voucher is not
     // stored at all, the message says a file could not be written and names the company's
-    // folder, and the same voucher stores once the disk takes it again.
+    // folder, and the same voucher stores once the disk takes it again. Whatever happened
+    // before on the same thread is not the failure's reason: SQLite seeding its random numbers
+    // from the system's random source since the opening, or another file refused in a call of
+    // its own (a pipe opened as a database).
+    void diskFailureNamesTheFolderAndLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("nothing before") << QString();
+        QTest::newRow("random source read since the opening") << QStringLiteral("random");
+        QTest::newRow("another file refused before") << QStringLiteral("refused");
+    }
     void diskFailureNamesTheFolderAndLeavesNothing()
     {
+        QFETCH(QString, before);
         VoucherFixture f;
+        QTemporaryDir elsewhere;
+        if (before == u"random") {
+            // Seeded again at the next use, from the layer's default file system.
+            sqlite3_randomness(0, nullptr);
+            char bytes[16];
+            sqlite3_randomness(sizeof bytes, bytes);
+        } else if (before == u"refused") {
+            const QString pipe = elsewhere.filePath(QStringLiteral("pipe.db"));
+            QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+            sqlite3 *h = nullptr;
+            QVERIFY(mvdata::openSqliteFile(pipe, &h, SQLITE_OPEN_READONLY) != SQLITE_OK);
+            sqlite3_close(h);
+        }
         TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
         QList<TBizonylatTetelRecord> lines;
         for (int i = 0; i < 400; ++i) {

@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -86,6 +87,29 @@ Users pickUsers()
                     return {true, owner.uid, member.uid, other.uid, member.gid};
         }
     return {};
+}
+
+// A hot rollback journal holding the page 2 (the first table's root page) of the database
+// `copy`, for a database of `databaseSize` bytes: magic, one record, checksum seed 0, the
+// database's pages, sector 512, page size 4096, padded to the sector; the record is the page
+// number, the page and its checksum (the seed plus every 200th byte counted down from offset
+// 3896). Empty when the copy cannot be read.
+QByteArray hotJournalOf(const QString &copy, qint64 databaseSize)
+{
+    auto be32 = [](quint32 v) {
+        const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(bytes, 4);
+    };
+    QFile f(copy);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(4096)) return {};
+    const QByteArray page = f.read(4096);
+    if (page.size() != 4096) return {};
+    quint32 sum = 0;
+    for (int i = 4096 - 200; i > 0; i -= 200) sum += quint8(page[i]);
+    QByteArray journal = QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + be32(1) + be32(0)
+                         + be32(quint32(databaseSize / 4096)) + be32(512) + be32(4096);
+    journal.append(QByteArray(512 - journal.size(), '\0'));
+    return journal + be32(2) + page + be32(sum);
 }
 
 } // namespace
@@ -323,25 +347,8 @@ private slots:
                 Connection c(copy);
                 QCOMPARE(c.exec("UPDATE t SET x = 424242"), SQLITE_OK);
             }
-            // A hot journal holding the copy's page 2 (the table's root page): magic, one
-            // record, checksum seed 0, the database's pages, sector 512, page size 4096, padded
-            // to the sector; the record is the page number, the page and its checksum (the seed
-            // plus every 200th byte counted down from offset 3896).
-            auto be32 = [](quint32 v) {
-                const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-                return QByteArray(bytes, 4);
-            };
-            QFile f(copy);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QVERIFY(f.seek(4096));
-            const QByteArray page = f.read(4096);
-            QCOMPARE(page.size(), 4096);
-            quint32 sum = 0;
-            for (int i = 4096 - 200; i > 0; i -= 200) sum += quint8(page[i]);
-            QByteArray journal = QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + be32(1) + be32(0)
-                                 + be32(quint32(QFileInfo(db).size() / 4096)) + be32(512) + be32(4096);
-            journal.append(QByteArray(512 - journal.size(), '\0'));
-            journal += be32(2) + page + be32(sum);
+            const QByteArray journal = hotJournalOf(copy, QFileInfo(db).size());
+            QVERIFY(!journal.isEmpty());
             QFile j(plant);
             QVERIFY(j.open(QIODevice::WriteOnly));
             QCOMPARE(j.write(journal), journal.size());
@@ -374,6 +381,240 @@ private slots:
         QVERIFY2(refusal.contains(plant) && refusal.contains(userName(planter)), qPrintable(refusal));
         QCOMPARE(fileBytes(db), companyBefore);
         QCOMPARE(fileBytes(plant), plantBefore);
+    }
+
+    // The state before anything is written: another user makes the journal, the log or the
+    // log's index empty in advance and keeps it open, to write his own pages through his
+    // handle once the program's connection has taken it. Each row: the company's database or
+    // the common tables attached to it, each companion in the mode that uses it, the file made
+    // by another user (read-write or read-only), by the database's owner or by a member of its
+    // group, in a folder every user may write (777) or a sticky one (1777), the program run as
+    // the superuser or as the group member. The database is 664 of its owner and group, so the
+    // owner and the member may write it and the other user may not (as the rule above). A file
+    // of a user who may write the database is taken, and left his (never given away); any other
+    // is refused naming it and him, at the write and again at the next start, and the
+    // database's rows stay the hand figures: 1, 2 and 3, summing to 6 (10 with the program's
+    // row 4 where the file was taken).
+    void emptyCompanionMadeInAdvance_data()
+    {
+        QTest::addColumn<bool>("common");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("planter");   // "another user", "database owner", "group member"
+        QTest::addColumn<int>("plantedMode");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<bool>("asRoot");
+        for (const bool common : {false, true})
+            for (const char *suffix : {"-journal", "-wal", "-shm"})
+                for (const auto &[planter, plantedMode] : QList<std::pair<const char *, int>>{
+                         {"another user", 0666}, {"another user", 0644}, {"database owner", 0666}, {"group member", 0666}})
+                    for (const int folderMode : {0777, 01777})
+                        for (const bool asRoot : {true, false})
+                            QTest::addRow("%s%s, %s %o, folder %o, %s", common ? "Common.db" : "Mirovan.db", suffix, planter,
+                                          plantedMode, folderMode, asRoot ? "as root" : "as the member")
+                                << common << QString::fromLatin1(suffix) << QString::fromLatin1(planter) << plantedMode
+                                << folderMode << asRoot;
+    }
+    void emptyCompanionMadeInAdvance()
+    {
+        QFETCH(bool, common);
+        QFETCH(QString, suffix);
+        QFETCH(QString, planter);
+        QFETCH(int, plantedMode);
+        QFETCH(int, folderMode);
+        QFETCH(bool, asRoot);
+        if (::geteuid() != 0) QSKIP("playing other users needs the superuser");
+        const Users users = pickUsers();
+        if (!users.found) QSKIP("the system lists no three users for the roles");
+        const passwd *memberPw = ::getpwuid(users.member);
+        QVERIFY(memberPw);
+        const bool wal = suffix != u"-journal";
+        const uid_t plantUid = planter == u"another user" ? users.other
+                               : planter == u"database owner" ? users.databaseOwner
+                                                              : users.member;
+        const uid_t runner = asRoot ? 0 : users.member;
+        // Who may write the 664 database: its owner and its group's member (and the runner).
+        const bool taken = plantUid == runner || plantUid == users.databaseOwner || plantUid == users.member;
+
+        QTemporaryDir root, theirs;
+        const QString company = root.filePath(QStringLiteral("Mirovan.db"));
+        const QString commonDb = root.filePath(QStringLiteral("Common.db"));
+        const QString db = common ? commonDb : company;
+        const QString plant = db + suffix;
+        const QByteArray journalMode = wal ? "WAL" : "DELETE";
+        for (const QString &path : {company, commonDb}) {
+            Connection c(path);
+            QCOMPARE(c.exec("PRAGMA journal_mode=" + journalMode + "; CREATE TABLE t(x); INSERT INTO t VALUES(1),(2),(3)"),
+                     SQLITE_OK);
+        }
+        // His pages: those of a copy whose row 1 became 424242, as a log or a hot journal.
+        QByteArray his;
+        if (suffix == u"-shm") {
+            his = QByteArray(32768, '\xff');
+        } else {
+            const QString copy = theirs.filePath(QStringLiteral("copy.db"));
+            QVERIFY(QFile::copy(db, copy));
+            Connection c(copy);
+            if (wal) {
+                QCOMPARE(c.exec("UPDATE t SET x = 424242 WHERE x = 1"), SQLITE_OK);
+                his = fileBytes(copy + QStringLiteral("-wal"));
+            } else {
+                QCOMPARE(c.exec("UPDATE t SET x = 424242 WHERE x = 1"), SQLITE_OK);
+                his = hotJournalOf(copy, QFileInfo(db).size());
+            }
+            QVERIFY(!his.isEmpty());
+        }
+        for (const QString &path : {company, commonDb}) {
+            const QByteArray native = QFile::encodeName(path);
+            QCOMPARE(::chown(native.constData(), users.databaseOwner, users.group), 0);
+            QCOMPARE(::chmod(native.constData(), 0664), 0);
+        }
+        QCOMPARE(::chmod(QFile::encodeName(root.path()).constData(), mode_t(folderMode)), 0);
+        const QByteArray before = fileBytes(db);
+        takeSqliteFileRefusal();
+        // Where the file is taken its maker may write the database anyway: he writes nothing.
+        const QByteArray hisWrite = taken ? QByteArray() : his;
+
+        // The planter: makes the file empty, keeps it open, writes his pages when told.
+        int ready[2], go[2];
+        QCOMPARE(::pipe(ready), 0);
+        QCOMPARE(::pipe(go), 0);
+        const QByteArray plantPath = QFile::encodeName(plant);
+        const pid_t planterPid = ::fork();
+        if (planterPid == 0) {
+            ::close(ready[0]);
+            ::close(go[1]);
+            const passwd *pw = ::getpwuid(plantUid);
+            const gid_t gid = pw ? pw->pw_gid : gid_t(plantUid);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(plantUid) != 0) ::_exit(2);
+            ::umask(0);
+            const int fd = ::open(plantPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(plantedMode));
+            if (fd < 0) ::_exit(3);
+            if (::write(ready[1], "r", 1) != 1) ::_exit(4);
+            char order = 0;
+            while (::read(go[0], &order, 1) == 1 && order == 'w') {
+                if (::pwrite(fd, hisWrite.constData(), size_t(hisWrite.size()), 0) != hisWrite.size()) ::_exit(5);
+                ::fsync(fd);
+                if (::write(ready[1], "w", 1) != 1) ::_exit(4);
+            }
+            ::_exit(0);
+        }
+        QVERIFY(planterPid > 0);
+        ::close(ready[1]);
+        ::close(go[0]);
+        char answer = 0;
+        QCOMPARE(::read(ready[0], &answer, 1), ssize_t(1));
+
+        // The program's connection, in a process of the runner's: its write, his pages written
+        // through his handle, a read and the close. What it met comes back through a pipe.
+        int report[2];
+        QCOMPARE(::pipe(report), 0);
+        const QByteArray companyPath = QFile::encodeName(company), commonPath = QFile::encodeName(commonDb);
+        const pid_t runnerPid = ::fork();
+        if (runnerPid == 0) {
+            ::close(report[0]);
+            if (!asRoot) {
+                const gid_t group = users.group;
+                if (::setgroups(1, &group) != 0 || ::setgid(memberPw->pw_gid) != 0 || ::setuid(users.member) != 0) ::_exit(2);
+            }
+            sqlite3 *h = nullptr;
+            QStringList lines;
+            int rc = sqlite3_open_v2(companyPath.constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(h, ("ATTACH '" + commonPath + "' AS common").constData(), nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(h, common ? "INSERT INTO common.t VALUES(4)" : "INSERT INTO main.t VALUES(4)", nullptr,
+                                  nullptr, nullptr);
+            lines << QString::number(rc) << takeSqliteFileRefusal().replace(u'\n', u' ');
+            // Whose the companion is while the connection holds it (a journal is gone by now).
+            struct stat st{};
+            lines << QString::number(::stat(plantPath.constData(), &st) == 0 ? qint64(st.st_uid) : -1);
+            // He writes his pages where the program's connection may be writing.
+            char done = 0;
+            if (::write(go[1], "w", 1) != 1 || ::read(ready[0], &done, 1) != 1) ::_exit(4);
+            sqlite3_stmt *q = nullptr;
+            qint64 sum = -1;
+            if (sqlite3_prepare_v2(h, common ? "SELECT sum(x) FROM common.t" : "SELECT sum(x) FROM main.t", -1, &q, nullptr)
+                    == SQLITE_OK
+                && sqlite3_step(q) == SQLITE_ROW)
+                sum = sqlite3_column_int64(q, 0);
+            sqlite3_finalize(q);
+            sqlite3_close(h);
+            lines << QString::number(sum);
+            const QByteArray out = lines.join(u'\n').toUtf8();
+            if (::write(report[1], out.constData(), size_t(out.size())) != out.size()) ::_exit(4);
+            ::_exit(0);
+        }
+        QVERIFY(runnerPid > 0);
+        ::close(report[1]);
+        QByteArray got;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) got.append(buffer, int(n));
+        ::close(report[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(runnerPid, &status, 0), runnerPid);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ::close(go[1]);
+        QCOMPARE(::waitpid(planterPid, &status, 0), planterPid);
+        ::close(ready[0]);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const QStringList lines = QString::fromUtf8(got).split(u'\n');
+        QCOMPARE(lines.size(), 4);
+        const int rc = lines[0].toInt();
+        const QString refusal = lines[1];
+        const qint64 heldBy = lines[2].toLongLong(), sum = lines[3].toLongLong();
+
+        // The database file alone, as it stands after the close (no log or journal read).
+        const auto rowsOnFile = [&] {
+            sqlite3 *h = nullptr;
+            qint64 total = -1;
+            const QByteArray uri = "file:" + QFile::encodeName(db) + "?immutable=1";
+            if (sqlite3_open_v2(uri.constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+                sqlite3_stmt *q = nullptr;
+                if (sqlite3_prepare_v2(h, "SELECT sum(x) FROM t", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+                    total = sqlite3_column_int64(q, 0);
+                sqlite3_finalize(q);
+            }
+            sqlite3_close(h);
+            return total;
+        };
+        // A sticky folder keeps the member from removing the owner's journal at the commit:
+        // the write fails, the journal named with its owner; the next opening rolls it back.
+        if (taken && !wal && folderMode == 01777 && runner != 0 && plantUid != runner) {
+            QVERIFY(rc != SQLITE_OK);
+            QVERIFY2(refusal.contains(plant) && refusal.contains(userName(plantUid)), qPrintable(refusal));
+            Connection again(company);
+            if (common) QCOMPARE(again.exec("ATTACH '" + commonPath + "' AS common"), SQLITE_OK);
+            sqlite3_stmt *q = nullptr;
+            QCOMPARE(sqlite3_prepare_v2(again.h, common ? "SELECT sum(x) FROM common.t" : "SELECT sum(x) FROM main.t", -1, &q,
+                                        nullptr),
+                     SQLITE_OK);
+            const int stepped = sqlite3_step(q);
+            const qint64 after = stepped == SQLITE_ROW ? sqlite3_column_int64(q, 0) : -1;
+            sqlite3_finalize(q);
+            QCOMPARE(after, qint64(6));
+            return;
+        }
+        if (taken) {
+            QVERIFY2(rc == SQLITE_OK, qPrintable(refusal));
+            QCOMPARE(sum, qint64(10));
+            // Left his: the program gave nobody's file away.
+            if (heldBy >= 0) QCOMPARE(uid_t(heldBy), plantUid);
+            return;
+        }
+        QVERIFY2(rc != SQLITE_OK, qPrintable(QString::number(sum)));
+        QVERIFY2(refusal.contains(plant) && refusal.contains(userName(plantUid)), qPrintable(refusal));
+        QVERIFY(sum == -1 || sum == 6);
+        QCOMPARE(rowsOnFile(), qint64(6));
+        QCOMPARE(fileBytes(db), before);
+        // The next start meets his file, now holding his pages: refused again, by name.
+        Connection again(company);
+        const QByteArray read = common ? "ATTACH '" + commonPath + "' AS common; SELECT sum(x) FROM common.t"
+                                       : QByteArray("SELECT sum(x) FROM main.t");
+        QVERIFY(again.exec(read.constData()) != SQLITE_OK);
+        const QString second = takeSqliteFileRefusal();
+        QVERIFY2(second.contains(plant) && second.contains(userName(plantUid)), qPrintable(second));
+        QCOMPARE(fileBytes(db), before);
+        QCOMPARE(rowsOnFile(), qint64(6));
     }
 
     // A user who is not the superuser makes a journal or log: it takes his primary group (or a

@@ -9,6 +9,8 @@
 #include "controls/dateedit.h"
 #include "formpicture.h"
 #include "monthvouchers.h"
+#include "plantedentries.h"
+#include "testfiles.h"
 #include "reportfixture.h"
 #include "shell/appcontext.h"
 
@@ -16,6 +18,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace periodend;
@@ -74,6 +77,8 @@ private slots:
     void twoDesksChangeMonths_data();
     void twoDesksChangeMonths();
     void voucherInEditLocksNothing();
+    void monthLockFileRefusedByName_data();
+    void monthLockFileRefusedByName();
     void dialogByKeys();
     void dialogAppliesTwiceInARow();
 
@@ -250,6 +255,55 @@ void TestPeriodLock::voucherInEditLocksNothing()
     QVERIFY(other.waitForFinished());
     QVERIFY(LockVouchers(m_f->db(), {QDate(2025, 1, 1), QDate(2025, 12, 31), {}, false, TLockDateKind::VoucherDate, LockDay}).Written);
     QCOMPARE(lockState(*m_f).size(), 4);
+}
+
+void TestPeriodLock::monthLockFileRefusedByName_data()
+{
+    QTest::addColumn<QString>("planted");   // "fifo" or "link" (to another file)
+    QTest::addColumn<bool>("atLock");       // at the file's lock rather than the file
+    QTest::addColumn<bool>("shown");        // the flags as shown are handed in
+    for (const char *planted : {"fifo", "link"})
+        for (const bool atLock : {false, true})
+            for (const bool shown : {false, true})
+                QTest::addRow("%s at the %s, %s", planted, atLock ? "lock" : "file", shown ? "shown" : "not shown")
+                    << QString::fromLatin1(planted) << atLock << shown;
+}
+
+// A pipe or a link at the month locks' file or at its lock: the month locks are not applied,
+// and the reason names what stands there; it is not taken for another desk's change, and the
+// vouchers' locks are rolled back with it.
+void TestPeriodLock::monthLockFileRefusedByName()
+{
+    QFETCH(QString, planted);
+    QFETCH(bool, atLock);
+    QFETCH(bool, shown);
+    QTemporaryDir elsewhere;
+    const QString file = TIdoszakZarasok(m_f->gear.DataFolder()).filePath();
+    const QString at = atLock ? file + QStringLiteral(".zarlat.lock") : file;
+    if (planted == u"link") {
+        QVERIFY(writeTestFile(elsewhere.filePath(QStringLiteral("theirs.cfg")), "[Zarlat]\n2025=XXXXXXXXXXXX\n"));
+        if (QFileInfo::exists(at)) QVERIFY(QFile::remove(at));
+        QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("theirs.cfg")), at));
+    } else {
+        if (QFileInfo::exists(at)) QVERIFY(QFile::remove(at));
+        QVERIFY_PLANTED(at, planted);
+    }
+    FifoWatchdog watchdog({at});
+    std::array<bool, 12> months{};
+    months[2] = true;
+    const TLockOutcome out = shown ? ApplyMonthLocks(m_f->db(), m_f->gear.DataFolder(), 2025, months, LockDay, std::array<bool, 12>{})
+                                   : ApplyMonthLocks(m_f->db(), m_f->gear.DataFolder(), 2025, months, LockDay);
+    QVERIFY(!watchdog.fired());
+    QVERIFY(!out.Written);
+    QVERIFY2(out.FileFailed, qPrintable(out.Error));
+    QCOMPARE(out.ChangedMonths, QList<int>{});
+    QVERIFY2(out.Error.contains(QDir::toNativeSeparators(at)), qPrintable(out.Error));
+    QCOMPARE(lockState(*m_f), QStringList{});
+    if (planted == u"link") {
+        QFile theirs(elsewhere.filePath(QStringLiteral("theirs.cfg")));
+        QVERIFY(theirs.open(QIODevice::ReadOnly));
+        QCOMPARE(theirs.readAll(), QByteArray("[Zarlat]\n2025=XXXXXXXXXXXX\n"));
+    }
 }
 
 // F3 locks the range typed in the dialog with the given date; space on a month and F6 apply

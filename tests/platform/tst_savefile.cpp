@@ -303,27 +303,43 @@ private slots:
         QCOMPARE(workFilesUnder(dir.path()), QStringList());
     }
 
-    // The finished file's mode: the replaced file's, a new file's (0666 less the creation mask),
-    // or the one asked for. The work file is the writer's alone until then.
+    // The finished file's mode: the replaced file's read, write and run bits when it is this
+    // user's own, a new file's (0666 less the creation mask) when it is another user's or there
+    // is none, or the one asked for; never a setuid, setgid or sticky bit. The file is the
+    // writer's own, and the work file is his alone until then.
     void modeOfTheFileTakenIn_data()
     {
-        QTest::addColumn<bool>("existed");
-        QTest::addColumn<int>("asked");   // -1: none
+        QTest::addColumn<int>("existing");   // the replaced file's mode; -1: none
+        QTest::addColumn<bool>("another");    // the replaced file is another user's
+        QTest::addColumn<int>("asked");       // -1: none
         QTest::addColumn<int>("mode");
-        QTest::newRow("replacing a 0604 file") << true << -1 << 0604;
-        QTest::newRow("new file, mask 027") << false << -1 << 0640;   // 0666 & ~027
-        QTest::newRow("asked for owner-only") << true << 0600 << 0600;
+        QTest::newRow("replacing a 0604 file") << 0604 << false << -1 << 0604;
+        QTest::newRow("new file, mask 027") << -1 << false << -1 << 0640;   // 0666 & ~027
+        QTest::newRow("asked for owner-only") << 0604 << false << 0600 << 0600;
+        QTest::newRow("own 6777 file") << 06777 << false << -1 << 0777;
+        QTest::newRow("own 4755 file") << 04755 << false << -1 << 0755;
+        QTest::newRow("asked for 4755") << -1 << false << 04755 << 0755;
+        QTest::newRow("another user's 6777 file") << 06777 << true << -1 << 0640;   // a new file's
+        QTest::newRow("another user's 0604 file") << 0604 << true << -1 << 0640;
+        QTest::newRow("another user's 0600 file, asked 0644") << 0600 << true << 0644 << 0644;
     }
     void modeOfTheFileTakenIn()
     {
-        QFETCH(bool, existed);
+        QFETCH(int, existing);
+        QFETCH(bool, another);
         QFETCH(int, asked);
         QFETCH(int, mode);
+        if (another && ::geteuid() != 0) QSKIP("giving a file to another user needs the superuser");
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("a.ini"));
-        if (existed) {
+        // A folder every user may write, as a shared export folder is.
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
+        const QString path = dir.filePath(QStringLiteral("e.csv"));
+        const QByteArray native = QFile::encodeName(path);
+        if (existing >= 0) {
             QVERIFY(writeTestFile(path, "old\n"));
-            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0604) == 0);
+            if (another) QVERIFY(::chown(native.constData(), 65534, 65534) == 0);
+            QVERIFY(::chmod(native.constData(), mode_t(existing)) == 0);
+            QCOMPARE(modeOf(path), mode_t(existing));
         }
         const mode_t oldMask = ::umask(027);
         mv::SaveFile out(path);
@@ -337,6 +353,9 @@ private slots:
         QCOMPARE(out.write("new\n"), qint64(4));
         QVERIFY(out.commit());
         QCOMPARE(modeOf(path), mode_t(mode));
+        QVERIFY(::lstat(native.constData(), &st) == 0);
+        QCOMPARE(st.st_uid, ::geteuid());
+        QCOMPARE(contentOf(path), QByteArray("new\n"));
     }
 };
 

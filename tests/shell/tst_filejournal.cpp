@@ -11,6 +11,8 @@
 
 #include <csignal>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -604,11 +606,17 @@ private slots:
         QTest::newRow("pipe") << "fifo" << "csővezeték (FIFO)";
         QTest::newRow("folder") << "folder" << "mappa";
         QTest::newRow("link") << "link" << "hivatkozás";
+        // Another user's plain file of mode 000, met by a plain user who may not open it.
+        QTest::newRow("another user's unreadable file") << "unreadable" << "EACCES";
     }
     void aBlockedMaintenanceLockIsSaid()
     {
         QFETCH(QString, planted);
         QFETCH(QString, found);
+        if (planted == u"unreadable") {
+            anotherUsersUnreadableLockIsSaid(found);
+            return;
+        }
         mv::ScriptedInteraction answers;
         QTemporaryDir dir;
         const QString root = dir.path() + "/root/";
@@ -641,6 +649,78 @@ private slots:
         QVERIFY(!QFileInfo::exists(journal));
         QVERIFY(!QFileInfo::exists(work));
         QCOMPARE(answers.messageNumbers(), QList<int>{9007});
+    }
+
+    // The row of another user's unreadable lock file: the data root and the restore cut short
+    // are the plain user's (nobody, 65534) who starts the program, the lock file is the file of
+    // another (daemon, 1) with mode 000. The start runs as the plain user, in a process of its
+    // own: it says 9007 naming the lock file, its owner and why, settles nothing and changes
+    // nothing; once the file is gone the next start settles the restore.
+    static void anotherUsersUnreadableLockIsSaid(const QString &found)
+    {
+        if (::geteuid() != 0) QSKIP("playing two other users needs the superuser");
+        const passwd *other = ::getpwuid(1);
+        if (!other) QSKIP("the system knows no user 1");
+        const QString otherName = QString::fromLocal8Bit(other->pw_name);
+        QTemporaryDir dir;
+        const QString root = dir.path() + "/root/";
+        const QString work = root + ".Dat001.restore-Ab12Cd";
+        QVERIFY(writeTestFile(work + "/ceg.db", "restored"));
+        const QString journal = TFolderSwap::JournalName(root);
+        QVERIFY(writeTestFile(journal, "MIROVAN-FOLDERJOURNAL 2\nSTATE staging\nEND\n"));
+        for (const QString &path : {dir.path(), root, work, work + "/ceg.db", journal})
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(QFile::encodeName(work).constData(), 0700), 0);
+        QCOMPARE(::chmod(QFile::encodeName(journal).constData(), 0600), 0);
+        const QString lock = TMaintenanceLock::FileName(root);
+        QVERIFY(writeTestFile(lock, ""));
+        QCOMPARE(::chown(QFile::encodeName(lock).constData(), 1, 1), 0);
+        QCOMPARE(::chmod(QFile::encodeName(lock).constData(), 0), 0);
+        const auto before = plantedTree(dir.path());
+        int pipeFds[2];
+        QCOMPARE(::pipe(pipeFds), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+            mv::ScriptedInteraction answers;
+            QString report;
+            if (RecoverBeforeStart(root, 5000, &report) != TStartRecovery::Ready || !report.isEmpty()) ::_exit(3);
+            if (answers.messageNumbers() != QList<int>{9007}) ::_exit(4);
+            const QByteArray text = answers.messages.first().text.toUtf8();
+            if (::write(pipeFds[1], text.constData(), size_t(text.size())) != text.size()) ::_exit(5);
+            ::_exit(0);
+        }
+        ::close(pipeFds[1]);
+        QByteArray text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, int(n));
+        ::close(pipeFds[0]);
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0) {}
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(QString::number(status)));
+        const QString said = QString::fromUtf8(text);
+        QVERIFY2(said.contains(lock) && said.contains(otherName) && said.contains(found) && said.contains(journal)
+                     && said.contains(work),
+                 qPrintable(said));
+        QCOMPARE(plantedTree(dir.path()), before);
+
+        // Its owner takes it away: the plain user's next start settles the restore.
+        QVERIFY(QFile::remove(lock));
+        const pid_t again = ::fork();
+        QVERIFY(again >= 0);
+        if (again == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+            mv::ScriptedInteraction answers;
+            QString report;
+            if (RecoverBeforeStart(root, 5000, &report) != TStartRecovery::Ready || report.isEmpty()) ::_exit(3);
+            ::_exit(answers.messageNumbers().isEmpty() ? 0 : 4);
+        }
+        while (::waitpid(again, &status, 0) < 0) {}
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(QString::number(status)));
+        QVERIFY(!QFileInfo::exists(journal));
+        QVERIFY(!QFileInfo::exists(work));
     }
 
     void sessionEndWaitsForTheRecovery_data()

@@ -140,6 +140,15 @@ QString uriFor(const QString &path, QStringView query)
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) + u'?' + query.toString();
 }
 
+// A refusal of the file layer fails SQLite's call as a file that could not be opened; one left
+// from another call (a folder sync SQLite let pass, an earlier call whose failure was told
+// otherwise) is not the reason of a failure of another kind (a full disk) and is dropped here.
+void keepRefusalOnlyFor(int code)
+{
+    const int primary = code & 0xff;
+    if (primary != SQLITE_CANTOPEN && primary != SQLITE_IOERR) takeSqliteFileRefusal();
+}
+
 int primaryCode(const QSqlError &e)
 {
     bool ok = false;
@@ -1213,7 +1222,7 @@ DataError CompanyDatabase::ioError(const QString &text) const
     // A disk or a share that failed (a lost connection, a full disk): the user is told which
     // folder, since that is where to look.
     // A file SQLite asked for that the file layer refused (a pipe, a link or a folder at the
-    // journal's name) is named itself, with what stands there.
+    // journal's name, another user's log) is named itself, with what stands there.
     if (const QString refusal = takeSqliteFileRefusal(); !refusal.isEmpty())
         return DataError{DataErrorKind::Io, QStringLiteral("%1 (%2)").arg(refusal, text)};
     const QString folder = QDir::toNativeSeparators(QFileInfo(m_companyPath).absolutePath());
@@ -1243,7 +1252,9 @@ DataError CompanyDatabase::errorOf(const QSqlQuery &query) const
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
     case SQLITE_FULL:
-    case SQLITE_PROTOCOL: return ioError(d.text);
+    case SQLITE_PROTOCOL:
+        keepRefusalOnlyFor(primaryCode(e));
+        return ioError(d.text);
     default:
         d.kind = m_readOnly && e.text().contains(QLatin1String("not authorized")) ? DataErrorKind::ReadOnly
                                                                                 : DataErrorKind::Sql;
@@ -1645,7 +1656,9 @@ DataError CompanyDatabase::errorOf(const SqlStatement &statement) const
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
     case SQLITE_FULL:
-    case SQLITE_PROTOCOL: return ioError(d.text);
+    case SQLITE_PROTOCOL:
+        keepRefusalOnlyFor(statement.errorCode());
+        return ioError(d.text);
     default: d.kind = d.text.contains(QLatin1String("not authorized")) ? DataErrorKind::ReadOnly : DataErrorKind::Sql;
     }
     return d.kind == DataErrorKind::ReadOnly && m_readOnly ? readOnlyError() : d;

@@ -2,6 +2,7 @@
 
 #include "platform/folderhandle.h"
 #include "platform/userfile.h"
+#include "platform/username.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -84,29 +85,108 @@ void refuseWhatStands(const char *name)
     errno = error;
 }
 
+// The file descriptor the layer's last open made anew (O_EXCL) on this thread, -1 when that open
+// found the file standing. SQLite gives a file the database's mode and, run as the superuser,
+// its owner right after opening it: only a file made by that very open is given, since one that
+// stood before may be held open by whoever made it, who would keep writing through his handle.
+thread_local int t_madeFd = -1;
+
+// Opens `name` as openBeneath does; with O_CREAT the file is made with O_EXCL where it does not
+// stand yet and `*made` tells whether this open made it.
+int openOrMake(const char *name, int flags, mode_t mode, bool *made)
+{
+    *made = false;
+    if (!(flags & O_CREAT) || (flags & O_EXCL)) {
+        const int fd = openBeneath(name, flags, mode);
+        *made = fd >= 0 && (flags & O_CREAT);
+        return fd;
+    }
+    // Made, or opened as it stands; a file removed between the two is tried again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int fd = openBeneath(name, flags | O_EXCL, mode);
+        if (fd >= 0) {
+            *made = true;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+        fd = openBeneath(name, flags & ~O_CREAT, mode);
+        if (fd >= 0 || errno != ENOENT) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The database a companion `name` (its journal, log or log index) belongs to: the name without
+// the suffix SQLite gives it.
+QByteArray databaseOfCompanion(const char *name, const char *suffix)
+{
+    const QByteArray text(name);
+    return text.endsWith(suffix) ? text.chopped(qsizetype(std::strlen(suffix))) : QByteArray();
+}
+
+bool mayUseCompanion(const struct stat &companion, const char *databaseName);
+void refuseCompanionOf(const char *name, uid_t owner);
+
+// Set while SQLite's own layer opens a database file: its name may end as a companion's does.
+thread_local bool t_openingDatabase = false;
+
 // The open SQLite's own layer makes of the database file, the log's index and the folders it
 // syncs: through openBeneath, a plain file (or, read-only, a folder) taken, anything else
-// refused. The system's null device is what SQLite opens in place of a standard handle.
+// refused. The system's null device is what SQLite opens in place of a standard handle, and
+// its random source is what it seeds its random numbers from: both are the system's own.
+// The log's index is taken only as a log is (mayUseCompanion).
 int checkedSystemOpen(const char *name, int flags, int mode)
 {
+    t_madeFd = -1;
     if (std::strcmp(name, "/dev/null") == 0) return openBeneath(name, flags, mode_t(mode));
-    const int fd = openBeneath(name, flags, mode_t(mode));
+    if (std::strcmp(name, "/dev/urandom") == 0 && (flags & O_ACCMODE) == O_RDONLY && !(flags & O_CREAT)) {
+        const int fd = ::open(name, O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        struct stat st{};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode)) return fd;
+        if (fd >= 0) ::close(fd);
+        errno = ENODEV;
+        return -1;
+    }
+    const bool index = !t_openingDatabase && !databaseOfCompanion(name, "-shm").isEmpty();
+    // The folder opened to sync a new file's name: SQLite goes on when it cannot be, so its
+    // refusal is nobody's reason and is not kept.
+    const bool folderSync = !t_openingDatabase && !index && (flags & O_ACCMODE) == O_RDONLY && !(flags & O_CREAT);
+    bool made = false;
+    int fd = openOrMake(name, flags, mode_t(mode), &made);
     if (fd < 0) {
-        if (errno == ELOOP || errno == ENXIO || errno == EISDIR || errno == ENODEV || errno == ENOTDIR) refuseWhatStands(name);
+        if (!folderSync && (errno == ELOOP || errno == ENXIO || errno == EISDIR || errno == ENODEV || errno == ENOTDIR))
+            refuseWhatStands(name);
         return -1;
     }
     struct stat st{};
     const bool fine = ::fstat(fd, &st) == 0
                       && (S_ISREG(st.st_mode) || (S_ISDIR(st.st_mode) && (flags & O_ACCMODE) == O_RDONLY));
     if (!fine) {
-        refuse(name, mv::entryKindOfMode(st.st_mode));
+        if (!folderSync) refuse(name, mv::entryKindOfMode(st.st_mode));
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    if (index && !made && !mayUseCompanion(st, databaseOfCompanion(name, "-shm").constData())) {
+        refuseCompanionOf(name, st.st_uid);
         ::close(fd);
         errno = EACCES;
         return -1;
     }
     const int status = ::fcntl(fd, F_GETFL);
     if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    if (made) t_madeFd = fd;
     return fd;
+}
+
+// SQLite's change of a file's mode or owner, done only on the file the open just before made.
+int checkedSystemFchmod(int fd, mode_t mode)
+{
+    return fd == t_madeFd ? ::fchmod(fd, mode) : 0;
+}
+int checkedSystemFchown(int fd, uid_t uid, gid_t gid)
+{
+    return fd == t_madeFd ? ::fchown(fd, uid, gid) : 0;
 }
 
 // The database whose super-journal `name` is, as SQLite names one ("<database>-mj" and hex
@@ -144,7 +224,13 @@ int checkedSystemUnlink(const char *name)
     const QString path = QFile::decodeName(name);
     QString why;
     if (mv::removePath(path, &why)) return 0;
-    errno = mv::entryKind(path) == mv::EntryKind::Missing ? ENOENT : EACCES;
+    struct stat st{};
+    const bool stands = ::lstat(name, &st) == 0;
+    errno = stands ? EACCES : ENOENT;
+    // A rollback journal that cannot go fails the write it ends (the log's removal at the close
+    // SQLite lets pass): said by name and owner, as another user's journal in a sticky folder is.
+    if (stands && !why.isEmpty() && QByteArray(name).endsWith("-journal"))
+        t_refusal = QStringLiteral("%1 (a fájl %2 felhasználóé)").arg(why, mv::userNameOf(st.st_uid));
     return -1;
 }
 
@@ -298,17 +384,6 @@ void creationModeOf(const char *name, int flags, mode_t *mode, uid_t *uid, gid_t
     }
 }
 
-// The login name of `uid`, its number when it has none.
-QString userNameOf(uid_t uid)
-{
-    struct passwd entry{};
-    struct passwd *found = nullptr;
-    QByteArray buffer(16384, '\0');
-    if (::getpwuid_r(uid, &entry, buffer.data(), size_t(buffer.size()), &found) == 0 && found && found->pw_name)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid);
-}
-
 // Whether the user `uid` belongs to the group `gid`, as his primary group or one he is listed
 // in. A user the system does not know belongs to no group: the question fails closed.
 bool memberOfGroup(uid_t uid, gid_t gid)
@@ -342,6 +417,29 @@ bool mayWriteDatabase(uid_t uid, const struct stat &database)
     return (database.st_mode & S_IWGRP) && memberOfGroup(uid, database.st_gid);
 }
 
+// Whether a journal, log or log index `companion` (its fstat) that this open did not make may be
+// used for the database `databaseName`: only one of the running user or of a user who may write
+// the database, empty or not. Whatever another user's holds is written back into the database,
+// and an empty one he keeps open he writes into through his own handle while the program's
+// connection fills it; a database that cannot be looked at takes only the running user's.
+bool mayUseCompanion(const struct stat &companion, const char *databaseName)
+{
+    if (companion.st_uid == ::geteuid()) return true;
+    struct stat database{};
+    return databaseName && ::lstat(databaseName, &database) == 0 && S_ISREG(database.st_mode)
+           && mayWriteDatabase(companion.st_uid, database);
+}
+
+// The refusal of another user's file at a companion's name `name`, naming it and him.
+void refuseCompanionOf(const char *name, uid_t owner)
+{
+    const QByteArray text(name);
+    const QString what = text.endsWith("-shm") ? QStringLiteral("a naplójának indexe") : QStringLiteral("a naplója");
+    t_refusal = QStringLiteral("A(z) %1 az adatbázis mellett %2 helyén áll, de olyan felhasználóé (%3), aki az "
+                               "adatbázist nem írhatja: a program nem használja, és belőle semmit sem ír az adatbázisba.")
+                    .arg(QDir::toNativeSeparators(QFile::decodeName(name)), what, mv::userNameOf(owner));
+}
+
 int openPlain(const char *name, sqlite3_file *file, int flags, int *outFlags)
 {
     PlainFile *p = plain(file);
@@ -369,6 +467,7 @@ int openPlain(const char *name, sqlite3_file *file, int flags, int *outFlags)
         return SQLITE_CANTOPEN;
     }
     const bool create = flags & SQLITE_OPEN_CREATE;
+    const bool companion = flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL);
     bool readWrite = flags & SQLITE_OPEN_READWRITE;
     mode_t mode;
     uid_t uid;
@@ -378,7 +477,8 @@ int openPlain(const char *name, sqlite3_file *file, int flags, int *outFlags)
     int openFlags = common | (readWrite ? O_RDWR : O_RDONLY);
     if (create) openFlags |= O_CREAT;
     if (flags & SQLITE_OPEN_EXCLUSIVE) openFlags |= O_EXCL;
-    int fd = openBeneath(name, openFlags, mode);
+    bool made = false;
+    int fd = openOrMake(name, openFlags, mode, &made);
     if (fd < 0 && readWrite && (errno == EACCES || errno == EPERM || errno == EROFS)) {
         const int error = errno;
         const bool missing = kindAt(name, &st) == mv::EntryKind::Missing;
@@ -401,20 +501,15 @@ int openPlain(const char *name, sqlite3_file *file, int flags, int *outFlags)
         ::close(fd);
         return SQLITE_CANTOPEN;
     }
-    // A journal or log with content is written back into the database: only one left by a user
-    // who may write the database. Another user of a folder others write to could otherwise put
-    // what he likes into a database he may only read.
-    if ((flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) && st.st_size > 0) {
-        struct stat database{};
-        const char *databaseName = sqlite3_filename_database(name);
-        const bool known = databaseName && ::lstat(databaseName, &database) == 0 && S_ISREG(database.st_mode);
-        if (st.st_uid != ::geteuid() && !(known && mayWriteDatabase(st.st_uid, database))) {
-            t_refusal = QStringLiteral("A(z) %1 egy félbemaradt írás naplója, de olyan felhasználóé (%2), aki az adatbázist "
-                                       "nem írhatja: a program nem írja vissza az adatbázisba.")
-                            .arg(QDir::toNativeSeparators(QFile::decodeName(name)), userNameOf(st.st_uid));
-            ::close(fd);
-            return SQLITE_CANTOPEN;
-        }
+    // A journal or log this open did not make, with content or without, is used only when it is
+    // of a user who may write the database. Another user of a folder others write to could
+    // otherwise put what he likes into a database he may only read: a journal left with his
+    // pages is written back, and an empty one he made and keeps open takes the pages the
+    // connection writes there, and his beside them.
+    if (companion && !made && !mayUseCompanion(st, sqlite3_filename_database(name))) {
+        refuseCompanionOf(name, st.st_uid);
+        ::close(fd);
+        return SQLITE_CANTOPEN;
     }
     const int status = ::fcntl(fd, F_GETFL);
     if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
@@ -425,15 +520,16 @@ int openPlain(const char *name, sqlite3_file *file, int flags, int *outFlags)
         if (moved < 0) return SQLITE_CANTOPEN;
         fd = moved;
     }
-    if (create && readWrite) {
+    // Only a file this open made is given the database's owner, group and mode: one that stood
+    // before may be held open by whoever made it.
+    if (made && readWrite) {
         if (::geteuid() == 0 && (st.st_uid != uid || st.st_gid != gid) && ::fchown(fd, uid, gid) != 0) {}
         // A new journal takes the maker's group (or a setgid folder's), not the database's: it
         // is given the database's group, and where that cannot be done, no group rights, or a
         // group that may not write the database could write what is played back into it.
-        if (st.st_size == 0 && (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) && ::fstat(fd, &st) == 0
-            && st.st_gid != gid && ::fchown(fd, uid_t(-1), gid) != 0)
+        if (companion && ::fstat(fd, &st) == 0 && st.st_gid != gid && ::fchown(fd, uid_t(-1), gid) != 0)
             mode &= ~mode_t(S_IRWXG);
-        if (st.st_size == 0 && (st.st_mode & 0777) != mode) ::fchmod(fd, mode);
+        if ((st.st_mode & 0777) != mode) ::fchmod(fd, mode);
         p->syncFolder = true;
     }
     p->fd = fd;
@@ -498,7 +594,9 @@ int openDatabase(const char *name, sqlite3_file *file, int flags, int *outFlags)
         refuse(name, kind);
         return SQLITE_CANTOPEN;
     }
+    t_openingDatabase = true;
     const int rc = g_base->xOpen(g_base, name, file, flags, outFlags);
+    t_openingDatabase = false;
     if (rc != SQLITE_OK) return rc;
     // The same file still bears the name: nothing was swapped in between the look and the open.
     struct stat after;
@@ -558,6 +656,8 @@ void setUpSqlite()
         if (g_base->iVersion >= 3 && g_base->xSetSystemCall) {
             g_base->xSetSystemCall(g_base, "open", reinterpret_cast<sqlite3_syscall_ptr>(&checkedSystemOpen));
             g_base->xSetSystemCall(g_base, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&checkedSystemUnlink));
+            g_base->xSetSystemCall(g_base, "fchmod", reinterpret_cast<sqlite3_syscall_ptr>(&checkedSystemFchmod));
+            g_base->xSetSystemCall(g_base, "fchown", reinterpret_cast<sqlite3_syscall_ptr>(&checkedSystemFchown));
         }
         sqlite3_vfs_register(&g_checked, 1);
     });
