@@ -16,6 +16,8 @@
 #include "reports/analyticsbody.h"
 #include "reports/analyticsfilterdlglogic.h"
 #include "reports/ledgercollection.h"
+#include "reports/letters.h"
+#include "reports/listengine.h"
 #include "reports/listexport.h"
 #include "reports/listkinds.h"
 #include "reports/listrun.h"
@@ -26,6 +28,7 @@
 #include "xlsxread.h"
 
 #include <QMap>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -102,6 +105,8 @@ void storeSets(VoucherFixture &f)
                                                 : postingLine(account, QStringLiteral("911"), i.forint);
             l.DEVIZANEM = l.DEVIZANEM2 = QLatin1String(i.currency);
             l.DEVIZAOSSZ = l.DEVIZAOSZ2 = Money::fromInt(i.foreign);
+            // Each partner's invoices carry its code as their cost bearer.
+            if (!i.settles) l.KTSGVISELO = QLatin1String(i.partner);
             if (i.settles) {
                 l.KAPCSEV = 2025;
                 l.KAPCSNAPLO = QStringLiteral("V");
@@ -116,6 +121,7 @@ void storeSets(VoucherFixture &f)
             h.BIZONYSZAM = QLatin1String(i.number);
             h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2025, 3, 10);
             h.FIZETHATAR = QDate(2025, 3, 25);
+            h.DEVIZANEM = QLatin1String(i.currency);
             if (!i.settles) h.PARTNER = QLatin1String(i.partner);
             h.SOROK_KONT = 1;
             v.SetHeader(h);
@@ -125,6 +131,69 @@ void storeSets(VoucherFixture &f)
             QVERIFY2(v.Save(TPeriodLocks::Override), i.number);
         }
     }
+    // The currency cash desk 382: each set's invoices paid in cash in a month of its own (the
+    // set of one currency first, so that no other currency is carried into its month), the
+    // first of each set's vouchers a payment of half of its amount.
+    for (const Set &s : sets()) {
+        const int month = s.account == 3112 ? 2 : s.account == 3152 ? 5 : 8;
+        int n = 0;
+        for (const Item &i : s.items) {
+            if (i.settles) continue;
+            const bool payment = n == 0;
+            const qint64 forint = payment ? i.forint / 2 : i.forint, foreign = payment ? i.foreign / 2 : i.foreign;
+            TBizonylatTetelRecord l = payment ? postingLine(QStringLiteral("521"), QStringLiteral("382"), forint)
+                                              : postingLine(QStringLiteral("382"), QStringLiteral("911"), forint);
+            l.DEVIZANEM = l.DEVIZANEM2 = QLatin1String(i.currency);
+            l.DEVIZAOSSZ = l.DEVIZAOSZ2 = Money::fromInt(foreign);
+            TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+            TBizonylatFejRecord h;
+            TBizonylatFejek::ClearRecord(h);
+            h.EV = 2025;
+            h.NAPLOJEL = QStringLiteral("P");
+            h.BIZONYSZAM = QStringLiteral("P") + QLatin1String(i.number);
+            h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2025, month, 3 + n++);
+            h.DEVIZANEM = QLatin1String(i.currency);
+            h.IRANY = !payment;
+            h.SOROK_KONT = 1;
+            v.SetHeader(h);
+            TKontirBuffer items;
+            items.Add(l);
+            v.SetPostingLines(items);
+            QVERIFY2(v.Save(TPeriodLocks::Override), qPrintable(h.BIZONYSZAM));
+        }
+    }
+}
+
+// The cash desk's vouchers of a set: receipts in the debit, payments in the credit, as the
+// fixture stores them.
+Total cashOf(const Set &s)
+{
+    Total t;
+    int n = 0;
+    for (const Item &i : s.items) {
+        if (i.settles) continue;
+        Item cash = i;
+        if (n++ == 0) {
+            cash.foreign = i.foreign / 2;
+            cash.settles = "";
+        }
+        t.add(cash);
+    }
+    return t;
+}
+
+TListaData cashListOf(const Set &s, int kind)
+{
+    TListaData d;
+    d.ListKind = kind;
+    d.CompanyName = QStringLiteral("Próba Kft.");
+    d.Penztar.EV = 2025;
+    d.Penztar.SZAMLASZAM1 = 382;
+    const int month = s.account == 3112 ? 2 : s.account == 3152 ? 5 : 8;
+    d.Penztar.BDATUM1 = QDate(2025, month, 1);
+    d.Penztar.BDATUM2 = QDate(2025, month, 28);
+    d.Penztar.PENZNEM = 2;
+    return d;
 }
 
 // The printed rows of every page: the texts of one y joined by a blank, left to right.
@@ -448,6 +517,147 @@ private slots:
             QCOMPARE(cached(formulas[2]), QString::number(t.debit));
             QCOMPARE(cached(formulas[3]), QString::number(t.credit));
             QCOMPARE(cached(formulas[5]), QString::number(qAbs(t.debit - t.credit)));
+        }
+    }
+
+    // The cost-bearer analytics of each set (a cost bearer for each partner, summarised by
+    // their first three letters, with the grand total): every group's currency totals and
+    // balance, the summary row's and the grand total's, with the code over one currency only.
+    void costBearersPrinted_data()
+    {
+        QTest::addColumn<QString>("set");
+        for (const QString &set : sets().keys()) QTest::newRow(qPrintable(set)) << set;
+    }
+    void costBearersPrinted()
+    {
+        QFETCH(QString, set);
+        const Set &s = sets()[set];
+        const QStringList partners = partnersOf(s);
+        TListaData d = listOf(KindCostBearerAnalytics);
+        d.ListFormat = LedgerDefaultFormat(KindCostBearerAnalytics, false);
+        TNaploListaParameter &p = d.KtsgvAnalitika;
+        p.MUNKASZAM1 = partners.first();
+        p.MUNKASZAM2 = partners.last();
+        p.MUNKASZAMINDEX3 = 1;
+        p.MUNKASZAMINDEX4 = 3;
+        p.OSSZESENKELL = true;
+        // The invoices stand on the debit side of the set's account.
+        p.SZAMLASZAM1 = p.SZAMLASZAM2 = s.account;
+        TListRun run(d, m_f->db());
+        run.ShowProgressWindow = false;
+        QCOMPARE(int(run.Run()), int(TListRunOutcome::Printed));
+        const QStringList rows = printedRows(run.Printer.Document);
+        const QString all = rows.join(u'\n');
+        const QString summary = partners.first().left(3) + QStringLiteral("...");
+        const QStringList totals =
+            rows.filter(QRegularExpression(QStringLiteral("^(Összesen:|Egyenleg:|Végösszesen:|%1)").arg(QRegularExpression::escape(summary))));
+        // Each bearer's total and balance, the summary row, the grand total and its balance.
+        QCOMPARE(totals.size(), 2 * partners.size() + 3);
+        QList<Total> groups;
+        for (const QString &partner : partners) {
+            Total t;
+            for (const Item &i : s.items)
+                if (!i.settles && partner == QLatin1String(i.partner)) t.add(i);
+            groups << t << t;
+        }
+        Total list;
+        for (const Item &i : s.items)
+            if (!i.settles) list.add(i);
+        groups << list << list << list;
+        for (int k = 0; k < totals.size(); ++k) {
+            const Total &t = groups[k];
+            if (t.mixed) {
+                QVERIFY2(!hasCode(totals[k]), qPrintable(totals[k] + u'\n' + all));
+                QVERIFY2(!totals[k].contains(FormatAmount(QString(), true, Money::fromInt(t.debit))), qPrintable(totals[k]));
+            } else {
+                QVERIFY2(totals[k].contains(t.text(t.debit)), qPrintable(totals[k] + u'\n' + all));
+            }
+        }
+    }
+
+    // The cash list and the cash report of the currency cash desk for each set's month: the
+    // printed summary, and the workbook's currency sheet and the CSV: the running currency
+    // balance and the sums only over vouchers of one currency.
+    void cashListsPrintedAndExported_data()
+    {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<int>("kind");
+        for (const QString &set : sets().keys()) {
+            QTest::newRow(qPrintable(set + QStringLiteral(", cash list"))) << set << int(KindCashList);
+            QTest::newRow(qPrintable(set + QStringLiteral(", cash report"))) << set << int(KindCashReport);
+        }
+    }
+    void cashListsPrintedAndExported()
+    {
+        QFETCH(QString, set);
+        QFETCH(int, kind);
+        const Set &s = sets()[set];
+        const Total t = cashOf(s);
+        TListaData d = cashListOf(s, kind);
+        TListRun run(d, m_f->db());
+        run.ShowProgressWindow = false;
+        QCOMPARE(int(run.Run()), int(TListRunOutcome::Printed));
+        const QStringList rows = printedRows(run.Printer.Document);
+        const QString all = rows.join(u'\n');
+        const QStringList summary = rows.filter(QRegularExpression(QStringLiteral("összesen:|egyenlege:|forgalma:")));
+        QVERIFY2(summary.size() >= 3, qPrintable(all));
+        for (const QString &row : summary) {
+            if (t.mixed) QVERIFY2(!hasCode(row) && row.contains(QStringLiteral("Nem összesíthető")), qPrintable(row));
+            else QVERIFY2(row.contains(u',') && row.contains(u' ' + t.currency), qPrintable(row));
+        }
+        if (!t.mixed) {
+            QVERIFY2(all.contains(QStringLiteral("Bevételek összesen: ") + t.text(t.debit)), qPrintable(all));
+            QVERIFY2(all.contains(QStringLiteral("Kiadások összesen: ") + t.text(t.credit)), qPrintable(all));
+        }
+
+        // The CSV: the running currency balance of every row empty over two currencies; over
+        // one it ends on the turnover (nothing carried into the month).
+        QString error;
+        const QList<QStringList> csv = exportedRows(*m_f, cashListOf(s, kind), ekCSV, &error);
+        QVERIFY2(csv.size() > 1, qPrintable(error));
+        const QString title = kind == KindCashList ? QStringLiteral("Valuta egyenleg") : QStringLiteral("Dev.egyenleg");
+        const int column = int(csv[0].lastIndexOf(title));
+        QVERIFY2(column >= 0, qPrintable(csv[0].join(u'|')));
+        for (const QStringList &r : csv.mid(1)) QCOMPARE(r.value(column).isEmpty(), t.mixed);
+        if (!t.mixed) QCOMPARE(csv.last().value(column).toDouble(), double(t.debit - t.credit));
+
+        // The workbook's currency sheet: its SUM row only over one currency.
+        if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) QSKIP("unzip is not installed");
+        const QList<QStringList> sheet = exportedRows(*m_f, cashListOf(s, kind), ekExcel, &error);
+        QVERIFY2(!sheet.isEmpty(), qPrintable(error));
+        int formulas = 0;
+        for (const QStringList &r : sheet)
+            for (const QString &c : r)
+                if (c.startsWith(u'=')) ++formulas;
+        QCOMPARE(formulas == 0, t.mixed);
+    }
+
+    // A balance letter in the currency layout: the currency columns' totals under the items
+    // with the code over one currency, empty over two.
+    void letterTotals_data() { costBearersPrinted_data(); }
+    void letterTotals()
+    {
+        QFETCH(QString, set);
+        const Set &s = sets()[set];
+        TListaData d = analyticsOf(KindPartnerAnalytics, 2, s.account);
+        TListQueryResult result;
+        QVERIFY2(RunListQuery(d, m_f->db(), result), qPrintable(result.error));
+        auto table = CollectCustomerSupplierAnalytics(d, result, m_f->db());
+        QVERIFY(table);
+        TLetterSource source;
+        source.table = table.get();
+        source.kind = LetterBalance;
+        source.summaryLevel = 2;
+        source.format = d.ListFormat;
+        const QStringList partners = partnersOf(s);
+        QCOMPARE(table->RowCount(), partners.size());
+        for (int row = 0; row < partners.size(); ++row) {
+            const Total t = totalOf(s, partners[row]);
+            const TLetterBlock block = LetterDataBlock(source, row);
+            const QStringList cells = block.lines.constLast().cells;
+            const QStringList want = t.mixed ? QStringList{"", "", ""}
+                                             : QStringList{t.text(t.debit), t.text(t.credit), t.text(t.debit - t.credit)};
+            QCOMPARE(cells.mid(cells.size() - 3), want);
         }
     }
 };
