@@ -645,6 +645,7 @@ const TableColumn JournalTableColumns[] = {
     {"S_HUFKS", MemoryFieldType::String, "Forint K összesen", "HUFK", true},
     {"S_DEVTS", MemoryFieldType::String, "Deviza T összesen", "DEVT", true},
     {"S_DEVKS", MemoryFieldType::String, "Deviza K összesen", "DEVK", true},
+    {"DEVKEVERT", MemoryFieldType::Boolean, "", nullptr, true},
 };
 
 const TableColumn JournalLineColumns[] = {
@@ -685,12 +686,22 @@ void setBalanceTexts(const Stores &s, const char *debitField, const char *credit
     else s(creditField)->SetAsString(amountText(Money() - balance, suffix));
 }
 
-// A group's currency totals (S_DEVTS, S_DEVKS) and balance (DEVE, S_DEVTE or S_DEVKE) over its
-// lines: with the lines' currency, and none when the lines mix currencies.
-void setForeignTotals(const Stores &s, TTolvarMemoryDataTable &lines, Money devT, Money devK)
+// A group's currency totals (DEVT, DEVK, S_DEVTS, S_DEVKS) and balance (DEVE, S_DEVTE or
+// S_DEVKE) over its lines: with the lines' currency; none when the lines mix currencies, and
+// then the group's hidden DEVKEVERT leaves its currency amounts empty in the exports.
+void setForeignTotals(TTolvarMemoryDataTable &group, TTolvarMemoryDataTable &lines, Money devT, Money devK)
 {
+    const Stores s{group};
     const std::optional<QString> currency = TableCurrency(lines);
-    s("DEVE")->SetAsCurrency(currency ? devT - devK : Money());
+    const int mixed = group.FieldIndex(QStringLiteral("DEVKEVERT"));
+    group.FieldData(mixed)->SetAsBoolean(!currency);
+    const std::pair<const char *, Money> amounts[] = {{"DEVT", devT}, {"DEVK", devK}, {"DEVE", devT - devK}};
+    for (const auto &[name, amount] : amounts) {
+        const int at = group.FieldIndex(QLatin1String(name));
+        if (at < 0) continue;
+        group.GetField(at)->BlankWhen = mixed;
+        group.FieldData(at)->SetAsCurrency(currency ? amount : Money());
+    }
     if (currency) setBalanceTexts(s, "S_DEVTE", "S_DEVKE", devT - devK, CurrencySuffix(*currency));
     s("S_DEVTS")->SetAsString(CurrencyTotalText(devT, currency));
     s("S_DEVKS")->SetAsString(CurrencyTotalText(devK, currency));
@@ -756,7 +767,7 @@ void collectJournal(TTolvarMemoryDataTable &table, const TListaData &data, RowSt
         setBalanceTexts(j, "S_HUFTE", "S_HUFKE", hufT - hufK, ft);
         j("S_HUFTS")->SetAsString(amountText(hufT, ft));
         j("S_HUFKS")->SetAsString(amountText(hufK, ft));
-        setForeignTotals(j, *lines, devT, devK);
+        setForeignTotals(table, *lines, devT, devK);
     }
 }
 
@@ -781,6 +792,7 @@ const TableColumn CostBearerGroupColumns[] = {
     {"S_DEVTE", MemoryFieldType::String, "Deviza T egyenleg", "S_DEVT", true},
     {"S_DEVKE", MemoryFieldType::String, "Deviza K egyenleg", "S_DEVK", true},
     {"DEVIZANEM", MemoryFieldType::String, "Devizanem", nullptr},
+    {"DEVKEVERT", MemoryFieldType::Boolean, "", nullptr, true},
     {"KOLTSEGVISELODATA", MemoryFieldType::Table, "", nullptr},
 };
 
@@ -910,13 +922,11 @@ void collectCostBearerPass(TTolvarMemoryDataTable &table, NestedTables &lineTabl
         const Money devT = s("DEVT")->GetCurrencyTotal(), devK = s("DEVK")->GetCurrencyTotal();
         g("HUFT")->SetAsCurrency(hufT);
         g("HUFK")->SetAsCurrency(hufK);
-        g("DEVT")->SetAsCurrency(devT);
-        g("DEVK")->SetAsCurrency(devK);
         g("HUFE")->SetAsCurrency(hufT - hufK);
         g("S_HUFTS")->SetAsString(amountText(hufT, ft));
         g("S_HUFKS")->SetAsString(amountText(hufK, ft));
         setBalanceTexts(g, "S_HUFTE", "S_HUFKE", hufT - hufK, ft);
-        setForeignTotals(g, *lines, devT, devK);
+        setForeignTotals(table, *lines, devT, devK);
     }
 }
 

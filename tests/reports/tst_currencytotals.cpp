@@ -28,6 +28,7 @@
 #include "xlsxread.h"
 
 #include <QMap>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -571,6 +572,25 @@ private slots:
                 QVERIFY2(!totals[k].contains(FormatAmount(QString(), true, Money::fromInt(t.debit))), qPrintable(totals[k]));
             } else {
                 QVERIFY2(totals[k].contains(t.text(t.debit)), qPrintable(totals[k] + u'\n' + all));
+            }
+        }
+
+        // Exported (the list offers the text files): no cell holds a group's or the list's sum
+        // across currencies; over one currency the groups' and the list's currency sums are there.
+        for (const int format : {int(ekCSV), int(ekXML), int(ekHTML)}) {
+            QString error;
+            const QList<QStringList> cells = exportedRows(*m_f, d, format, &error);
+            QVERIFY2(!cells.isEmpty(), qPrintable(error));
+            QSet<qint64> values;
+            for (const QStringList &r : cells)
+                for (const QString &c : r) {
+                    bool ok = false;
+                    const double v = (c.startsWith(u'=') ? c.section(u'|', 1) : c).toDouble(&ok);
+                    if (ok) values.insert(qRound64(v * 100));
+                }
+            for (const Total &t : groups) {
+                if (t.mixed) QVERIFY2(!values.contains(t.debit * 100), qPrintable(QString::number(t.debit)));
+                else QVERIFY2(values.contains(t.debit * 100), qPrintable(QString::number(t.debit)));
             }
         }
     }
