@@ -461,6 +461,20 @@ private slots:
             QVERIFY2(totals[0].contains(t.text(t.debit)) && totals[0].contains(t.text(t.credit)), qPrintable(all));
             QVERIFY2(t.debit == t.credit || totals[1].contains(t.text(t.debit - t.credit)), qPrintable(all));
         }
+        // The text files (their rows are the lines): no cell holds the sum across the currencies.
+        for (const int format : {int(ekCSV), int(ekXML), int(ekHTML)}) {
+            QString error;
+            const QList<QStringList> cells = exportedRows(*m_f, d, format, &error);
+            QVERIFY2(!cells.isEmpty(), qPrintable(error));
+            QSet<qint64> values;
+            for (const QStringList &r : cells)
+                for (const QString &c : r) {
+                    bool ok = false;
+                    const double v = c.toDouble(&ok);
+                    if (ok) values.insert(qRound64(v * 100));
+                }
+            QVERIFY2(!t.mixed || !values.contains(t.debit * 100), qPrintable(QString::number(t.debit)));
+        }
         if (kind != KindLedgerCard) return;
         // The card's last line: its running currency balance only over one currency.
         QString error;
