@@ -95,6 +95,31 @@ QStringList partnersOf(const Set &s)
     return out;
 }
 
+// One voucher of 2025 with its one line in `currency`, its header in that currency too.
+bool storeOne(VoucherFixture &f, const QString &journal, const QString &number, const QDate &date,
+              const QString &partner, bool receipt, TBizonylatTetelRecord line, const char *currency, qint64 foreign)
+{
+    line.DEVIZANEM = line.DEVIZANEM2 = QLatin1String(currency);
+    line.DEVIZAOSSZ = line.DEVIZAOSZ2 = Money::fromInt(foreign);
+    TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+    TBizonylatFejRecord h;
+    TBizonylatFejek::ClearRecord(h);
+    h.EV = 2025;
+    h.NAPLOJEL = journal;
+    h.BIZONYSZAM = number;
+    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = date;
+    h.FIZETHATAR = date.addDays(15);
+    h.DEVIZANEM = QLatin1String(currency);
+    h.PARTNER = partner;
+    h.IRANY = receipt;
+    h.SOROK_KONT = 1;
+    v.SetHeader(h);
+    TKontirBuffer items;
+    items.Add(line);
+    v.SetPostingLines(items);
+    return v.Save(TPeriodLocks::Override);
+}
+
 void storeSets(VoucherFixture &f)
 {
     for (const char *code : {"EGY1", "EGY2", "KET1", "KET2", "FTD1", "FTD2"})
@@ -104,9 +129,8 @@ void storeSets(VoucherFixture &f)
         for (const Item &i : s.items) {
             TBizonylatTetelRecord l = i.settles ? postingLine(QStringLiteral("384"), account, i.forint)
                                                 : postingLine(account, QStringLiteral("911"), i.forint);
-            l.DEVIZANEM = l.DEVIZANEM2 = QLatin1String(i.currency);
-            l.DEVIZAOSSZ = l.DEVIZAOSZ2 = Money::fromInt(i.foreign);
-            // Each partner's invoices carry its code as their cost bearer.
+            // Each partner's invoices carry its code as their cost bearer; a payment names
+            // the invoice it settles and its partner on its line.
             if (!i.settles) l.KTSGVISELO = QLatin1String(i.partner);
             if (i.settles) {
                 l.KAPCSEV = 2025;
@@ -114,22 +138,9 @@ void storeSets(VoucherFixture &f)
                 l.KAPCSBIZSZ = QLatin1String(i.settles);
                 l.PARTNER = QLatin1String(i.partner);
             }
-            TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
-            TBizonylatFejRecord h;
-            TBizonylatFejek::ClearRecord(h);
-            h.EV = 2025;
-            h.NAPLOJEL = QLatin1String(i.journal);
-            h.BIZONYSZAM = QLatin1String(i.number);
-            h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2025, 3, 10);
-            h.FIZETHATAR = QDate(2025, 3, 25);
-            h.DEVIZANEM = QLatin1String(i.currency);
-            if (!i.settles) h.PARTNER = QLatin1String(i.partner);
-            h.SOROK_KONT = 1;
-            v.SetHeader(h);
-            TKontirBuffer items;
-            items.Add(l);
-            v.SetPostingLines(items);
-            QVERIFY2(v.Save(TPeriodLocks::Override), i.number);
+            QVERIFY2(storeOne(f, QLatin1String(i.journal), QLatin1String(i.number), QDate(2025, 3, 10),
+                              i.settles ? QString() : QLatin1String(i.partner), false, l, i.currency, i.foreign),
+                     i.number);
         }
     }
     // The currency cash desk 382: each set's invoices paid in cash in a month of its own (the
@@ -142,25 +153,11 @@ void storeSets(VoucherFixture &f)
             if (i.settles) continue;
             const bool payment = n == 0;
             const qint64 forint = payment ? i.forint / 2 : i.forint, foreign = payment ? i.foreign / 2 : i.foreign;
-            TBizonylatTetelRecord l = payment ? postingLine(QStringLiteral("521"), QStringLiteral("382"), forint)
-                                              : postingLine(QStringLiteral("382"), QStringLiteral("911"), forint);
-            l.DEVIZANEM = l.DEVIZANEM2 = QLatin1String(i.currency);
-            l.DEVIZAOSSZ = l.DEVIZAOSZ2 = Money::fromInt(foreign);
-            TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
-            TBizonylatFejRecord h;
-            TBizonylatFejek::ClearRecord(h);
-            h.EV = 2025;
-            h.NAPLOJEL = QStringLiteral("P");
-            h.BIZONYSZAM = QStringLiteral("P") + QLatin1String(i.number);
-            h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = QDate(2025, month, 3 + n++);
-            h.DEVIZANEM = QLatin1String(i.currency);
-            h.IRANY = !payment;
-            h.SOROK_KONT = 1;
-            v.SetHeader(h);
-            TKontirBuffer items;
-            items.Add(l);
-            v.SetPostingLines(items);
-            QVERIFY2(v.Save(TPeriodLocks::Override), qPrintable(h.BIZONYSZAM));
+            const TBizonylatTetelRecord l = payment ? postingLine(QStringLiteral("521"), QStringLiteral("382"), forint)
+                                                    : postingLine(QStringLiteral("382"), QStringLiteral("911"), forint);
+            QVERIFY2(storeOne(f, QStringLiteral("P"), QStringLiteral("P") + QLatin1String(i.number), QDate(2025, month, 3 + n++),
+                              QString(), !payment, l, i.currency, foreign),
+                     i.number);
         }
     }
 }
@@ -283,6 +280,51 @@ QList<QStringList> exportedRows(VoucherFixture &f, TListaData d, int format, QSt
         }
     }
     return rows;
+}
+
+// The ledger card of a set's account, or the journal of its invoices in journal V (each line
+// on its debit and its credit side), in `format`; the model of its currency totals in `t`.
+TListaData ledgerListOf(const Set &s, int kind, const TListaFormatum &format, Total &t)
+{
+    TListaData d = listOf(kind);
+    d.ListFormat = format;
+    t = Total();
+    if (kind == KindLedgerCard) {
+        d.Karton.SZAMLASZAM1 = d.Karton.SZAMLASZAM2 = s.account;
+        t = totalOf(s);
+        return d;
+    }
+    const QString letter = QString::fromLatin1(s.items.first().number).left(1);
+    d.naploParameter(kind).NAPLOJEL = QStringLiteral("V");
+    d.naploParameter(kind).BIZSZAM1 = letter + u'0';
+    d.naploParameter(kind).BIZSZAM2 = letter + u'9';
+    for (const Item &i : s.items)
+        if (!i.settles) t.add(i);
+    t.credit = t.debit;
+    return d;
+}
+
+// Every amount of a text export in fillér (cells read as numbers).
+QSet<qint64> exportedAmounts(VoucherFixture &f, const TListaData &d, int format, QString *error)
+{
+    QSet<qint64> values;
+    for (const QStringList &r : exportedRows(f, d, format, error))
+        for (const QString &c : r) {
+            bool ok = false;
+            const double v = c.toDouble(&ok);
+            if (ok) values.insert(qRound64(v * 100));
+        }
+    return values;
+}
+
+// Rows of every set with each of the list kinds.
+void setsByKind(const QList<std::pair<const char *, int>> &kinds)
+{
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<int>("kind");
+    for (const QString &set : sets().keys())
+        for (const auto &[name, kind] : kinds)
+            QTest::newRow(qPrintable(set + QStringLiteral(", ") + QLatin1String(name))) << set << kind;
 }
 
 const char *const Codes[] = {" EUR", " USD", " HUF"};
@@ -414,35 +456,14 @@ private slots:
     // The ledger card of each set's account and the journal of its invoices, printed: the
     // currency totals and balances with the code over one currency, none over two; the card's
     // running currency balance stops standing once a second currency comes in.
-    void ledgerListsPrinted_data()
-    {
-        QTest::addColumn<QString>("set");
-        QTest::addColumn<int>("kind");
-        for (const QString &set : sets().keys()) {
-            QTest::newRow(qPrintable(set + QStringLiteral(", ledger card"))) << set << int(KindLedgerCard);
-            QTest::newRow(qPrintable(set + QStringLiteral(", journal"))) << set << int(KindJournal);
-        }
-    }
+    void ledgerListsPrinted_data() { setsByKind({{"ledger card", KindLedgerCard}, {"journal", KindJournal}}); }
     void ledgerListsPrinted()
     {
         QFETCH(QString, set);
         QFETCH(int, kind);
         const Set &s = sets()[set];
-        TListaData d = listOf(kind);
-        d.ListFormat = LedgerDefaultFormat(kind, false);
         Total t;
-        if (kind == KindLedgerCard) {
-            d.Karton.SZAMLASZAM1 = d.Karton.SZAMLASZAM2 = s.account;
-            t = totalOf(s);
-        } else {
-            // The invoices of the set in journal V: each line on its debit and its credit side.
-            d.naploParameter(kind).NAPLOJEL = QStringLiteral("V");
-            d.naploParameter(kind).BIZSZAM1 = QString::fromLatin1(s.items.first().number).left(1) + u'0';
-            d.naploParameter(kind).BIZSZAM2 = QString::fromLatin1(s.items.first().number).left(1) + u'9';
-            for (const Item &i : s.items)
-                if (!i.settles) t.add(i);
-            t.credit = t.debit;
-        }
+        TListaData d = ledgerListOf(s, kind, LedgerDefaultFormat(kind, false), t);
         TListRun run(d, m_f->db());
         run.ShowProgressWindow = false;
         QCOMPARE(int(run.Run()), int(TListRunOutcome::Printed));
@@ -464,15 +485,8 @@ private slots:
         // The text files (their rows are the lines): no cell holds the sum across the currencies.
         for (const int format : {int(ekCSV), int(ekXML), int(ekHTML)}) {
             QString error;
-            const QList<QStringList> cells = exportedRows(*m_f, d, format, &error);
-            QVERIFY2(!cells.isEmpty(), qPrintable(error));
-            QSet<qint64> values;
-            for (const QStringList &r : cells)
-                for (const QString &c : r) {
-                    bool ok = false;
-                    const double v = c.toDouble(&ok);
-                    if (ok) values.insert(qRound64(v * 100));
-                }
+            const QSet<qint64> values = exportedAmounts(*m_f, d, format, &error);
+            QVERIFY2(!values.isEmpty(), qPrintable(error));
             QVERIFY2(!t.mixed || !values.contains(t.debit * 100), qPrintable(QString::number(t.debit)));
         }
         if (kind != KindLedgerCard) return;
@@ -496,7 +510,6 @@ private slots:
         QFETCH(int, kind);
         if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) QSKIP("unzip is not installed");
         const Set &s = sets()[set];
-        TListaData d = listOf(kind);
         // Only the two sides' amounts in forints and in the currency.
         TListaFormatum f = LedgerDefaultFormat(kind, false);
         const QStringList keep = kind == KindLedgerCard ? QStringList{"BIZONYSZAM", "S_HUFT", "S_HUFK", "S_DEVT", "S_DEVK"}
@@ -504,19 +517,8 @@ private slots:
         f.Columns.erase(std::remove_if(f.Columns.begin(), f.Columns.end(),
                                        [&](const TListaOszlop &c) { return !keep.contains(c.FieldName); }),
                         f.Columns.end());
-        d.ListFormat = f;
         Total t;
-        if (kind == KindLedgerCard) {
-            d.Karton.SZAMLASZAM1 = d.Karton.SZAMLASZAM2 = s.account;
-            t = totalOf(s);
-        } else {
-            d.naploParameter(kind).NAPLOJEL = QStringLiteral("V");
-            d.naploParameter(kind).BIZSZAM1 = QString::fromLatin1(s.items.first().number).left(1) + u'0';
-            d.naploParameter(kind).BIZSZAM2 = QString::fromLatin1(s.items.first().number).left(1) + u'9';
-            for (const Item &i : s.items)
-                if (!i.settles) t.add(i);
-            t.credit = t.debit;
-        }
+        TListaData d = ledgerListOf(s, kind, f, t);
         QString error;
         const QList<QStringList> rows = exportedRows(*m_f, d, ekExcel, &error);
         QVERIFY2(!rows.isEmpty(), qPrintable(error));
@@ -593,15 +595,8 @@ private slots:
         // across currencies; over one currency the groups' and the list's currency sums are there.
         for (const int format : {int(ekCSV), int(ekXML), int(ekHTML)}) {
             QString error;
-            const QList<QStringList> cells = exportedRows(*m_f, d, format, &error);
-            QVERIFY2(!cells.isEmpty(), qPrintable(error));
-            QSet<qint64> values;
-            for (const QStringList &r : cells)
-                for (const QString &c : r) {
-                    bool ok = false;
-                    const double v = (c.startsWith(u'=') ? c.section(u'|', 1) : c).toDouble(&ok);
-                    if (ok) values.insert(qRound64(v * 100));
-                }
+            const QSet<qint64> values = exportedAmounts(*m_f, d, format, &error);
+            QVERIFY2(!values.isEmpty(), qPrintable(error));
             for (const Total &t : groups) {
                 if (t.mixed) QVERIFY2(!values.contains(t.debit * 100), qPrintable(QString::number(t.debit)));
                 else QVERIFY2(values.contains(t.debit * 100), qPrintable(QString::number(t.debit)));
@@ -612,15 +607,7 @@ private slots:
     // The cash list and the cash report of the currency cash desk for each set's month: the
     // printed summary, and the workbook's currency sheet and the CSV: the running currency
     // balance and the sums only over vouchers of one currency.
-    void cashListsPrintedAndExported_data()
-    {
-        QTest::addColumn<QString>("set");
-        QTest::addColumn<int>("kind");
-        for (const QString &set : sets().keys()) {
-            QTest::newRow(qPrintable(set + QStringLiteral(", cash list"))) << set << int(KindCashList);
-            QTest::newRow(qPrintable(set + QStringLiteral(", cash report"))) << set << int(KindCashReport);
-        }
-    }
+    void cashListsPrintedAndExported_data() { setsByKind({{"cash list", KindCashList}, {"cash report", KindCashReport}}); }
     void cashListsPrintedAndExported()
     {
         QFETCH(QString, set);
