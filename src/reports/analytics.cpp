@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -547,13 +548,21 @@ private:
     }
 
     // The debit, credit and balance amounts and their texts in the columns named after
-    // prefix (HUFT, SUMHUFT...); the foreign amounts' texts carry the currency.
+    // prefix (HUFT, SUMHUFT...); the foreign amounts' texts carry the currency. Amounts of two
+    // currencies (no currency given) add up to no currency amount: those are left empty.
     void setAmounts(const Cells &c, const char *prefix, Money huft, Money hufk, Money devt, Money devk,
-                    const QString &currency) const
+                    const std::optional<QString> &currency) const
     {
         const Money values[6] = {huft, hufk, signedBalance(huft, hufk), devt, devk, signedBalance(devt, devk)};
-        for (int a = 0; a < 6; ++a)
-            c.amount(QByteArray(prefix).append(AmountColumns14[a].name).constData(), values[a], a >= 3 ? currency : QString());
+        for (int a = 0; a < 6; ++a) {
+            const QByteArray name = QByteArray(prefix).append(AmountColumns14[a].name);
+            if (a < 3) c.amount(name.constData(), values[a]);
+            else if (currency) c.amount(name.constData(), values[a], *currency);
+            else {
+                c.m(name.constData(), Money());
+                c.s(QByteArray("S_").append(name).constData(), QString());
+            }
+        }
     }
 
     // The amounts named after prefix cleared, and with texts their texts emptied.
@@ -698,11 +707,9 @@ private:
             } else {
                 // Settled in another currency (a forint payment of a euro invoice): its amounts
                 // in two currencies add up to no currency amount, so the invoice's currency
-                // totals and balance are left out, and so are they from the partner's and the
-                // list's currency totals, which are then shown without a code.
+                // totals and balance are left out, and so are the partner's and the list's.
                 m_partnerCurrencyMixed = true;
-                setAmounts(c, "SUM", t, k, Money(), Money(), QString());
-                for (const char *n : {"S_SUMDEVT", "S_SUMDEVK", "S_SUMDEVE"}) c.s(n, QString());
+                setAmounts(c, "SUM", t, k, Money(), Money(), std::nullopt);
             }
             if (group > 0) m_partnerGroups |= 1 << (group - 1);
         } else {
@@ -742,6 +749,8 @@ private:
         const QString currency = currencies.size() == 1 ? *currencies.begin() : QString();
         c.s("DEVIZANEM", currency);
         c.b("DEVEGYSEGES", sameCurrency);
+        // The partner's currency totals stand only over vouchers of one currency.
+        const std::optional<QString> partnerCurrency = sameCurrency ? std::optional<QString>(currency) : std::nullopt;
 
         const Money t = m_vouchers ? v.total("SUMHUFT") : Money(), k = m_vouchers ? v.total("SUMHUFK") : Money();
         const Money dt = m_vouchers ? v.total("SUMDEVT") : Money(), dk = m_vouchers ? v.total("SUMDEVK") : Money();
@@ -753,7 +762,7 @@ private:
         c.b("MEGJELENITHETO", visible);
         if (visible) {
             ++m_table->DisplayableCount;
-            setAmounts(c, "", t, k, dt, dk, sameCurrency ? currency : QString());
+            setAmounts(c, "", t, k, dt, dk, partnerCurrency);
         } else {
             clearAmounts(c, "", true);
         }
@@ -976,9 +985,12 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectSubcontractorAnalytics(TListaData
             const QString key = h.key();
             while (i < main.size() && main[i].key() == key && main[i].partner() == r.partner()) ++i;
         }
-        const QString suffix = currencies.size() == 1 ? *currencies.begin() : QString();
-        for (int a = 0; a < 8; ++a)
-            c.amount(AmountColumns19[a].name, v.total(AmountColumns19[a].name), a >= 4 ? suffix : QString());
+        // The partner's currency totals stand only over vouchers of one currency.
+        for (int a = 0; a < 8; ++a) {
+            if (a < 4) c.amount(AmountColumns19[a].name, v.total(AmountColumns19[a].name));
+            else if (currencies.size() == 1) c.amount(AmountColumns19[a].name, v.total(AmountColumns19[a].name), *currencies.begin());
+            else c.s(QByteArray("S_").append(AmountColumns19[a].name).constData(), QString());
+        }
     }
     table->DisplayableCount = table->RowCount();
     return table;

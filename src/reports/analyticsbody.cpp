@@ -25,31 +25,6 @@ bool shown(TTolvarMemoryDataTable &t)
     return !f || f->GetAsBoolean();
 }
 
-// The currency of the table's shown rows when they have one (and, where the table keeps it,
-// each row's own settlements agree with it); nothing when they differ.
-std::optional<QString> oneCurrency(TTolvarMemoryDataTable &t)
-{
-    TTolvarMemoryFieldData *currency = field(t, "DEVIZANEM");
-    TTolvarMemoryFieldData *uniform = field(t, "DEVEGYSEGES");
-    if (!currency) return std::nullopt;
-    const int keep = t.RecNo();
-    std::optional<QString> out;
-    bool same = true;
-    for (int row = 0; row < t.RowCount() && same; ++row) {
-        t.SetRecNo(row);
-        if (!shown(t)) continue;
-        if (uniform && !uniform->GetAsBoolean()) same = false;
-        const QString c = currency->GetAsString().trimmed();
-        if (!out) out = c;
-        else if (*out != c) same = false;
-    }
-    t.SetRecNo(keep);
-    if (!same) return std::nullopt;
-    return out ? out : std::optional<QString>(QString());
-}
-
-QString withCode(const QString &code) { return code.isEmpty() ? QString() : u' ' + code; }
-
 Money total(TTolvarMemoryDataTable &t, const char *name)
 {
     TTolvarMemoryFieldData *f = field(t, name);
@@ -91,10 +66,12 @@ QString TAnalyticsBody::columnText(const QString &column, const QString &text) c
 }
 
 QString TAnalyticsBody::signedText(Money value, const QString &positive, const QString &negative,
-                                   const QString &currency) const
+                                   const std::optional<QString> &currency) const
 {
-    return value.isNegative() ? columnText(negative, FormatAmount(withCode(currency), true, value.abs()))
-                              : columnText(positive, FormatAmount(withCode(currency), true, value));
+    // A currency balance over rows of two currencies is no amount: it is left out.
+    if (!currency) return QString();
+    return value.isNegative() ? columnText(negative, CurrencyTotalText(value.abs(), currency))
+                              : columnText(positive, CurrencyTotalText(value, currency));
 }
 
 void TAnalyticsBody::partnerHeading(TTolvarMemoryDataTable &p)
@@ -187,19 +164,19 @@ void TAnalyticsBody::customerSupplierPass(TTolvarMemoryDataTable &partners, int 
     // The list total.
     m_pages.BreakPageBelow(2620, 1760, true);
     rule(3);
-    const std::optional<QString> currency = oneCurrency(partners);
+    const std::optional<QString> currency = TableCurrency(partners);
     QStringList lines{QStringLiteral("setfont=Times New Roman;10;Normal"), QStringLiteral("text=40;#YPOS#;Left;Összesen:"),
                       QStringLiteral("setfont=Times New Roman;10;Bold")};
     const char *amounts[6] = {"HUFT", "HUFK", "HUFE", "DEVT", "DEVK", "DEVE"};
     for (int i = 0; i < 6; ++i) {
         if (i >= 3 && !currency) continue;
-        lines << columnText(m_sums[i], FormatAmount(i >= 3 ? withCode(*currency) : QString(), true, total(partners, amounts[i])));
+        lines << columnText(m_sums[i], FormatAmount(i >= 3 ? CurrencySuffix(*currency) : QString(), true, total(partners, amounts[i])));
     }
     if (mode == 1) {
         lines << QStringLiteral("#YPOS#=+40") << QStringLiteral("setfont=Times New Roman;10;Normal")
               << QStringLiteral("text=40;#YPOS#;Left;Egyenleg:") << QStringLiteral("setfont=Times New Roman;10;Bold")
               << signedText(total(partners, "HUFT") - total(partners, "HUFK"), m_sums[0], m_sums[1], QString())
-              << signedText(total(partners, "DEVT") - total(partners, "DEVK"), m_sums[3], m_sums[4], currency.value_or(QString()));
+              << signedText(total(partners, "DEVT") - total(partners, "DEVK"), m_sums[3], m_sums[4], currency);
     }
     // The part of the total without a partner.
     for (int row = 0; row < partners.RowCount(); ++row) {
@@ -208,13 +185,13 @@ void TAnalyticsBody::customerSupplierPass(TTolvarMemoryDataTable &partners, int 
         if (pass > 0 && !(field(partners, "MORATORIUMCSOPORT")->GetAsInteger() & (1 << (pass - 1)))) continue;
         TTolvarMemoryDataTable *vouchers = partners.DetailTableByName(QStringLiteral("BIZONYLATOK"));
         if (!vouchers) break;
-        const std::optional<QString> own = oneCurrency(*vouchers);
+        const std::optional<QString> own = TableCurrency(*vouchers);
         lines << QStringLiteral("#YPOS#=+40") << QStringLiteral("setfont=Times New Roman;10;Normal")
               << QStringLiteral("text=40;#YPOS#;Left;Ebből partner nélküli bizonylatok:");
         const char *sums[6] = {"SUMHUFT", "SUMHUFK", "SUMHUFE", "SUMDEVT", "SUMDEVK", "SUMDEVE"};
         for (int i = 0; i < 6; ++i) {
             if (i >= 3 && !own) continue;
-            lines << columnText(m_sums[i], FormatAmount(i >= 3 ? withCode(*own) : QString(), true, total(*vouchers, sums[i])));
+            lines << columnText(m_sums[i], FormatAmount(i >= 3 ? CurrencySuffix(*own) : QString(), true, total(*vouchers, sums[i])));
         }
         break;
     }
@@ -265,8 +242,8 @@ void TAnalyticsBody::customerSupplierPartner(TTolvarMemoryDataTable &partners)
               << columnText(m_sums[0], FormatAmount(QString(), true, amount("SUMHUFT")))
               << columnText(m_sums[1], FormatAmount(QString(), true, amount("SUMHUFK")));
         if (withForeign)
-            lines << columnText(m_sums[3], FormatAmount(withCode(currency), true, amount("SUMDEVT")))
-                  << columnText(m_sums[4], FormatAmount(withCode(currency), true, amount("SUMDEVK")));
+            lines << columnText(m_sums[3], FormatAmount(CurrencySuffix(currency), true, amount("SUMDEVT")))
+                  << columnText(m_sums[4], FormatAmount(CurrencySuffix(currency), true, amount("SUMDEVK")));
         lines << QStringLiteral("#YPOS#=+40") << QStringLiteral("text=40;#YPOS#;Left;Számla egyenlege:");
         // A supplier's balance is owed by us: the credit side when it is zero or above.
         const QString &up = supplier ? m_sums[1] : m_sums[0];
@@ -282,18 +259,17 @@ void TAnalyticsBody::customerSupplierPartner(TTolvarMemoryDataTable &partners)
     // The partner's total.
     m_pages.BreakPageBelow(2600, 1740, true);
     rule();
-    const std::optional<QString> currency = oneCurrency(*vouchers);
+    const std::optional<QString> currency = TableCurrency(*vouchers);
     QStringList lines{QStringLiteral("setfont=Times New Roman;10;Normal"), QStringLiteral("text=40;#YPOS#;Left;Partner összesen:")};
     const char *sums[6] = {"SUMHUFT", "SUMHUFK", "SUMHUFE", "SUMDEVT", "SUMDEVK", "SUMDEVE"};
     for (int i = 0; i < 6; ++i) {
         if (i >= 3 && !currency) continue;
-        lines << columnText(m_sums[i], FormatAmount(i >= 3 ? withCode(*currency) : QString(), true, total(*vouchers, sums[i])));
+        lines << columnText(m_sums[i], FormatAmount(i >= 3 ? CurrencySuffix(*currency) : QString(), true, total(*vouchers, sums[i])));
     }
     if (mode == 1) {
         lines << QStringLiteral("#YPOS#=+40") << QStringLiteral("text=40;#YPOS#;Left;Partner egyenleg:")
               << signedText(total(*vouchers, "SUMHUFT") - total(*vouchers, "SUMHUFK"), m_sums[0], m_sums[1], QString())
-              << signedText(total(*vouchers, "SUMDEVT") - total(*vouchers, "SUMDEVK"), m_sums[3], m_sums[4],
-                            currency.value_or(QString()));
+              << signedText(total(*vouchers, "SUMDEVT") - total(*vouchers, "SUMDEVK"), m_sums[3], m_sums[4], currency);
     }
     lines << QStringLiteral("#YPOS#=+%1").arg(m_printer.GraphicMode ? 60 : 80);
     m_printer.MemoryTable = nullptr;
@@ -307,13 +283,13 @@ void TAnalyticsBody::subcontractorPass(TTolvarMemoryDataTable &partners)
     static const char *forint[4] = {"NETTO", "BRUTTO", "KIEGYENLITETT", "EGYENLEG"};
     static const char *foreign[4] = {"DEVNETTO", "DEVBRUTTO", "DEVKIEGYENLITETT", "DEVEGYENLEG"};
     auto totals = [&](TTolvarMemoryDataTable &t, QStringList &lines) {
-        const std::optional<QString> currency = oneCurrency(t);
+        const std::optional<QString> currency = TableCurrency(t);
         for (int i = 0; i < 4; ++i) {
             lines << columnText(QStringLiteral("S_") + QString::fromLatin1(forint[i]),
                                 FormatAmount(QString(), true, total(t, forint[i])));
             if (currency)
                 lines << columnText(QStringLiteral("S_") + QString::fromLatin1(foreign[i]),
-                                    FormatAmount(withCode(*currency), true, total(t, foreign[i])));
+                                    FormatAmount(CurrencySuffix(*currency), true, total(t, foreign[i])));
         }
     };
     for (int row = 0; row < partners.RowCount() && !cancelled(); ++row) {
@@ -347,22 +323,19 @@ void TAnalyticsBody::subcontractorPass(TTolvarMemoryDataTable &partners)
     QStringList lines{QStringLiteral("setfont=Times New Roman;10;Normal"), QStringLiteral("text=40;#YPOS#;Left;Összesen:"),
                       QStringLiteral("setfont=Times New Roman;10;Bold")};
     // The list's currency: one only when every partner's vouchers share it.
-    std::optional<QString> currency;
-    bool same = true;
-    for (int row = 0; row < partners.RowCount() && same; ++row) {
+    TCurrencyTotal listCurrency;
+    for (int row = 0; row < partners.RowCount() && listCurrency.Single(); ++row) {
         partners.SetRecNo(row);
         TTolvarMemoryDataTable *vouchers = partners.DetailTableByName(QStringLiteral("BIZONYLATOK"));
-        const std::optional<QString> c = vouchers ? oneCurrency(*vouchers) : std::nullopt;
-        if (!c) same = false;
-        else if (!currency) currency = c;
-        else if (*currency != *c) same = false;
+        listCurrency.Add(Money(), vouchers ? TableCurrency(*vouchers) : std::nullopt);
     }
+    const std::optional<QString> currency = listCurrency.Currency();
     for (int i = 0; i < 4; ++i) {
         lines << columnText(QStringLiteral("S_") + QString::fromLatin1(forint[i]),
                             FormatAmount(QString(), true, total(partners, forint[i])));
-        if (same && currency)
+        if (currency)
             lines << columnText(QStringLiteral("S_") + QString::fromLatin1(foreign[i]),
-                                FormatAmount(withCode(*currency), true, total(partners, foreign[i])));
+                                CurrencyTotalText(total(partners, foreign[i]), currency));
     }
     lines << QStringLiteral("#YPOS#=+%1").arg(m_printer.GraphicMode ? 50 : 40);
     put(lines);

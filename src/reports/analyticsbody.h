@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace reports {
 
@@ -30,7 +31,8 @@ private:
     void rule(int width = 1);
     QString columnText(const QString &column, const QString &text) const;
     // A signed amount: zero or above under `positive`, below as its absolute value under `negative`.
-    QString signedText(Money value, const QString &positive, const QString &negative, const QString &currency) const;
+    QString signedText(Money value, const QString &positive, const QString &negative,
+                       const std::optional<QString> &currency) const;
     void partnerHeading(TTolvarMemoryDataTable &partners);
     void customerSupplierPass(TTolvarMemoryDataTable &partners, int pass);
     void customerSupplierPartner(TTolvarMemoryDataTable &partners);

@@ -3,6 +3,7 @@
 // cash summary under its last voucher.
 #include "reports/bodyprinter.h"
 #include "reports/cashlists.h"
+#include "reports/columntexts.h"
 #include "reports/listkinds.h"
 
 #include "printing/memtable.h"
@@ -15,19 +16,6 @@ namespace {
 Money cur(TTolvarMemoryDataTable &t, const char *field) { return t.FieldDataByName(QLatin1String(field))->GetAsCurrency(); }
 QString str(TTolvarMemoryDataTable &t, const char *field) { return t.FieldDataByName(QLatin1String(field))->GetAsString(); }
 
-// The one currency every voucher carries, or empty when they differ.
-QString commonCurrency(TTolvarMemoryDataTable &t)
-{
-    QString code;
-    for (int row = 0; row < t.RowCount(); ++row) {
-        t.SetRecNo(row);
-        const QString c = str(t, "DEVIZANEM").trimmed();
-        if (row == 0) code = c;
-        else if (c != code) return QString();
-    }
-    return code;
-}
-
 } // namespace
 
 int TListBodyPrinter::printCashDesk()
@@ -39,7 +27,8 @@ int TListBodyPrinter::printCashDesk()
     auto cancelled = [&] { return Cancelled && Cancelled(); };
     m_printer.Query = nullptr;
     m_printer.MemoryTable = t;
-    const QString currency = t ? commonCurrency(*t) : QString();
+    // The one currency every voucher carries, or empty when they differ.
+    const QString currency = t ? TableCurrency(*t).value_or(QString()) : QString();
 
     bool firstPart = true;
     for (const bool foreign : {false, true}) {

@@ -1,5 +1,6 @@
 #include "reports/cashlists.h"
 
+#include "reports/columntexts.h"
 #include "reports/headervariables.h"
 #include "data/balances.h"
 #include "data/storage/query.h"
@@ -30,6 +31,30 @@ void addColumns(TTolvarMemoryDataTable &t, std::initializer_list<CashColumn> col
 
 constexpr quint8 Str = MemoryFieldType::String, Int = MemoryFieldType::Integer, Cur = MemoryFieldType::Currency,
                  Bool = MemoryFieldType::Boolean, Tab = MemoryFieldType::Table;
+
+// The running currency balance of vouchers in two currencies (or with no currency) is no
+// amount: it is left empty in the exports as in the print. `flag` is the tables' hidden column
+// that says so, `balances` the running balances of the table and of its nested lines.
+void blankMixedCurrencyBalances(TTolvarMemoryDataTable &t, const char *flag, const char *balance,
+                                const char *nested = nullptr, const char *nestedBalance = nullptr)
+{
+    if (t.RowCount() == 0 || !TableCurrency(t).value_or(QString()).isEmpty()) return;
+    auto mark = [flag](TTolvarMemoryDataTable &table, const char *field) {
+        const int at = table.FieldIndex(QLatin1String(flag));
+        table.FieldByName(QLatin1String(field))->BlankWhen = at;
+        for (int row = 0; row < table.RowCount(); ++row) {
+            table.SetRecNo(row);
+            table.FieldData(at)->SetAsBoolean(true);
+        }
+    };
+    for (int row = 0; nested && row < t.RowCount(); ++row) {
+        t.SetRecNo(row);
+        if (TTolvarMemoryDataTable *lines = t.DetailTableByName(QLatin1String(nested)); lines && lines->FieldCount() > 0)
+            mark(*lines, nestedBalance);
+    }
+    mark(t, balance);
+    t.SetRecNo(0);
+}
 
 QString dateText(const QVariant &v)
 {
@@ -120,7 +145,8 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectCashList(const TListaData &data, 
                    {"KMELLEKLET", Int, "", true, false},
                    {"BIZONYLATDATA", Tab, "", false, true},
                    {"FORINTEGYENLEG", Cur, "Forint egyenleg", false, false},
-                   {"DEVIZAEGYENLEG", Cur, "Valuta egyenleg", false, false}});
+                   {"DEVIZAEGYENLEG", Cur, "Valuta egyenleg", false, false},
+                   {"DEVKEVERT", Bool, "", false, false}});
     mvdata::Query *q = result.ListaQ.get();
     if (!q) return table;
     CashRun run(data.Penztar, result.sql, db);
@@ -159,7 +185,8 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectCashList(const TListaData &data, 
                                {"DEVBEVETEL", Cur, "Dev.bevétel", false, true},
                                {"DEVKIADAS", Cur, "Dev.kiadás", false, true},
                                {"FORINTEGYENLEG", Cur, "Forint egyenleg", true, true},
-                               {"DEVIZAEGYENLEG", Cur, "Valuta egyenleg", true, true}});
+                               {"DEVIZAEGYENLEG", Cur, "Valuta egyenleg", true, true},
+                               {"DEVKEVERT", Bool, "", false, false}});
             structure = &lines;
         } else {
             lines.ShareStructure(structure);
@@ -204,6 +231,7 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectCashList(const TListaData &data, 
         ++vouchers;
     }
     v.DisplayableCount = vouchers;
+    blankMixedCurrencyBalances(v, "DEVKEVERT", "DEVIZAEGYENLEG", "BIZONYLATDATA", "DEVIZAEGYENLEG");
     return table;
 }
 
@@ -231,7 +259,8 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectCashReport(const TListaData &data
                    {"HUFEGYENLEG", Cur, "Egyenleg", true, true},
                    {"DEVEGYENLEG", Cur, "Dev.egyenleg", true, true},
                    {"BMELLEKLET", Int, "", true, true},
-                   {"KMELLEKLET", Int, "", true, true}});
+                   {"KMELLEKLET", Int, "", true, true},
+                   {"DEVKEVERT", Bool, "", false, false}});
     mvdata::Query *q = result.ListaQ.get();
     if (!q) return table;
     CashRun run(data.Penztar, result.sql, db);
@@ -291,6 +320,7 @@ std::unique_ptr<TTolvarMemoryDataTable> CollectCashReport(const TListaData &data
         ++rows;
     }
     r.DisplayableCount = rows;
+    blankMixedCurrencyBalances(r, "DEVKEVERT", "DEVEGYENLEG");
     return table;
 }
 

@@ -64,16 +64,63 @@ QString ColumnSum(const TListaFormatum &format, TTolvarMemoryDataTable &table, c
     if (column < 0 || !field) return QString();
     QString suffix;
     if (!currencyField.isEmpty() && table.FieldIndex(currencyField) >= 0) {
-        TTolvarMemoryFieldData *currency = table.FieldDataByName(currencyField);
+        const std::optional<QString> currency = TableCurrency(table, currencyField);
         if (!currency) return QString();
-        currency->RecalcAllSame();
-        if (!currency->AllSame) return QString();
-        suffix = u' ' + currency->GetAsString();
+        suffix = CurrencySuffix(*currency);
     }
     Money amount = useTotal ? field->GetCurrencyTotal() : field->GetAsCurrency();
     if (negate) amount = Money() - amount;
     const TListaOszlop &c = format.Columns[column];
     return amountLine(c.PrintPosition, alignText(c.Align), amount, suffix);
+}
+
+std::optional<QString> TableCurrency(TTolvarMemoryDataTable &table, const QString &currencyField)
+{
+    TTolvarMemoryFieldData *currency = table.FieldIndex(currencyField) >= 0 ? table.FieldDataByName(currencyField) : nullptr;
+    TTolvarMemoryFieldData *shown =
+        table.FieldIndex(QStringLiteral("MEGJELENITHETO")) >= 0 ? table.FieldDataByName(QStringLiteral("MEGJELENITHETO")) : nullptr;
+    TTolvarMemoryFieldData *uniform =
+        table.FieldIndex(QStringLiteral("DEVEGYSEGES")) >= 0 ? table.FieldDataByName(QStringLiteral("DEVEGYSEGES")) : nullptr;
+    if (!currency) return std::nullopt;
+    const int keep = table.RecNo();
+    TCurrencyTotal total;
+    for (int row = 0; row < table.RowCount() && total.Single(); ++row) {
+        table.SetRecNo(row);
+        if (shown && !shown->GetAsBoolean()) continue;
+        if (uniform && !uniform->GetAsBoolean()) total.Add(Money(), std::optional<QString>());
+        else total.Add(Money(), currency->GetAsString());
+    }
+    if (keep >= 0 && keep < table.RowCount()) table.SetRecNo(keep);
+    return total.Currency();
+}
+
+QString CurrencySuffix(const QString &code)
+{
+    const QString c = code.trimmed();
+    return c.isEmpty() ? QString() : u' ' + c;
+}
+
+QString CurrencyTotalText(Money amount, const std::optional<QString> &currency)
+{
+    return currency ? FormatAmount(CurrencySuffix(*currency), true, amount) : QString();
+}
+
+void TCurrencyTotal::Add(Money amount, const QString &currency)
+{
+    const QString code = currency.trimmed();
+    if (m_any && code != m_code) m_mixed = true;
+    m_code = code;
+    m_any = true;
+    m_sum += amount;
+}
+
+void TCurrencyTotal::Add(Money amount, const std::optional<QString> &currency)
+{
+    if (!currency) {
+        m_mixed = true;
+        return;
+    }
+    Add(amount, *currency);
 }
 
 TTrialBalancePeriod TrialBalancePeriod(const TFokonyviKivonatParameter &p)

@@ -111,18 +111,13 @@ private:
         TTolvarMemoryFieldData *data = table.FieldDataByName(QString::fromLatin1(field));
         return data ? data->GetCurrencyTotal() : Money();
     }
-    // " <code>" when every line of the table has the same currency; empty when they differ.
+    // Whether every line of the table has the same currency, with " <code>" in suffix.
     static bool sameCurrency(TTolvarMemoryDataTable &lines, QString *suffix)
     {
-        TTolvarMemoryFieldData *c = lines.FieldDataByName(QStringLiteral("DEVIZANEM"));
-        if (!c || lines.RowCount() == 0) return false;
-        c->RecalcAllSame();
-        if (!c->AllSame) return false;
-        const int row = c->Row;
-        c->SetRow(0);
-        if (suffix) *suffix = u' ' + c->GetAsString();
-        c->SetRow(row);
-        return true;
+        if (lines.RowCount() == 0) return false;
+        const std::optional<QString> currency = TableCurrency(lines);
+        if (currency && suffix) *suffix = CurrencySuffix(*currency);
+        return currency.has_value();
     }
 
     void beginRecord()
@@ -217,7 +212,7 @@ private:
             } else {
                 l << QStringLiteral("#YPOS#=+40") << textAt(40, QStringLiteral("Egyenleg:"));
                 balance(l, "S_HUFT", "S_HUFK", hufT - hufK);
-                if (uniform) balance(l, "S_DEVT", "S_DEVK", devT - devK);
+                if (uniform) balance(l, "S_DEVT", "S_DEVK", devT - devK, suffix);
             }
             l << (graphic() ? QStringLiteral("#YPOS#=+50") : QStringLiteral("#YPOS#=+40"));
             block(l);
@@ -368,7 +363,9 @@ private:
     void costBearers()
     {
         const TNaploListaParameter &o = d.KtsgvAnalitika;
-        Money hufT, hufK, devT, devK;
+        Money hufT, hufK;
+        // The summary rows' currency totals add up only while they are of one currency.
+        TCurrencyTotal devT, devK;
         bool anySummary = false;
         for (int phase = 1; phase <= (o.OSSZESENKELL ? 2 : 1); ++phase) {
             if (phase == 2) block({graphic() ? QStringLiteral("#YPOS#=+60") : QStringLiteral("#YPOS#=+40")});
@@ -393,8 +390,11 @@ private:
                     block(l);
                     hufT += amount(t, "HUFT");
                     hufK += amount(t, "HUFK");
-                    devT += amount(t, "DEVT");
-                    devK += amount(t, "DEVK");
+                    TTolvarMemoryDataTable *lines = t.DetailTableByName(QStringLiteral("KOLTSEGVISELODATA"));
+                    const std::optional<QString> currency =
+                        lines && lines->RowCount() > 0 ? TableCurrency(*lines) : std::optional<QString>();
+                    devT.Add(amount(t, "DEVT"), currency);
+                    devK.Add(amount(t, "DEVK"), currency);
                     anySummary = true;
                 }
                 breakBeyond(2730, 1860);
@@ -413,7 +413,7 @@ private:
             const QString line = ColumnText(f, columnOf(field), FormatAmount(suffix, true, m));
             if (!line.isEmpty()) l << line;
         };
-        const QString ft = QStringLiteral(" Ft"), blank = QStringLiteral(" ");
+        const QString ft = QStringLiteral(" Ft");
         QStringList l;
         if (graphic()) l << QStringLiteral("#YPOS#=+10");
         l << rule(2);
@@ -421,14 +421,20 @@ private:
         l << Bold << textAt(40, QStringLiteral("Végösszesen:"));
         put(l, "S_HUFTS", hufT, ft);
         put(l, "S_HUFKS", hufK, ft);
-        put(l, "S_DEVTS", devT, blank);
-        put(l, "S_DEVKS", devK, blank);
+        const std::optional<QString> currency = devT.Currency();
+        const QString suffix = currency ? CurrencySuffix(*currency) : QString();
+        if (currency) {
+            put(l, "S_DEVTS", devT.Amount(), suffix);
+            put(l, "S_DEVKS", devK.Amount(), suffix);
+        }
         l << QStringLiteral("#YPOS#=+40") << textAt(40, QStringLiteral("Egyenleg:"));
-        const Money forint = hufT - hufK, foreign = devT - devK;
+        const Money forint = hufT - hufK, foreign = devT.Amount() - devK.Amount();
         if (forint >= Money()) put(l, "S_HUFTS", forint, ft);
         else put(l, "S_HUFKS", Money() - forint, ft);
-        if (foreign >= Money()) put(l, "S_DEVTS", foreign, blank);
-        else put(l, "S_DEVKS", Money() - foreign, blank);
+        if (currency) {
+            if (foreign >= Money()) put(l, "S_DEVTS", foreign, suffix);
+            else put(l, "S_DEVKS", Money() - foreign, suffix);
+        }
         l << QStringLiteral("#YPOS#=+40");
         block(l);
     }

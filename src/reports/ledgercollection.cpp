@@ -1,5 +1,6 @@
 #include "reports/ledgercollection.h"
 
+#include "reports/columntexts.h"
 #include "reports/listkinds.h"
 #include "data/storage/database.h"
 #include "platform/dates.h"
@@ -310,21 +311,6 @@ void setDate(TTolvarMemoryFieldData *f, const QDate &d)
 
 QString ftText(Money m) { return FormatAmount(QStringLiteral(" Ft"), true, m); }
 QString amountText(Money m, const QString &suffix = QString()) { return FormatAmount(suffix, true, m); }
-QString currencySuffix(const QString &currency) { return u' ' + currency; }
-
-// The currency of a column store when every row holds the same one; empty otherwise.
-QString uniformCurrency(TTolvarMemoryDataTable &lines, const char *field = "DEVIZANEM")
-{
-    TTolvarMemoryFieldData *f = lines.FieldDataByName(QString::fromLatin1(field));
-    if (!f || lines.RowCount() == 0) return QString();
-    f->RecalcAllSame();
-    if (!f->AllSame) return QString();
-    const int row = f->Row;
-    f->SetRow(0);
-    const QString c = f->GetAsString();
-    f->SetRow(row);
-    return c;
-}
 
 bool isOpeningJournal(const PostingRow &r) { return r.pictureKind == 5 || r.pictureKind == 6; }
 
@@ -390,8 +376,10 @@ const TableColumn CardLineColumns[] = {
     {"TELEPHELY", MemoryFieldType::Integer, "TH", "TELEPHELY"},
 };
 
+// A running balance: the forints, and the currency amounts while they are of one currency.
 struct Balance {
-    Money forint, foreign;
+    Money forint;
+    TCurrencyTotal foreign;
 };
 
 // The column stores of an account card's lines, looked up once per run: a card line sets
@@ -468,17 +456,18 @@ struct CardLine {
             foreignCredit = r.foreign;
         }
         running.forint += debit - credit;
-        running.foreign += foreignDebit - foreignCredit;
+        running.foreign.Add(foreignDebit - foreignCredit, r.currency);
         after = running;
     }
-    QString suffix() const { return currencySuffix(r.currency); }
+    QString suffix() const { return CurrencySuffix(r.currency); }
     QString forintText() const { return amountText(r.forint); }
     QString foreignText() const { return amountText(r.foreign, suffix()); }
     QString forintBalanceText() const { return amountText(after.forint); }
     // The same text as the line's own amount when the balance equals it (no second format).
     QString foreignBalanceText(const QString &foreignText) const
     {
-        return after.foreign == r.foreign ? foreignText : amountText(after.foreign, suffix());
+        if (!after.foreign.Single()) return QString();
+        return after.foreign.Amount() == r.foreign ? foreignText : after.foreign.Text();
     }
     int month() const { return r.performed.isValid() ? r.performed.month() : 0; }
 
@@ -533,7 +522,7 @@ void fillCardLine(TTolvarMemoryDataTable &lines, const CardLineStores &s, const 
         s.s_devk->SetAsString(foreignText);
     }
     s.hufe->SetAsCurrency(line.after.forint);
-    s.deve->SetAsCurrency(line.after.foreign);
+    s.deve->SetAsCurrency(line.after.foreign.Amount());
     s.s_hufe->SetAsString(line.forintBalanceText());
     s.s_deve->SetAsString(line.foreignBalanceText(foreignText));
 }
@@ -583,10 +572,10 @@ void collectLedgerCard(TTolvarMemoryDataTable &table, const TListaData &data, Ro
             sumDevT += s("DEVT")->GetCurrencyTotal();
             sumDevK += s("DEVK")->GetCurrencyTotal();
             // An account whose lines mix currencies has no currency of its own: it shows none.
-            const QString c = uniformCurrency(lines);
-            if (c.isEmpty() && lines.RowCount() > 0) mixed = true;
-            else if (!currency.isEmpty() && c != currency) mixed = true;
-            else currency = c;
+            if (lines.RowCount() == 0) return;
+            const std::optional<QString> c = TableCurrency(lines);
+            if (!c || (!currency.isEmpty() && *c != currency)) mixed = true;
+            else currency = *c;
         };
         // The rows of the account, or of one partner (code and site) of it.
         auto takeRun = [&](bool partnerRun) -> const std::vector<PostingRow> & {
@@ -621,13 +610,12 @@ void collectLedgerCard(TTolvarMemoryDataTable &table, const TListaData &data, Ro
                 fillCardRun(*lines, takeRun(true), number, stop);
                 const Stores s{*lines};
                 accountBalance.forint += s("HUFT")->GetCurrencyTotal() - s("HUFK")->GetCurrencyTotal();
-                accountBalance.foreign += s("DEVT")->GetCurrencyTotal() - s("DEVK")->GetCurrencyTotal();
+                accountBalance.foreign.Add(s("DEVT")->GetCurrencyTotal() - s("DEVK")->GetCurrencyTotal(), TableCurrency(*lines));
                 // The partner row carries the account's running balance after its lines.
                 p("HUFE")->SetAsCurrency(accountBalance.forint);
-                p("DEVE")->SetAsCurrency(accountBalance.foreign);
+                p("DEVE")->SetAsCurrency(accountBalance.foreign.Amount());
                 p("S_HUFE")->SetAsString(amountText(accountBalance.forint));
-                const QString c = uniformCurrency(*lines);
-                p("S_DEVE")->SetAsString(amountText(accountBalance.foreign, c.isEmpty() ? QString() : currencySuffix(c)));
+                p("S_DEVE")->SetAsString(accountBalance.foreign.Text());
                 addTotals(*lines);
             }
         }
@@ -657,6 +645,7 @@ const TableColumn JournalTableColumns[] = {
     {"S_HUFKS", MemoryFieldType::String, "Forint K összesen", "HUFK", true},
     {"S_DEVTS", MemoryFieldType::String, "Deviza T összesen", "DEVT", true},
     {"S_DEVKS", MemoryFieldType::String, "Deviza K összesen", "DEVK", true},
+    {"DEVKEVERT", MemoryFieldType::Boolean, "", nullptr, true},
 };
 
 const TableColumn JournalLineColumns[] = {
@@ -697,6 +686,27 @@ void setBalanceTexts(const Stores &s, const char *debitField, const char *credit
     else s(creditField)->SetAsString(amountText(Money() - balance, suffix));
 }
 
+// A group's currency totals (DEVT, DEVK, S_DEVTS, S_DEVKS) and balance (DEVE, S_DEVTE or
+// S_DEVKE) over its lines: with the lines' currency; none when the lines mix currencies, and
+// then the group's hidden DEVKEVERT leaves its currency amounts empty in the exports.
+void setForeignTotals(TTolvarMemoryDataTable &group, TTolvarMemoryDataTable &lines, Money devT, Money devK)
+{
+    const Stores s{group};
+    const std::optional<QString> currency = TableCurrency(lines);
+    const int mixed = group.FieldIndex(QStringLiteral("DEVKEVERT"));
+    group.FieldData(mixed)->SetAsBoolean(!currency);
+    const std::pair<const char *, Money> amounts[] = {{"DEVT", devT}, {"DEVK", devK}, {"DEVE", devT - devK}};
+    for (const auto &[name, amount] : amounts) {
+        const int at = group.FieldIndex(QLatin1String(name));
+        if (at < 0) continue;
+        group.GetField(at)->BlankWhen = mixed;
+        group.FieldData(at)->SetAsCurrency(currency ? amount : Money());
+    }
+    if (currency) setBalanceTexts(s, "S_DEVTE", "S_DEVKE", devT - devK, CurrencySuffix(*currency));
+    s("S_DEVTS")->SetAsString(CurrencyTotalText(devT, currency));
+    s("S_DEVKS")->SetAsString(CurrencyTotalText(devK, currency));
+}
+
 void collectJournal(TTolvarMemoryDataTable &table, const TListaData &data, RowStream &rows,
                     StopAsk &stop)
 {
@@ -733,7 +743,7 @@ void collectJournal(TTolvarMemoryDataTable &table, const TListaData &data, RowSt
             s("DEVIZANEM")->SetAsString(r.currency);
             // The line's amounts are formatted once for the columns that show them.
             const QString forintText = amountText(r.forint, ft);
-            const QString foreignText = amountText(r.foreign, currencySuffix(r.currency));
+            const QString foreignText = amountText(r.foreign, CurrencySuffix(r.currency));
             if (!r.debit.trimmed().isEmpty()) {
                 s("N_HUFT")->SetAsCurrency(r.forint);
                 s("N_DEVT")->SetAsCurrency(r.foreign);
@@ -757,12 +767,7 @@ void collectJournal(TTolvarMemoryDataTable &table, const TListaData &data, RowSt
         setBalanceTexts(j, "S_HUFTE", "S_HUFKE", hufT - hufK, ft);
         j("S_HUFTS")->SetAsString(amountText(hufT, ft));
         j("S_HUFKS")->SetAsString(amountText(hufK, ft));
-        const QString c = uniformCurrency(*lines);
-        const QString suffix = c.isEmpty() ? QString() : currencySuffix(c);
-        j("DEVE")->SetAsCurrency(devT - devK);
-        setBalanceTexts(j, "S_DEVTE", "S_DEVKE", devT - devK, suffix);
-        j("S_DEVTS")->SetAsString(amountText(devT, suffix));
-        j("S_DEVKS")->SetAsString(amountText(devK, suffix));
+        setForeignTotals(table, *lines, devT, devK);
     }
 }
 
@@ -787,6 +792,7 @@ const TableColumn CostBearerGroupColumns[] = {
     {"S_DEVTE", MemoryFieldType::String, "Deviza T egyenleg", "S_DEVT", true},
     {"S_DEVKE", MemoryFieldType::String, "Deviza K egyenleg", "S_DEVK", true},
     {"DEVIZANEM", MemoryFieldType::String, "Devizanem", nullptr},
+    {"DEVKEVERT", MemoryFieldType::Boolean, "", nullptr, true},
     {"KOLTSEGVISELODATA", MemoryFieldType::Table, "", nullptr},
 };
 
@@ -860,7 +866,7 @@ void fillCostBearerLine(TTolvarMemoryDataTable &lines, const PostingRow &r, cons
     s("KAPCSBIZSZ")->SetAsString(r.linkNumber);
     s("SZOVEG")->SetAsString(r.text);
     const QString forintText = ftText(r.forint);
-    const QString foreignText = amountText(r.foreign, currencySuffix(r.currency));
+    const QString foreignText = amountText(r.foreign, CurrencySuffix(r.currency));
     s("FORINTOSSZ")->SetAsCurrency(r.forint);
     s("DEVIZAOSSZ")->SetAsCurrency(r.foreign);
     s("S_FORINTOSSZ")->SetAsString(forintText);
@@ -878,11 +884,11 @@ void fillCostBearerLine(TTolvarMemoryDataTable &lines, const PostingRow &r, cons
     s("S_HUFK")->SetAsString(side > 0 ? QString() : forintText);
     s("S_DEVK")->SetAsString(side > 0 ? QString() : foreignText);
     running.forint += hufT - hufK;
-    running.foreign += devT - devK;
+    running.foreign.Add(devT - devK, r.currency);
     s("HUFE")->SetAsCurrency(running.forint);
-    s("DEVE")->SetAsCurrency(running.foreign);
+    s("DEVE")->SetAsCurrency(running.foreign.Amount());
     s("S_HUFE")->SetAsString(ftText(running.forint));
-    s("S_DEVE")->SetAsString(amountText(running.foreign, currencySuffix(r.currency)));
+    s("S_DEVE")->SetAsString(running.foreign.Text());
 }
 
 void collectCostBearerPass(TTolvarMemoryDataTable &table, NestedTables &lineTables, const TNaploListaParameter &p,
@@ -909,24 +915,18 @@ void collectCostBearerPass(TTolvarMemoryDataTable &table, NestedTables &lineTabl
             }
             fillCostBearerLine(*lines, rows.row(), p, running);
         }
-        const QString c = uniformCurrency(*lines);
-        const QString suffix = c.isEmpty() ? QString() : currencySuffix(c);
-        g("DEVIZANEM")->SetAsString(suffix);
+        const std::optional<QString> c = TableCurrency(*lines);
+        g("DEVIZANEM")->SetAsString(c ? CurrencySuffix(*c) : QString());
         const Stores s{*lines};
         const Money hufT = s("HUFT")->GetCurrencyTotal(), hufK = s("HUFK")->GetCurrencyTotal();
         const Money devT = s("DEVT")->GetCurrencyTotal(), devK = s("DEVK")->GetCurrencyTotal();
         g("HUFT")->SetAsCurrency(hufT);
         g("HUFK")->SetAsCurrency(hufK);
-        g("DEVT")->SetAsCurrency(devT);
-        g("DEVK")->SetAsCurrency(devK);
         g("HUFE")->SetAsCurrency(hufT - hufK);
-        g("DEVE")->SetAsCurrency(devT - devK);
         g("S_HUFTS")->SetAsString(amountText(hufT, ft));
         g("S_HUFKS")->SetAsString(amountText(hufK, ft));
-        g("S_DEVTS")->SetAsString(amountText(devT, suffix));
-        g("S_DEVKS")->SetAsString(amountText(devK, suffix));
         setBalanceTexts(g, "S_HUFTE", "S_HUFKE", hufT - hufK, ft);
-        setBalanceTexts(g, "S_DEVTE", "S_DEVKE", devT - devK, suffix);
+        setForeignTotals(table, *lines, devT, devK);
     }
 }
 
@@ -1018,8 +1018,9 @@ std::vector<int RowStream::Columns::*> cardColumns(const QList<int> &fields)
 {
     using C = RowStream::Columns;
     if (fields.isEmpty()) return {};
-    // The account, its sides and the amounts make every line and its balance.
-    std::vector<int C::*> kept{&C::account, &C::accountName, &C::debit, &C::credit, &C::forint, &C::foreign};
+    // The account, its sides and the amounts make every line and its balance; the currency
+    // says whether the currency balance adds up.
+    std::vector<int C::*> kept{&C::account, &C::accountName, &C::debit, &C::credit, &C::forint, &C::foreign, &C::currency};
     for (const int f : fields) {
         switch (f) {
         case cEV: kept.push_back(&C::year); break;
@@ -1119,7 +1120,9 @@ bool TLedgerCardStream::OnDebit() const { return d->line && d->line->onDebit; }
 bool TLedgerCardStream::OnCredit() const { return d->line && d->line->onCredit; }
 
 Money TLedgerCardStream::ForintBalance() const { return d->running.forint; }
-Money TLedgerCardStream::ForeignBalance() const { return d->running.foreign; }
+Money TLedgerCardStream::ForeignBalance() const { return d->running.foreign.Amount(); }
+bool TLedgerCardStream::ForeignBalanceKnown() const { return d->running.foreign.Single(); }
+QString TLedgerCardStream::Currency() const { return d->line ? d->line->r.currency : QString(); }
 
 int TLedgerCardStream::LineField(const QString &formatFieldName, quint8 *type)
 {
@@ -1188,7 +1191,7 @@ Money TLedgerCardStream::Amount(int field) const
     case cHUFOSSZEG: return l.r.forint;
     case cDEVT: return l.foreignDebit;
     case cDEVK: return l.foreignCredit;
-    case cDEVE: return l.after.foreign;
+    case cDEVE: return l.after.foreign.Amount();
     case cDEVOSSZEG: return l.r.foreign;
     default: return Money();
     }

@@ -68,6 +68,11 @@ public:
     // The account's running balance after the line in hand (after its last line: its balance).
     Money ForintBalance() const;
     Money ForeignBalance() const;
+    // Whether the currency balance stands: false once the account's lines mixed currencies
+    // (ForeignBalance is then zero and shows nothing).
+    bool ForeignBalanceKnown() const;
+    // The currency of the line in hand.
+    QString Currency() const;
 
     // The line value a list-format column shows (the collected card's line field tagged with
     // that column's field name): a handle for the readers below and the value's type (a

@@ -1,4 +1,5 @@
 #include "reports/letters.h"
+#include "reports/columntexts.h"
 #include "platform/folderhandle.h"
 
 #include "printing/documentprinter.h"
@@ -123,8 +124,13 @@ TLetterBlock balanceBlock(const TLetterSource &source, int row)
     // measured with both, so the line keeps to one line and the amount to its column.
     TLetterLine sum;
     int label = -1;
+    // A currency column's total stands, with its code, only over items of one currency.
+    const std::optional<QString> currency = items ? TableCurrency(*items) : std::optional<QString>(QString());
     for (int col = 0; col < columns.size(); ++col) {
-        sum.cells << (hasTotal[col] ? amount(totals[col]) : QString());
+        const bool foreign = columns[col].FieldName.contains(QLatin1String("DEV"), Qt::CaseInsensitive);
+        if (!hasTotal[col]) sum.cells << QString();
+        else if (!foreign) sum.cells << amount(totals[col]);
+        else sum.cells << (currency ? FormatAmountWithDigits(CurrencySuffix(*currency), true, totals[col].rounded(2), false) : QString());
         if (label == col - 1 && !hasTotal[col]) label = col;
     }
     const QString caption = QStringLiteral("Összesen:");

@@ -3,6 +3,7 @@
 #include "reports/analytics.h"
 
 #include "reports/cashlists.h"
+#include "reports/columntexts.h"
 #include "reports/ledgercollection.h"
 #include "reports/statementbody.h"
 #include "reports/listkinds.h"
@@ -213,7 +214,8 @@ struct LedgerColumn {
     quint8 type = MemoryFieldType::String;
     bool summed = false;
     int side = 0;       // 1 debit, 2 credit: filled only on the posting's side of the account
-    bool foreign = false;
+    bool foreign = false;   // a currency amount: summed only over lines of one currency
+    int text = -1;          // the field of the amount's printed text, where the lines have one
 };
 
 bool saveOrSay(TXlsxWorkbook &book, QString *error)
@@ -487,6 +489,8 @@ void WriteCashWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &ta
     static const QStringList forintOnly{"FORINTEGYENLEG", "FORINTOSSZ", "HUFEGYENLEG", "HUFKIADAS", "HUFBEVETEL"};
     static const QStringList currencyOnly{"DEVIZAEGYENLEG", "DEVIZAOSSZ", "DEVIZANEM", "DEVKIADAS", "DEVEGYENLEG", "DEVBEVETEL"};
     static const QStringList summed{"DEVIZAOSSZ", "DEVKIADAS", "DEVBEVETEL", "FORINTOSSZ", "HUFKIADAS", "HUFBEVETEL"};
+    // The currency sums stand only over vouchers of one currency, as the printed list's.
+    const bool oneCurrency = !TableCurrency(table).value_or(QString()).isEmpty();
     for (const bool foreign : {true, false}) {
         QList<FlatColumn> columns;
         for (const FlatColumn &c : all)
@@ -511,6 +515,8 @@ void WriteCashWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &ta
         QVector<Money> sums(columns.size());
         walk(table, levels, [&] {
             for (int c = 0; c < columns.size(); ++c) {
+                // The running currency balance over vouchers of two currencies is no amount.
+                if (foreign && !oneCurrency && c == balance) continue;
                 const QVariant v = typedValue(levels.value(columns[c].level), columns[c]);
                 writeValue(book, row, c, v, columns[c].type);
                 if (columns[c].type == MemoryFieldType::Currency) sums[c] += v.value<Money>();
@@ -520,6 +526,7 @@ void WriteCashWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &ta
         });
         const int lastData = row - 1;
         book.BottomBorder(lastData, 0, lastCol);
+        if (foreign && !oneCurrency) continue;
         for (int c = 0; c < columns.size(); ++c)
             if (summed.contains(columns[c].name, Qt::CaseInsensitive) && lastData >= firstData)
                 book.SetMoneyFormula(row, c, QStringLiteral("=SUM(%1)").arg(TXlsxWorkbook::RangeAddress(firstData, c, lastData, c)),
@@ -552,6 +559,7 @@ public:
         for (int i = 0; i < m_count; ++i) {
             const QString name = format.Columns[i].FieldName.toUpper();
             columns[i].summed = sums.contains(name);
+            columns[i].foreign = name.contains(QLatin1String("DEV"));
             if (name == debitName) m_debitCol = i;
             if (name == creditName) m_creditCol = i;
             if (name == foreignDebitName) m_foreignDebitCol = i;
@@ -599,7 +607,11 @@ public:
         m_book.SetText(m_row, 0, code);
         m_book.SetText(m_row, 1, name);
         m_sums.fill(Money());
+        m_currency = TCurrencyTotal();
     }
+
+    // The currency of the line in hand: the group's currency sums stand only while it is one.
+    void lineCurrency(const QString &code) { m_currency.Add(Money(), code); }
 
     // Whether column i is filled on a line: it has a field and, for the card's debit (credit)
     // amounts, the line stands on that side of the account.
@@ -627,7 +639,7 @@ public:
         const int lastData = m_row - 1;
         m_book.BottomBorder(lastData, 0, m_lastCol);
         for (int i = 0; i < m_count; ++i)
-            if (columns[i].summed)
+            if (columns[i].summed && (!columns[i].foreign || m_currency.Single()))
                 m_book.SetMoneyFormula(m_row, i + 2,
                                        QStringLiteral("=SUM(%1)").arg(TXlsxWorkbook::RangeAddress(m_firstData, i + 2, lastData, i + 2)),
                                        m_sums[i]);
@@ -641,7 +653,7 @@ public:
             return true;
         };
         const bool forintBalance = balance(m_debitCol, m_creditCol, debitSide);
-        const bool foreignBalance = balance(m_foreignDebitCol, m_foreignCreditCol, foreignDebitSide);
+        const bool foreignBalance = m_currency.Single() && balance(m_foreignDebitCol, m_foreignCreditCol, foreignDebitSide);
         if (forintBalance || foreignBalance) ++m_row;
     }
 
@@ -655,6 +667,7 @@ private:
     QStringList m_titles;
     QList<TXlsxAlign> m_align;
     QVector<Money> m_sums;
+    TCurrencyTotal m_currency;
     int m_row = 0, m_firstData = 0, m_groups = 0;
 };
 
@@ -680,6 +693,12 @@ void WriteLedgerWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &
                 sheet.columns[i].type = field->FieldType;
             }
         }
+        // An amount shown through its text ("S_DEVE") is blank where the list prints no text.
+        for (int i = 0; i < count; ++i) {
+            const int text = lines->FieldIndex(format.Columns[i].FieldName);
+            if (text >= 0 && text != sheet.columns[i].field && lines->GetField(text)->FieldType == MemoryFieldType::String)
+                sheet.columns[i].text = text;
+        }
         break;
     }
     sheet.begin(o);
@@ -692,12 +711,18 @@ void WriteLedgerWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &
         if (TTolvarMemoryDataTable *lines = table.DetailTableByName(nested)) {
             const int debitField = card ? lines->FieldIndex(QStringLiteral("TARTOZIK")) : -1;
             const int creditField = card ? lines->FieldIndex(QStringLiteral("KOVETEL")) : -1;
+            const int currencyField = lines->FieldIndex(QStringLiteral("DEVIZANEM"));
             for (int l = 0; l < lines->RowCount() && !book.Stopped(); ++l) {
                 lines->SetRecNo(l);
                 const bool onDebit = debitField >= 0 && lines->FieldData(debitField)->GetAsString() == account;
                 const bool onCredit = !onDebit && creditField >= 0 && lines->FieldData(creditField)->GetAsString() == account;
+                if (currencyField >= 0) sheet.lineCurrency(lines->FieldData(currencyField)->GetAsString());
                 for (int i = 0; i < count; ++i) {
                     if (!sheet.filled(i, onDebit, onCredit)) continue;
+                    const int text = sheet.columns[i].text;
+                    if (sheet.columns[i].type == MemoryFieldType::Currency && text >= 0
+                        && lines->FieldData(text)->GetAsString().trimmed().isEmpty())
+                        continue;
                     TTolvarMemoryFieldData *v = lines->FieldData(sheet.columns[i].field);
                     switch (sheet.columns[i].type) {
                     case MemoryFieldType::Integer: sheet.integer(i, v->GetAsInteger()); break;
@@ -731,6 +756,8 @@ bool WriteLedgerCardWorkbook(TXlsxWorkbook &book, const TListaData &data, mvdata
     QList<int> fields;
     for (const LedgerColumn &c : sheet.columns)
         if (c.field >= 0) fields << c.field;
+    // The running currency balance (the line value of the layout's "S_DEVE").
+    const int deveField = TLedgerCardStream::LineField(QStringLiteral("S_DEVE"), nullptr);
     // SQLite reads only the values the sheet shows.
     TLedgerCardStream card(LedgerCardQuery(data.Karton, TLedgerCardStream::QueryValues(fields)), db, fields);
     auto fail = [error](const QString &text) {
@@ -744,9 +771,12 @@ bool WriteLedgerCardWorkbook(TXlsxWorkbook &book, const TListaData &data, mvdata
         sheet.group(card.Account(), card.AccountName());
         while (card.NextLine()) {
             const bool onDebit = card.OnDebit(), onCredit = card.OnCredit();
+            sheet.lineCurrency(card.Currency());
             for (int i = 0; i < count; ++i) {
                 if (!sheet.filled(i, onDebit, onCredit)) continue;
                 const int f = sheet.columns[i].field;
+                // The running currency balance over lines of two currencies is no amount.
+                if (f == deveField && !card.ForeignBalanceKnown()) continue;
                 switch (sheet.columns[i].type) {
                 case MemoryFieldType::Integer: sheet.integer(i, card.Integer(f)); break;
                 case MemoryFieldType::Currency: sheet.money(i, card.Amount(f)); break;
@@ -798,8 +828,11 @@ void WriteTableWorkbook(TXlsxWorkbook &book, int kind, TTolvarMemoryDataTable &t
         if (nested < 0) continue;
         const int lastData = row - 1;
         book.BottomBorder(lastData, 0, lastCol);
+        // The group's currency amounts are summed only over lines of one currency.
+        const bool oneCurrency = !d || d->RowCount() == 0 || TableCurrency(*d).has_value();
         for (int c = 0; c < columns.size(); ++c)
-            if (columns[c].level > 0 && columns[c].type == MemoryFieldType::Currency)
+            if (columns[c].level > 0 && columns[c].type == MemoryFieldType::Currency
+                && (oneCurrency || !columns[c].name.contains(QLatin1String("DEV"), Qt::CaseInsensitive)))
                 book.SetMoneyFormula(row, c, QStringLiteral("=SUM(%1)").arg(TXlsxWorkbook::RangeAddress(firstData, c, lastData, c)),
                                      sums[c]);
         row += 2;

@@ -753,8 +753,8 @@ private slots:
 
     // A euro invoice paid in forints: V/E1 of 1 300 000 Ft = 3 366,21 EUR, paid by 400 000 Ft.
     // Its forint balance is 1 300 000 - 400 000 = 900 000; a currency balance would add the
-    // 400 000 forints to the euros, so the invoice's currency totals are left out, and the
-    // partner's currency totals take nothing of it. A euro invoice of the same partner paid in
+    // 400 000 forints to the euros, so the invoice's currency totals are left out, and so are
+    // the partner's, which would otherwise stand for E2 alone. A euro invoice of the same partner paid in
     // euros (V/E2, 390 000 Ft = 1 000 EUR, 100 EUR paid = 39 000 Ft) keeps its own: 900 EUR open.
     void forintPaymentOfACurrencyInvoice()
     {
@@ -800,10 +800,9 @@ private slots:
         QCOMPARE(text(v, "BIZONYSZAM"), QStringLiteral("E2"));
         QCOMPARE(money(v, "SUMDEVE"), QStringLiteral("900.00"));
         QVERIFY2(text(v, "S_SUMDEVE").endsWith(QStringLiteral(" EUR")), qPrintable(text(v, "S_SUMDEVE")));
-        // The partner: forints 1 690 000 - 439 000 = 1 251 000; euros of E2 alone: 900.
+        // The partner: forints 1 690 000 - 439 000 = 1 251 000; no currency total.
         QCOMPARE(money(t.get(), "HUFE"), QStringLiteral("1251000.00"));
-        QCOMPARE(money(t.get(), "DEVE"), QStringLiteral("900.00"));
-        QVERIFY(!text(t.get(), "S_DEVE").contains(QStringLiteral("EUR")));
+        for (const char *n : {"S_DEVT", "S_DEVK", "S_DEVE"}) QCOMPARE(text(t.get(), n), QString());
 
         // Exported in the currency layout, E1's currency cells are empty as in print, not
         // zeros; E2's carry 1 000 invoiced, 100 paid and 900 open.
