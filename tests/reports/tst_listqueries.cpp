@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -180,6 +181,8 @@ private slots:
     void voucherKinds();
     void voucherListsReadInTheirOrder_data();
     void voucherListsReadInTheirOrder();
+    void registerFirstScreenStepsLittle_data();
+    void registerFirstScreenStepsLittle();
     void registerGivesOneRowPerVoucher();
     void registerAgreesWithTheGroupedStatement();
 };
@@ -508,6 +511,55 @@ void TestListQueries::voucherListsReadInTheirOrder()
     }
     plan->reset();
     QVERIFY2(!steps.join(u'\n').contains(QLatin1String("TEMP B-TREE")), qPrintable(steps.join(u'\n')));
+}
+
+// The reconciliation list as its dialog opens it (the year's performance dates) over a year of
+// 3,000 vouchers: the work SQLite does before the first screen of 45 rows (its virtual machine's
+// steps) is a small part of the whole list's, 45 of 3,000 rows and what leads to them, in every
+// order an index serves. By modification date the year is read and sorted before the first
+// row, but only the vouchers' keys: each voucher's sums and partner are read for the rows shown,
+// so the first screen still costs well under the whole list.
+void TestListQueries::registerFirstScreenStepsLittle_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<double>("share");   // of the whole list's steps, at most
+    for (int order : {1, 3, 4, 5, 6, 7}) QTest::addRow("order %d", order) << order << 0.05;
+    QTest::addRow("order 2") << 2 << 0.3;
+}
+
+void TestListQueries::registerFirstScreenStepsLittle()
+{
+    QFETCH(int, order);
+    QFETCH(double, share);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    // Dates over the year, the recording, modification and external numbers in orders of their
+    // own.
+    QVERIFY(f.db().exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+        "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, SZAMLASZAM, BIZONYKELT, TELJESKELT, ROGZITES, LASTDATUM) "
+        "SELECT 2025, 'V', printf('B%06d', (i * 7919) % 3001), printf('K%06d', (i * 104729) % 3001), "
+        "date('2025-01-01', printf('+%d days', (i * 13) % 365)), date('2025-01-01', printf('+%d days', i % 365)), "
+        "date('2025-01-01', printf('+%d days', (i * 31) % 365)), date('2025-01-01', printf('+%d days', (i * 61) % 365)) "
+        "FROM n")));
+    TListaData d;
+    d.ListKind = KindVoucherRegister;
+    ResetReconciliationParameters(d.EgyeztetBizonylat, 2025);
+    d.EgyeztetBizonylat.SORREND = order;
+    const TSqlText q = BuildListQueries(d).Main;
+    auto steps = [&](int rows) {
+        auto st = f.db().ownStatement(q.sql);
+        if (!st || !st->isValid()) return -1;
+        st->bindAll(q.binds);
+        int read = 0;
+        while (read < rows && st->step() == 1) ++read;
+        const int vm = sqlite3_stmt_status(st->handle(), SQLITE_STMTSTATUS_VM_STEP, 0);
+        return read == std::min(rows, 3000) ? vm : -1;
+    };
+    const int first = steps(45), whole = steps(std::numeric_limits<int>::max());
+    QVERIFY2(first > 0 && whole > 0, qPrintable(q.sql));
+    QVERIFY2(first <= share * whole, qPrintable(QStringLiteral("%1 steps before the first screen, %2 for the whole list")
+                                                    .arg(first).arg(whole)));
 }
 
 // The reconciliation list: one row for each voucher with the currency amounts of its VAT lines
