@@ -16,16 +16,35 @@
 //                        voucher-based kinds; the master-table kinds read the same tables at
 //                        both sizes, their growth near 1)
 //
+// At 4N each kind is also opened as its filter dialog opens it (its defaults: the year's dates,
+// the dialog's order, and the journal or account the dialog asks for), in every order it
+// offers, and its main statement read as the result grid reads it:
+//
+//   first_<kind>_<order>_<4N>_ms        the first screen (45 rows) through the grid's reader,
+//                                       the middle of three runs
+//   bare_first_<kind>_<order>_<4N>_ms   the same statement's first 45 rows with the C API
+//   first_<kind>_<order>_<4N>_ratio     the first over the second
+//   whole_<kind>_<order>_<4N>_ms        the whole main statement through the grid's reader
+//   bare_whole_<kind>_<order>_<4N>_ms   the same with the C API
+//   whole_<kind>_<order>_<4N>_rows      its rows
+// A first screen near the whole list's time is a statement that reads the whole selection
+// before its first row (a sort no index serves): its wait window stands until then.
+//
 // The books: N vouchers of 2025 taken by turns from four journals, each with two posting lines
 // and a partner: cash vouchers (P, a receipt 3811/911 or a payment 521/3811), bank vouchers
 // (B, 384/311), sales invoices (V, 311/911 and 311/467 with a VAT line) and purchase invoices
 // (SZ, 521/454 and 466/454 with a VAT line); N/4 partners, N/20 cost bearers.
 //
-// Arguments: N (5000 by default); then the kind's name to run that kind alone. With
-// MV_BENCH_PLANS set, each statement and its plan are written to stderr; MV_BENCH_CACHE_MB=<n>
-// sets the connection's page cache to n MB.
+// Arguments: N (5000 by default); then the kind's name to run that kind alone (its first screens
+// too, each named <kind>_<order>). With MV_BENCH_PLANS set, each statement and its plan are
+// written to stderr; MV_BENCH_CACHE_MB=<n> sets the connection's page cache to n MB.
+#include "reports/analyticsfilterdlglogic.h"
+#include "reports/gridfill.h"
+#include "reports/ledgerfilterlogic.h"
+#include "reports/listfilterlogic.h"
 #include "reports/listkinds.h"
 #include "reports/listqueries.h"
+#include "reports/trialbalance.h"
 #include "data/storage/database.h"
 #include "data/storage/query.h"
 #include "barestatement.h"
@@ -39,6 +58,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -170,33 +190,44 @@ double programMs(mvdata::CompanyDatabase &db, const reports::TListQueries &q, lo
     return t.nsecsElapsed() / 1e6;
 }
 
+// One statement stepped with the C API, every column of its first `limit` rows read (every row
+// for a negative limit): false when it does not run.
+bool bareRows(sqlite3 *db, const reports::TSqlText &text, long long limit, long long *rows = nullptr)
+{
+    BareStatement st(db, text.sql.toUtf8().constData());
+    if (!st.isValid()) return false;
+    sqlite3_stmt *h = st.get();
+    int i = 1;
+    for (const QVariant &v : text.binds) {
+        if (v.typeId() == QMetaType::QString) sqlite3_bind_text(h, i, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        else if (v.typeId() == QMetaType::QDate)
+            sqlite3_bind_text(h, i, v.toDate().toString(Qt::ISODate).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        else if (v.typeId() == QMetaType::Bool) sqlite3_bind_int(h, i, v.toBool() ? 1 : 0);
+        else sqlite3_bind_int64(h, i, v.toLongLong());
+        ++i;
+    }
+    const int columns = sqlite3_column_count(h);
+    long long n = 0, bytes = 0;
+    int rc;
+    while ((limit < 0 || n < limit) && (rc = sqlite3_step(h)) == SQLITE_ROW) {
+        ++n;
+        for (int c = 0; c < columns; ++c) {
+            (void)sqlite3_column_text(h, c);
+            bytes += sqlite3_column_bytes(h, c);
+        }
+    }
+    if (rows) *rows = n;
+    return (limit >= 0 && n == limit) || rc == SQLITE_DONE;
+}
+
 // The same statements stepped with the C API, every column of every row read.
 double bareMs(sqlite3 *db, const reports::TListQueries &q)
 {
     QElapsedTimer t;
     t.start();
-    long long bytes = 0;
-    for (const reports::TSqlText *text : statementsOf(q)) {
-        BareStatement st(db, text->sql.toUtf8().constData());
-        if (!st.isValid()) return -1;
-        sqlite3_stmt *h = st.get();
-        int i = 1;
-        for (const QVariant &v : text->binds) {
-            if (v.typeId() == QMetaType::QString) sqlite3_bind_text(h, i, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
-            else if (v.typeId() == QMetaType::QDate)
-                sqlite3_bind_text(h, i, v.toDate().toString(Qt::ISODate).toUtf8().constData(), -1, SQLITE_TRANSIENT);
-            else if (v.typeId() == QMetaType::Bool) sqlite3_bind_int(h, i, v.toBool() ? 1 : 0);
-            else sqlite3_bind_int64(h, i, v.toLongLong());
-            ++i;
-        }
-        const int columns = sqlite3_column_count(h);
-        while (sqlite3_step(h) == SQLITE_ROW)
-            for (int c = 0; c < columns; ++c) {
-                (void)sqlite3_column_text(h, c);
-                bytes += sqlite3_column_bytes(h, c);
-            }
-    }
-    return bytes >= 0 ? t.nsecsElapsed() / 1e6 : -1;
+    for (const reports::TSqlText *text : statementsOf(q))
+        if (!bareRows(db, *text, -1)) return -1;
+    return t.nsecsElapsed() / 1e6;
 }
 
 // One kind's figures at one size: through the program and bare, each the middle of three runs
@@ -316,6 +347,166 @@ const std::vector<Kind> &kinds()
     return all;
 }
 
+// ---- First screens --------------------------------------------------------------------------
+
+// The rows of the result grid's first screen (a maximised grid of a 1080-line screen).
+constexpr int ScreenRows = 45;
+
+// A kind in one of its orders as its filter dialog opens it.
+struct Opened {
+    std::string name;
+    TListaData data;
+};
+
+std::vector<Opened> openedKinds(int year)
+{
+    std::vector<Opened> out;
+    auto add = [&](const char *kind, int order, int listKind, const std::function<void(TListaData &)> &setUp) {
+        Opened o;
+        o.name = std::string(kind) + "_" + std::to_string(order);
+        o.data.CompanyName = QStringLiteral("Bench Kft.");
+        o.data.ListKind = listKind;
+        setUp(o.data);
+        out.push_back(std::move(o));
+    };
+    const QDate today(year, 12, 31);
+    add("chart", 0, reports::KindChartOfAccounts, [&](TListaData &d) { d.Szamlatukor.EV = year; });
+    add("events", 0, reports::KindEconomicEvents, [](TListaData &) {});
+    add("cost_bearers", 0, reports::KindCostBearers, [](TListaData &) {});
+    for (int order : {0, 1}) add("partners", order, reports::KindPartners, [&](TListaData &d) { d.Partner.SORREND = order; });
+    add("currencies", 0, reports::KindCurrencies, [](TListaData &) {});
+    for (int order : {0, 1, 2})
+        add("vouchers", order, reports::KindVouchers, [&](TListaData &d) {
+            reports::ResetVoucherFilter(d.BizonylatLista, year);
+            d.BizonylatLista.SORREND = order;
+        });
+    for (int order : {0, 1})
+        add("bank_vouchers", order, reports::KindBankVouchers, [&](TListaData &d) {
+            reports::ResetVoucherFilter(d.BankLista, year);
+            d.BankLista.NAPLOJEL = QStringLiteral("B");
+            d.BankLista.SORREND = order;
+        });
+    for (int order = 0; order <= 5; ++order) {
+        add("ledger_card", order, reports::KindLedgerCard, [&](TListaData &d) {
+            reports::ResetJournalListParameters(d.Karton, year);
+            d.Karton.SZAMLASZAM1 = 311;
+            d.Karton.SZAMLASZAM2 = 3119;
+            d.Karton.RENDEZETTSEG = order;
+        });
+        add("journal", order, reports::KindJournal, [&](TListaData &d) {
+            reports::ResetJournalListParameters(d.Naplo, year);
+            d.Naplo.RENDEZETTSEG = order;
+        });
+        add("cost_bearer_analytics", order, reports::KindCostBearerAnalytics, [&](TListaData &d) {
+            reports::ResetJournalListParameters(d.KtsgvAnalitika, year);
+            d.KtsgvAnalitika.RENDEZETTSEG = order;
+        });
+    }
+    for (int order = 0; order <= 4; ++order)
+        for (const int kind : {int(reports::KindCashList), int(reports::KindCashReport)})
+            add(kind == reports::KindCashList ? "cash_list" : "cash_report", order, kind, [&](TListaData &d) {
+                TPenztarListaParameter &p = d.Penztar;
+                reports::ResetVoucherFilter(p, year);
+                p.NAPLOJEL = QStringLiteral("P");
+                p.SZAMLASZAM1 = 381;
+                p.SZAMLASZAM2 = 3819;
+                p.IRANY = 3;
+                p.SORREND = order;
+            });
+    for (int order = 1; order <= 7; ++order)
+        add("voucher_register", order, reports::KindVoucherRegister, [&](TListaData &d) {
+            reports::ResetReconciliationParameters(d.EgyeztetBizonylat, year);
+            d.EgyeztetBizonylat.SORREND = order;
+        });
+    add("trial_balance", 0, reports::KindTrialBalance, [&](TListaData &d) { reports::ResetTrialBalanceParameters(d.FokonyviKivonat, year); });
+    for (int order = 0; order <= 5; ++order) {
+        add("customer_analytics", order, reports::KindPartnerAnalytics, [&](TListaData &d) {
+            reports::ResetAnalyticsParameters(d.VSZAnalitika, reports::KindPartnerAnalytics, year, today);
+            d.VSZAnalitika.SZAMLASZAM_A = 311;
+            d.VSZAnalitika.RENDEZETTSEG = order;
+        });
+        add("subcontractor_analytics", order, reports::KindSubcontractorAnalytics, [&](TListaData &d) {
+            reports::ResetAnalyticsParameters(d.VSZAnalitika, reports::KindSubcontractorAnalytics, year, today);
+            d.VSZAnalitika.SZAMLASZAM_A = 454;
+            d.VSZAnalitika.RENDEZETTSEG = order;
+        });
+    }
+    add("vat_list", 0, reports::KindVatList, [&](TListaData &d) { vatYear(d, reports::KindVatList); });
+    add("vat_types", 0, reports::KindVatTypes, [&](TListaData &d) { d.AFATipus.EV = year; });
+    add("vat_rows", 0, reports::KindVatRows, [&](TListaData &d) { d.AFATipus.EV = year; });
+    for (int order = 0; order <= 2; ++order) {
+        add("eu_sales", order, reports::KindEuSales, [&](TListaData &d) { vatYear(d, reports::KindEuSales); d.AFALista.SORREND = order; });
+        add("eu_purchases", order, reports::KindEuPurchases,
+            [&](TListaData &d) { vatYear(d, reports::KindEuPurchases); d.AFALista.SORREND = order; });
+    }
+    return out;
+}
+
+// The main statement read through the result grid's reader up to `count` rows: milliseconds,
+// -1 when it failed.
+double gridMs(mvdata::CompanyDatabase &db, const reports::TSqlText &main, int count, long long *rows)
+{
+    QElapsedTimer t;
+    t.start();
+    reports::TGridFill fill(db, main);
+    reports::TGridRows read;
+    if (!fill.ReadUntil(read, count)) {
+        std::fprintf(stderr, "grid read failed: %s\n", qPrintable(fill.Error()));
+        return -1;
+    }
+    *rows = read.rows.size();
+    return t.nsecsElapsed() / 1e6;
+}
+
+double bareFirstMs(sqlite3 *db, const reports::TSqlText &main, long long limit)
+{
+    QElapsedTimer t;
+    t.start();
+    return bareRows(db, main, limit) ? t.nsecsElapsed() / 1e6 : -1;
+}
+
+// Every kind in every order with its dialog's parameters at the company's size. False when a
+// statement failed.
+bool firstScreens(mvdata::CompanyDatabase &db, int vouchers, const std::string &only)
+{
+    bool ok = true;
+    for (const Opened &o : openedKinds(2025)) {
+        if (!only.empty() && o.name.rfind(only, 0) != 0) continue;
+        const reports::TSqlText main = reports::BuildListQueries(o.data).Main;
+        if (main.isEmpty()) continue;
+        if (qEnvironmentVariableIsSet("MV_BENCH_PLANS")) {
+            reports::TListQueries one;
+            one.Main = main;
+            printPlans(db.handle(), o.name.c_str(), one);
+        }
+        std::vector<double> first, bareFirst;
+        long long rows = 0;
+        for (int run = 0; run < 3; ++run) {
+            first.push_back(gridMs(db, main, ScreenRows, &rows));
+            bareFirst.push_back(bareFirstMs(db.handle(), main, ScreenRows));
+        }
+        long long all = 0;
+        const double whole = gridMs(db, main, std::numeric_limits<int>::max(), &all);
+        const double bareWhole = bareFirstMs(db.handle(), main, -1);
+        if (*std::min_element(first.begin(), first.end()) < 0 || *std::min_element(bareFirst.begin(), bareFirst.end()) < 0
+            || whole < 0 || bareWhole < 0) {
+            std::fprintf(stderr, "%s failed\n", o.name.c_str());
+            ok = false;
+            continue;
+        }
+        const double f = median(first), b = median(bareFirst);
+        const char *n = o.name.c_str();
+        std::printf("first_%s_%d_ms %.1f ms\n", n, vouchers, f);
+        std::printf("bare_first_%s_%d_ms %.1f ms\n", n, vouchers, b);
+        std::printf("first_%s_%d_ratio %.2f x\n", n, vouchers, b > 0 ? f / b : 0.0);
+        std::printf("whole_%s_%d_ms %.1f ms\n", n, vouchers, whole);
+        std::printf("bare_whole_%s_%d_ms %.1f ms\n", n, vouchers, bareWhole);
+        std::printf("whole_%s_%d_rows %lld rows\n", n, vouchers, all);
+        std::fflush(stdout);
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -365,6 +556,7 @@ int main(int argc, char **argv)
             }
             std::fflush(stdout);
         }
+        if (vouchers == 4 * n && !firstScreens(db, vouchers, only)) ok = false;
     }
     return ok ? 0 : 1;
 }

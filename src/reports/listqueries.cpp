@@ -551,11 +551,47 @@ void cashReport(const TPenztarListaParameter &p, TListQueries &out)
 
 void voucherRegister(const TEgyeztetBizonylatParameter &p, TListQueries &out)
 {
+    // The register's orders: the first column of each, and the whole order (vouchers of one value
+    // follow in their key's order). 5 (by journal and number) is the key's own.
+    struct Order {
+        const char *first, *terms;
+    };
+    static const Order orders[] = {{"ROGZITES", "B.ROGZITES, B.EV, B.NAPLOJEL, B.BIZONYSZAM"},
+                                   {"LASTDATUM", "B.LASTDATUM, B.EV, B.NAPLOJEL, B.BIZONYSZAM"},
+                                   {"TELJESKELT", "B.TELJESKELT, B.EV, B.NAPLOJEL, B.BIZONYSZAM"},
+                                   {"BIZONYKELT", "B.BIZONYKELT, B.EV, B.NAPLOJEL, B.BIZONYSZAM"},
+                                   {"EV", "B.EV, B.NAPLOJEL, B.BIZONYSZAM"},
+                                   {"BIZONYSZAM", "B.BIZONYSZAM, B.EV, B.NAPLOJEL"},
+                                   {"SZAMLASZAM", "B.SZAMLASZAM, B.EV, B.NAPLOJEL, B.BIZONYSZAM"}};
+    const Order &order = orders[(p.SORREND >= 1 && p.SORREND <= 7 ? p.SORREND : 5) - 1];
+    // A year's vouchers come in every order but the modification date's from an index of the
+    // year and that order (the key's order for every year too): the rows are read from it as
+    // they come, the first screen at once. The date ranges are then checked row by row (a unary
+    // plus keeps them off their own indexes), except the one the order's index itself walks:
+    // offered the performance date's index for the year's range, SQLite took it and sorted the
+    // whole year, with every voucher's sums, before the first row.
+    const bool walksIndex = (p.EV > 0 && qstrcmp(order.first, "LASTDATUM") != 0) || qstrcmp(order.first, "EV") == 0;
+    TSqlText where;
+    where.t("WHERE 1=1");
+    if (p.EV > 0) where.t(" AND B.EV=").v(p.EV);
+    addJournalCode(where, "B.NAPLOJEL", p.NAPLOJEL);
+    if (!p.BIZSZAM1.isEmpty()) where.t(" AND ") += BuildFilterCondition("B.BIZONYSZAM", p.BIZSZAM1, 3);
+    if (!p.BIZSZAM2.isEmpty()) where.t(" AND ") += BuildFilterCondition("B.BIZONYSZAM", p.BIZSZAM2, 4);
+    auto dates = [&](const char *column, const QDate &from, const QDate &to) {
+        const bool rowByRow = walksIndex && qstrcmp(order.first, column) != 0;
+        addDateBounds(where, (rowByRow ? QStringLiteral("+B.") : QStringLiteral("B.")) + QLatin1String(column), from, to);
+    };
+    dates("TELJESKELT", p.TDATUM1, p.TDATUM2);
+    dates("ROGZITES", p.RDATUM1, p.RDATUM2);
+    dates("LASTDATUM", p.MDATUM1, p.MDATUM2);
+    if (!(p.KEZIBIZONYLAT && p.AUTOBIZONYLAT)) where.t(p.AUTOBIZONYLAT ? " AND B.AUTOMATA<>0" : " AND B.AUTOMATA=0");
+    if (p.STORNOK == 0) where.t(" AND B.STORNO=0");
+    else if (p.STORNOK == 1) where.t(" AND B.STORNO=1");
+
     TSqlText &q = out.Main;
     // One row per voucher, with the currency amounts of its VAT lines summed (0 without any)
-    // and the name of its partner (the first row of a partner stored twice). The sums are read
-    // for each voucher as it comes, in the register's order from the index of that order: the
-    // first rows come at once and the year is never grouped whole before the first.
+    // and the name of its partner (the first row of a partner stored twice). The sums and the
+    // name are read for each voucher as it comes, never for the whole year before the first.
     const QString vat = T("BizonylatAFAK");
     auto vatSum = [&](const char *column) {
         return QStringLiteral("(SELECT COALESCE(SUM(BA.%1), 0) FROM %2 AS BA WHERE BA.EV=B.EV AND BA.NAPLOJEL=B.NAPLOJEL "
@@ -568,30 +604,24 @@ void voucherRegister(const TEgyeztetBizonylatParameter &p, TListQueries &out)
         .t(vatSum("DEVBRUTTO") + QStringLiteral(", ") + vatSum("DEVNETTO") + QStringLiteral(", ") + vatSum("DEVAFAOSSZ"))
         .t(", B.FIZETHATAR, B.AFADATUM, B.ROGZITES, B.LASTDATUM, B.MEGJEGYZ1, B.MEGJEGYZ2, B.LEZARAS, B.STATUSZ, "
            "B.LASTUSER\n");
-    q.t("FROM ").t(T("BizonylatFej")).t(" AS B LEFT JOIN ").t(T("PartnerTorzs"))
+    if (walksIndex) {
+        q.t("FROM ").t(T("BizonylatFej")).t(" AS B");
+    } else {
+        // No index serves the order: the vouchers' row ids alone are sorted (the whole selection
+        // read before the first row, a short sort of small keys), and each voucher is read with
+        // its sums in that order. SQLite sorts the selected rows with every value of their result
+        // otherwise, each voucher's sums worked out before the sort. The LIMIT keeps the inner
+        // order (a subquery's ORDER BY without one is dropped); CROSS JOIN keeps it outermost.
+        q.t("FROM (SELECT B.rowid AS RID FROM ").t(T("BizonylatFej")).t(" AS B ");
+        q += where;
+        q.t(" ORDER BY ").t(order.terms).t(" LIMIT -1) AS K CROSS JOIN ").t(T("BizonylatFej")).t(" AS B ON B.rowid=K.RID");
+    }
+    q.t(" LEFT JOIN ").t(T("PartnerTorzs"))
         .t(" AS P ON P.rowid=(SELECT P1.rowid FROM ").t(T("PartnerTorzs"))
         .t(" AS P1 WHERE P1.PARTNER=B.PARTNER AND P1.TELEPHELY=B.PART_TELEP ORDER BY P1.rowid LIMIT 1)\n");
-    q.t("WHERE 1=1");
-    if (p.EV > 0) q.t(" AND B.EV=").v(p.EV);
-    addJournalCode(q, "B.NAPLOJEL", p.NAPLOJEL);
-    if (!p.BIZSZAM1.isEmpty()) q.t(" AND ") += BuildFilterCondition("B.BIZONYSZAM", p.BIZSZAM1, 3);
-    if (!p.BIZSZAM2.isEmpty()) q.t(" AND ") += BuildFilterCondition("B.BIZONYSZAM", p.BIZSZAM2, 4);
-    addDateBounds(q, "B.TELJESKELT", p.TDATUM1, p.TDATUM2);
-    addDateBounds(q, "B.ROGZITES", p.RDATUM1, p.RDATUM2);
-    addDateBounds(q, "B.LASTDATUM", p.MDATUM1, p.MDATUM2);
-    if (!(p.KEZIBIZONYLAT && p.AUTOBIZONYLAT)) q.t(p.AUTOBIZONYLAT ? " AND B.AUTOMATA<>0" : " AND B.AUTOMATA=0");
-    if (p.STORNOK == 0) q.t(" AND B.STORNO=0");
-    else if (p.STORNOK == 1) q.t(" AND B.STORNO=1");
-    // Vouchers of one value follow in their key's order (the order the statement grouped them in
-    // before).
-    switch (p.SORREND) {
-    case 1: q.t("\nORDER BY B.ROGZITES, B.EV, B.NAPLOJEL, B.BIZONYSZAM"); break;
-    case 2: q.t("\nORDER BY B.LASTDATUM, B.EV, B.NAPLOJEL, B.BIZONYSZAM"); break;
-    case 3: q.t("\nORDER BY B.TELJESKELT, B.EV, B.NAPLOJEL, B.BIZONYSZAM"); break;
-    case 4: q.t("\nORDER BY B.BIZONYKELT, B.EV, B.NAPLOJEL, B.BIZONYSZAM"); break;
-    case 6: q.t("\nORDER BY B.BIZONYSZAM, B.EV, B.NAPLOJEL"); break;
-    case 7: q.t("\nORDER BY B.SZAMLASZAM, B.EV, B.NAPLOJEL, B.BIZONYSZAM"); break;
-    default: q.t("\nORDER BY B.EV, B.NAPLOJEL, B.BIZONYSZAM"); break;   // 5: by journal and number
+    if (walksIndex) {
+        q += where;
+        q.t("\nORDER BY ").t(order.terms);
     }
     out.Lista2.t("SELECT NAPLOJEL, NAPLONEV FROM ").t(T("Naplok")).t(" WHERE EV=").v(p.EV).t(" ORDER BY NAPLOJEL");
 }

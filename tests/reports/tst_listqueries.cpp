@@ -2,6 +2,7 @@
 // filter combinations (golden files under fixtures/golden, rewritten when MV_UPDATE_GOLDEN
 // is set), and the queries run on a company, where typed quotes, "%" and "_" only ever match
 // themselves and account bounds compare as text.
+#include "reports/listfilterlogic.h"
 #include "reports/listkinds.h"
 #include "reports/listqueries.h"
 #include "reports/reportsql.h"
@@ -17,7 +18,9 @@
 
 #include <functional>
 #include <optional>
+#include <limits>
 #include <map>
+#include <tuple>
 
 using namespace reports;
 
@@ -178,6 +181,8 @@ private slots:
     void voucherKinds();
     void voucherListsReadInTheirOrder_data();
     void voucherListsReadInTheirOrder();
+    void registerFirstScreenStepsLittle_data();
+    void registerFirstScreenStepsLittle();
     void registerGivesOneRowPerVoucher();
     void registerAgreesWithTheGroupedStatement();
 };
@@ -465,7 +470,8 @@ void TestListQueries::voucherListsReadInTheirOrder_data()
         QTest::addRow("vouchers of V, order %d", order) << int(KindVouchers) << order << QStringLiteral("V");
     }
     for (int order : {0, 1}) QTest::addRow("bank, order %d", order) << int(KindBankVouchers) << order << QString();
-    // The reconciliation list in its orders with an index (by modification date it sorts).
+    // The reconciliation list in its orders with an index (by modification date it sorts), with
+    // the year's performance date range its dialog opens with.
     for (int order : {1, 3, 4, 5, 6, 7}) {
         QTest::addRow("register, order %d", order) << int(KindVoucherRegister) << order << QString();
         QTest::addRow("register of V, order %d", order) << int(KindVoucherRegister) << order << QStringLiteral("V");
@@ -489,7 +495,7 @@ void TestListQueries::voucherListsReadInTheirOrder()
     head.NAPLOJEL = journal;
     d.BizonylatLista.SORREND = order;
     d.BankLista.SORREND = order;
-    d.EgyeztetBizonylat.EV = 2025;
+    ResetReconciliationParameters(d.EgyeztetBizonylat, 2025);
     d.EgyeztetBizonylat.NAPLOJEL = journal;
     d.EgyeztetBizonylat.SORREND = order;
     const TSqlText q = BuildListQueries(d).Main;
@@ -505,6 +511,55 @@ void TestListQueries::voucherListsReadInTheirOrder()
     }
     plan->reset();
     QVERIFY2(!steps.join(u'\n').contains(QLatin1String("TEMP B-TREE")), qPrintable(steps.join(u'\n')));
+}
+
+// The reconciliation list as its dialog opens it (the year's performance dates) over a year of
+// 3,000 vouchers: the work SQLite does before the first screen of 45 rows (its virtual machine's
+// steps) is a small part of the whole list's, 45 of 3,000 rows and what leads to them, in every
+// order an index serves. By modification date the year is read and sorted before the first
+// row, but only the vouchers' keys: each voucher's sums and partner are read for the rows shown,
+// so the first screen still costs well under the whole list.
+void TestListQueries::registerFirstScreenStepsLittle_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<double>("share");   // of the whole list's steps, at most
+    for (int order : {1, 3, 4, 5, 6, 7}) QTest::addRow("order %d", order) << order << 0.05;
+    QTest::addRow("order 2") << 2 << 0.3;
+}
+
+void TestListQueries::registerFirstScreenStepsLittle()
+{
+    QFETCH(int, order);
+    QFETCH(double, share);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    // Dates over the year, the recording, modification and external numbers in orders of their
+    // own.
+    QVERIFY(f.db().exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+        "INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, SZAMLASZAM, BIZONYKELT, TELJESKELT, ROGZITES, LASTDATUM) "
+        "SELECT 2025, 'V', printf('B%06d', (i * 7919) % 3001), printf('K%06d', (i * 104729) % 3001), "
+        "date('2025-01-01', printf('+%d days', (i * 13) % 365)), date('2025-01-01', printf('+%d days', i % 365)), "
+        "date('2025-01-01', printf('+%d days', (i * 31) % 365)), date('2025-01-01', printf('+%d days', (i * 61) % 365)) "
+        "FROM n")));
+    TListaData d;
+    d.ListKind = KindVoucherRegister;
+    ResetReconciliationParameters(d.EgyeztetBizonylat, 2025);
+    d.EgyeztetBizonylat.SORREND = order;
+    const TSqlText q = BuildListQueries(d).Main;
+    auto steps = [&](int rows) {
+        auto st = f.db().ownStatement(q.sql);
+        if (!st || !st->isValid()) return -1;
+        st->bindAll(q.binds);
+        int read = 0;
+        while (read < rows && st->step() == 1) ++read;
+        const int vm = sqlite3_stmt_status(st->handle(), SQLITE_STMTSTATUS_VM_STEP, 0);
+        return read == std::min(rows, 3000) ? vm : -1;
+    };
+    const int first = steps(45), whole = steps(std::numeric_limits<int>::max());
+    QVERIFY2(first > 0 && whole > 0, qPrintable(q.sql));
+    QVERIFY2(first <= share * whole, qPrintable(QStringLiteral("%1 steps before the first screen, %2 for the whole list")
+                                                    .arg(first).arg(whole)));
 }
 
 // The reconciliation list: one row for each voucher with the currency amounts of its VAT lines
@@ -537,8 +592,9 @@ void TestListQueries::registerGivesOneRowPerVoucher()
 // defined: the headers joined to their VAT lines and grouped, the partner joined through a
 // second reading of the header, the sums of a voucher without VAT lines read as 0, vouchers of
 // one order value in their key's order (5 adds no order of its own: the grouping's key order).
-// Every order, reversal and manual/generated filter, with and without the year: the same rows,
-// the same columns, in the same order. The fixture tells them apart: vouchers in euro, dollar
+// Every order, reversal and manual/generated filter, with and without the year, without a date
+// range, with the year's performance dates (the dialog's default), a part of them, and recording
+// and modification ranges: the same rows, the same columns, in the same order. The fixture tells them apart: vouchers in euro, dollar
 // and forint with no, one and several VAT lines, one number in two journals, ties in every
 // date and in the external number, reversed and generated vouchers, a voucher of another year.
 void TestListQueries::registerAgreesWithTheGroupedStatement()
@@ -584,25 +640,46 @@ void TestListQueries::registerAgreesWithTheGroupedStatement()
         for (const QString &c : columns.split(QStringLiteral(", "))) cells << run.value(c).toString();
         return cells.join(u'|');
     };
+    // The date ranges: none; the year's performance dates; February and March of them; vouchers
+    // recorded from February to March and changed in April or May.
+    struct Range { QDate performed1, performed2, recorded1, recorded2, changed1, changed2; };
+    const Range ranges[] = {{},
+                            {QDate(2025, 1, 1), QDate(2025, 12, 31), {}, {}, {}, {}},
+                            {QDate(2025, 2, 1), QDate(2025, 3, 31), {}, {}, {}, {}},
+                            {{}, {}, QDate(2025, 2, 1), QDate(2025, 3, 1), QDate(2025, 4, 1), QDate(2025, 5, 31)}};
     for (int year : {2025, 0})
         for (int order = 1; order <= 7; ++order)
             for (int storno = 0; storno <= 2; ++storno)
-                for (int made = 1; made <= 3; ++made) {   // 1 manual, 2 generated, 3 both
-                    TListaData d;
-                    d.ListKind = KindVoucherRegister;
-                    TEgyeztetBizonylatParameter &p = d.EgyeztetBizonylat;
-                    p.EV = year;
-                    p.SORREND = order;
-                    p.STORNOK = storno;
-                    p.KEZIBIZONYLAT = made & 1;
-                    p.AUTOBIZONYLAT = made & 2;
-                    const QStringList got = mainRows(f, d, rowText);
+                for (int made = 1; made <= 3; ++made)   // 1 manual, 2 generated, 3 both
+                    for (const Range &range : ranges) {
+                        TListaData d;
+                        d.ListKind = KindVoucherRegister;
+                        TEgyeztetBizonylatParameter &p = d.EgyeztetBizonylat;
+                        p.EV = year;
+                        p.SORREND = order;
+                        p.STORNOK = storno;
+                        p.KEZIBIZONYLAT = made & 1;
+                        p.AUTOBIZONYLAT = made & 2;
+                        p.TDATUM1 = range.performed1;
+                        p.TDATUM2 = range.performed2;
+                        p.RDATUM1 = range.recorded1;
+                        p.RDATUM2 = range.recorded2;
+                        p.MDATUM1 = range.changed1;
+                        p.MDATUM2 = range.changed2;
+                        const QStringList got = mainRows(f, d, rowText);
 
-                    QString where;
-                    QVariantList binds;
-                    if (year > 0) {
-                        where += QStringLiteral(" AND B.EV=?");
-                        binds << year;
+                        QString where;
+                        QVariantList binds;
+                        if (year > 0) {
+                            where += QStringLiteral(" AND B.EV=?");
+                            binds << year;
+                    }
+                    for (const auto &[column, from, to] : {std::tuple{"TELJESKELT", range.performed1, range.performed2},
+                                                           std::tuple{"ROGZITES", range.recorded1, range.recorded2},
+                                                           std::tuple{"LASTDATUM", range.changed1, range.changed2}}) {
+                        if (!from.isValid()) continue;
+                        where += QStringLiteral(" AND B.%1>=? AND B.%1<=?").arg(QLatin1String(column));
+                        binds << from.toString(Qt::ISODate) << to.toString(Qt::ISODate);
                     }
                     if (made != 3) where += made == 2 ? QStringLiteral(" AND B.AUTOMATA<>0") : QStringLiteral(" AND B.AUTOMATA=0");
                     if (storno < 2) where += QStringLiteral(" AND B.STORNO=%1").arg(storno);
@@ -633,10 +710,10 @@ void TestListQueries::registerAgreesWithTheGroupedStatement()
                     for (bool ok = model.first(); ok && !model.eof(); ok = model.next()) expected << rowText(model);
                     QVERIFY2(!expected.isEmpty() || storno == 1 || made == 2,
                              qPrintable(QStringLiteral("year %1 order %2: the fixture lists nothing").arg(year).arg(order)));
-                    QVERIFY2(got == expected, qPrintable(QStringLiteral("year %1, order %2, reversed %3, made %4:\n%5\n---\n%6")
-                                                             .arg(year).arg(order).arg(storno).arg(made)
+                    QVERIFY2(got == expected, qPrintable(QStringLiteral("year %1, order %2, reversed %3, made %4, range %5:\n%6\n---\n%7")
+                                                             .arg(year).arg(order).arg(storno).arg(made).arg(&range - ranges)
                                                              .arg(got.join(u'\n'), expected.join(u'\n'))));
-                }
+                    }
     // The hand-worked sums, as the list gives them.
     TListaData d;
     d.ListKind = KindVoucherRegister;
