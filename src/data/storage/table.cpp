@@ -2,9 +2,8 @@
 #include "data/schema.h"
 #include "platform/textcut.h"
 
-#include <QSqlQuery>
-
 #include <algorithm>
+#include <optional>
 
 namespace mvdata {
 
@@ -926,29 +925,47 @@ int Table::deleteRows(const Filter &filter, const QList<RowState> *seen)
         return -1;
     }
     const QString cond = where.isEmpty() ? QStringLiteral("1") : where;
-    Transaction tx(*m_db);
-    if (!tx.isActive()) {
-        setErrorFrom(m_db->lastError());
-        return -1;
-    }
-    LeaseRegistry *leases = m_db->leases(m_schemaName);
-    if (leases) {
-        QSqlQuery q(m_db->connection());
-        q.prepare(QStringLiteral("SELECT DISTINCT SESSION FROM %1.MvLease WHERE TBL=? AND RID IN (SELECT rowid FROM %2 WHERE %3)")
-                      .arg(m_schemaName, m_qualified, cond));
-        q.addBindValue(m_def->name);
-        for (const QVariant &v : binds) q.addBindValue(v);
-        if (!q.exec()) {
-            setErrorFrom(m_db->errorOf(q));
+    // The look at the leases and the one DELETE under the write lock: alone a transaction of
+    // their own; inside the caller's write the DELETE is atomic as it stands (no savepoint).
+    std::optional<Transaction> tx;
+    if (m_db->transactionDepth() == 0) {
+        tx.emplace(*m_db);
+        if (!tx->isActive()) {
+            setErrorFrom(m_db->lastError());
             return -1;
         }
-        while (q.next()) {
-            qint64 s = q.value(0).toLongLong();
+    }
+    // The texts repeat with the filter's shape (a voucher's key on every delete of a voucher):
+    // they run through the connection's kept statements.
+    const auto kept = [this](const QString &sql) {
+        SqlStatement *st = m_db->statement(sql);
+        if (!st) setErrorFrom(m_db->lastError());
+        else if (st->isBusy()) setError(DataErrorKind::Sql, QStringLiteral("the statement is in use: %1").arg(sql));
+        return st && !st->isBusy() ? st : nullptr;
+    };
+    LeaseRegistry *leases = m_db->leases(m_schemaName);
+    if (leases) {
+        SqlStatement *q = kept(QStringLiteral("SELECT DISTINCT SESSION FROM %1.MvLease WHERE TBL=? AND RID IN (SELECT rowid FROM %2 WHERE %3)")
+                                   .arg(m_schemaName, m_qualified, cond));
+        if (!q) return -1;
+        q->reset();
+        q->bindText(0, m_def->name);
+        q->bindAll(binds, 1);
+        int rc;
+        while ((rc = q->step()) == 1) {
+            const qint64 s = q->columnInt(0);
             if (s != leases->sessionId() && leases->isSessionAlive(s)) {
+                q->reset();
                 setError(DataErrorKind::RowLocked, QStringLiteral("a row is being edited by another user"));
                 return -1;
             }
         }
+        if (rc < 0) {
+            setErrorFrom(m_db->errorOf(*q));
+            q->reset();
+            return -1;
+        }
+        q->reset();
     }
     // Read under the write lock: the rows asked about must stand as seen.
     if (seen) {
@@ -961,20 +978,24 @@ int Table::deleteRows(const Filter &filter, const QList<RowState> *seen)
             return -1;
         }
     }
-    QSqlQuery del(m_db->connection());
-    del.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_qualified, cond));
-    for (const QVariant &v : binds) del.addBindValue(v);
+    SqlStatement *del = kept(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_qualified, cond));
+    if (!del) return -1;
+    del->reset();
+    del->bindAll(binds);
     m_db->countStatement();
-    if (!del.exec()) {
-        setErrorFrom(m_db->errorOf(del));
+    if (del->step() < 0) {
+        setErrorFrom(m_db->errorOf(*del));
+        del->reset();
         return -1;
     }
-    int n = del.numRowsAffected();
-    if (!tx.commit()) {
+    const int n = del->changes();
+    del->reset();
+    if (tx && !tx->commit()) {
         setErrorFrom(m_db->lastError());
         return -1;
     }
-    refresh();
+    // The cursor leaves a row that went; a cursor standing on no row has none to leave.
+    if (m_hasRow) refresh();
     return n;
 }
 
