@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 
 #include <memory>
+#include <sqlite3.h>
 #include <optional>
 
 using namespace mvdata;
@@ -298,36 +299,58 @@ QString VoucherReferenceConflict(CompanyDatabase &Db, int Year, const QString &J
     };
     static const QString ownReferencesCounted = ownReferences(true), ownReferencesOnly = ownReferences(false);
     const auto self = [&] { return referenceVoucherName(Year, Journal, Number); };
-    Query q(&Db);
+    const QString &sql = Ends ? referringToIt : MissingCounts ? ownReferencesCounted : ownReferencesOnly;
+    // Straight on the kept statement (no rows copied into a dataset): a voucher's write asks
+    // this once per voucher. A caller further up walking the same text gets one of its own.
+    std::unique_ptr<SqlStatement> own;
+    SqlStatement *st = Db.statement(sql);
+    if (st && st->isBusy()) st = (own = Db.ownStatement(sql)).get();
+    const auto failed = [&] {
+        if (Ok) *Ok = false;
+        if (st) st->reset();
+        return QStringLiteral("(%1)").arg(self());
+    };
+    if (!st) return failed();
+    st->reset();
+    st->bindInteger(0, Year);
+    st->bindText(1, Journal);
+    st->bindText(2, Number);
     if (Ends) {
-        q.setSql(referringToIt, {Year, Journal, Number, Year, Journal, Number});
-        if (!q.open()) {
-            if (Ok) *Ok = false;
-            return QStringLiteral("(%1)").arg(self());
+        st->bindInteger(3, Year);
+        st->bindText(4, Journal);
+        st->bindText(5, Number);
+        const int step = st->step();
+        if (step < 0) return failed();
+        if (step == 0) {
+            st->reset();
+            return QString();
         }
-        if (!q.hasCurrentRow()) return QString();
-        const QString by = referenceVoucherName(int(q.cell(0).toInteger()), q.cell(1).toText(), q.cell(2).toText());
+        const QString by = referenceVoucherName(int(st->columnInt(0)), st->cell(1).toText(), st->cell(2).toText());
+        st->reset();
         return QStringLiteral("(A %1 bizonylatot a %2 bizonylat egyenlíti ki.)").arg(self(), by);
     }
-    q.setSql(MissingCounts ? ownReferencesCounted : ownReferencesOnly, {Year, Journal, Number});
-    if (!q.open()) {
-        if (Ok) *Ok = false;
-        return QStringLiteral("(%1)").arg(self());
-    }
-    for (bool more = q.hasCurrentRow(); more; more = q.next()) {
-        const int ev = int(q.cell(0).toInteger());
+    int step;
+    while ((step = st->step()) == 1) {
+        const int ev = int(st->columnInt(0));
         // The stored voucher's own key where the reference found one, as typed otherwise.
-        const bool stored = q.cell(5).kind != Cell::Null;
-        const QString nj = (stored ? q.cell(5) : q.cell(1)).toText();
-        const QString nb = (stored ? q.cell(6) : q.cell(2)).toText();
+        const bool stored = sqlite3_column_type(st->handle(), 5) != SQLITE_NULL;
+        const QString nj = st->cell(stored ? 5 : 1).toText();
+        const QString nb = st->cell(stored ? 6 : 2).toText();
         if (ev == Year && nj == Journal && nb == Number) continue;
-        if (q.cell(3).kind == Cell::Null) {
-            if (!MissingCounts || q.cell(4).toInteger() == 0) continue;
-            return QStringLiteral("(A %1 bizonylat a törölt %2 bizonylatot egyenlíti ki.)").arg(self(), referenceVoucherName(ev, nj, nb));
+        QString why;
+        if (sqlite3_column_type(st->handle(), 3) == SQLITE_NULL) {
+            if (!MissingCounts || st->columnInt(4) == 0) continue;
+            why = QStringLiteral("(A %1 bizonylat a törölt %2 bizonylatot egyenlíti ki.)").arg(self(), referenceVoucherName(ev, nj, nb));
+        } else if (st->columnInt(3) != 0) {
+            why = QStringLiteral("(A %1 bizonylat a stornózott %2 bizonylatot egyenlíti ki.)").arg(self(), referenceVoucherName(ev, nj, nb));
+        } else {
+            continue;
         }
-        if (q.cell(3).toInteger() != 0)
-            return QStringLiteral("(A %1 bizonylat a stornózott %2 bizonylatot egyenlíti ki.)").arg(self(), referenceVoucherName(ev, nj, nb));
+        st->reset();
+        return why;
     }
+    if (step < 0) return failed();
+    st->reset();
     return QString();
 }
 
