@@ -41,7 +41,8 @@
 //                              the rate of the last tenth over the first (1 = no slower as the
 //                              year fills)
 //   bare_year_store_vouchers_per_s, bare_year_store_s, bare_year_store_last_over_first   the
-//                              same year with the C API (its rows inserted and the same check
+//                              same year with the C API (the same rows inserted, the blank VAT
+//                              row of a voucher without VAT lines too, and the same check
 //                              of each voucher's references run), the two sides taking turns a
 //                              transaction of 500 each (the last tenth's rate over the first's
 //                              tells how much of a slowing is the library's own)
@@ -534,9 +535,10 @@ void yearNumber(char (&out)[16], const char *journal, int i) { std::snprintf(out
 // The earlier voucher (from 1) that line k of payment i settles.
 int settledByPayment(int i, int k) { return qMax(1, 1 + (i * 7 + k * 13) % (i - 1)); }
 
-// The trading year's vouchers stored with the C API: per voucher its header and 3 lines
-// inserted (a payment's first two lines settling earlier vouchers, the second named in lower
-// case with a trailing space) and the references of its lines checked as the rule checks them,
+// The trading year's vouchers stored with the C API: per voucher its header, 3 lines (a
+// payment's first two lines settling earlier vouchers, the second named in lower case with a
+// trailing space) and its blank VAT row inserted, the rows the layer stores, and the
+// references of its lines checked as the rule checks them,
 // 500 vouchers to a transaction as the layer's run.
 struct BareYearStore {
     explicit BareYearStore(sqlite3 *db)
@@ -545,13 +547,15 @@ struct BareYearStore {
                    "ROGZITES, LASTDATUM, SOROK_KONT) VALUES (?,?,?,?,?,?,?,?,?,?)"),
           line(db, "INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, KAPCSEV, KAPCSNAPLO, KAPCSBIZSZ, "
                    "TARTOZIK, KOVETEL, FORINTOSSZ, DEVIZAOSSZ) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+          vat(db, "INSERT INTO main.BizonylatAFAK (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TELJESKELT, AFADATUM) VALUES (?,?,?,?,?,?)"),
           check(db, "SELECT DISTINCT t.KAPCSEV, t.KAPCSNAPLO, t.KAPCSBIZSZ, h.STORNO, h.NAPLOJEL, h.BIZONYSZAM "
                     "FROM main.BizonylatTetelek t LEFT JOIN main.BizonylatFej h ON h.EV=t.KAPCSEV "
                     "AND UPPER(h.NAPLOJEL)=UPPER(TRIM(t.KAPCSNAPLO)) AND UPPER(TRIM(h.BIZONYSZAM))=UPPER(TRIM(t.KAPCSBIZSZ)) "
                     "WHERE t.EV=? AND t.NAPLOJEL=? AND t.BIZONYSZAM=? AND t.KAPCSEV<>0 ORDER BY t.rowid")
     {
     }
-    bool store(int i)
+    // A function of its own, so a profile shows the bare side beside the layer's store.
+    Q_NEVER_INLINE bool store(int i)
     {
         char number[16], settled[16], date[16];
         yearNumber(number, "Z", i);
@@ -574,6 +578,12 @@ struct BareYearStore {
             line.integer(++c, l.FORINTOSSZ.units()), line.integer(++c, l.FORINTOSSZ.units());
             if (!line.run()) return false;
         }
+        // A voucher without VAT lines keeps one blank VAT row carrying its dates, as every
+        // voucher of the books has a row in each line table (the layer stores the same).
+        c = 0;
+        vat.integer(++c, 2025), vat.text(++c, "Z"), vat.text(++c, number), vat.integer(++c, 1);
+        vat.text(++c, date), vat.text(++c, date);
+        if (!vat.run()) return false;
         check.integer(1, 2025), check.text(2, "Z"), check.text(3, number);
         int live = 0, rows = 0;
         int rc;
@@ -587,7 +597,7 @@ struct BareYearStore {
         return true;
     }
     sqlite3 *db;
-    BareStatement head, line, check;
+    BareStatement head, line, vat, check;
 };
 
 // A trading year stored voucher by voucher as an import stores it: `vouchers` vouchers of 3
@@ -683,6 +693,21 @@ bool measureYearStore(TDGear &gear, int vouchers, QTextStream &out)
     return true;
 }
 
+// The bare delete of voucher `number` of journal G: its three tables by key, one transaction.
+// A function of its own, so a profile shows it beside the layer's delete.
+Q_NEVER_INLINE bool bareDelete(sqlite3 *db, std::initializer_list<BareStatement *> tables, int year, const char *number)
+{
+    if (!bareExec(db, "BEGIN IMMEDIATE")) return false;
+    for (BareStatement *st : tables) {
+        st->integer(1, year), st->text(2, "G"), st->text(3, number);
+        if (!st->run()) {
+            bareExec(db, "ROLLBACK");
+            return false;
+        }
+    }
+    return bareExec(db, "COMMIT");
+}
+
 // Deletes `count` vouchers of the year's journal G (from number `first`) the way a user's delete
 // goes (the voucher read as it stands when asked, then deleted only while it stands so) and as
 // many after them with the C API (its three tables by key, one transaction each), in turns;
@@ -716,15 +741,7 @@ bool measureDeletes(TDGear &gear, int year, int first, int count, QTextStream &o
                     }
                     ++layerCount;
                 } else {
-                    if (!bareExec(db, "BEGIN IMMEDIATE")) return false;
-                    for (BareStatement *st : {&heads, &vats, &lines}) {
-                        st->integer(1, year), st->text(2, "G"), st->text(3, number);
-                        if (!st->run()) {
-                            bareExec(db, "ROLLBACK");
-                            return false;
-                        }
-                    }
-                    if (!bareExec(db, "COMMIT")) return false;
+                    if (!bareDelete(db, {&heads, &vats, &lines}, year, number)) return false;
                     ++bareCount;
                 }
             }

@@ -285,9 +285,15 @@ bool TBizonylat::storedVoucherMayChange(TWriteResult &result, int Year, const QS
 {
     TBizonylatFejRecord stored;
     bool found = false;
-    if (!readStored(result, Year, Journal, Number, stored, found)) return false;
+    return readStored(result, Year, Journal, Number, stored, found)
+           && storedVoucherMayChange(result, found ? &stored : nullptr, deleting, reversing);
+}
+
+bool TBizonylat::storedVoucherMayChange(TWriteResult &result, const TBizonylatFejRecord *Stored, bool deleting, bool reversing)
+{
     // A key with no stored header has nothing the locks protect.
-    if (!found) return true;
+    if (!Stored) return true;
+    const TBizonylatFejRecord &stored = *Stored;
     if (!mv::isNullDate(stored.LEZARAS)) {
         result.failure = TWriteFailure::VoucherLocked;
         m_refusalMessage = reversing ? 2015 : deleting ? 2034 : 2014;
@@ -333,20 +339,26 @@ TBizonylatFejRecord TBizonylat::headerToStore() const
     return h;
 }
 
-bool TBizonylat::confirmFiled(const QList<TBizonylatFejRecord> &Headers)
+bool TBizonylat::filedQuestionPossible()
 {
-    if (!tablesGiven() || Headers.isEmpty()) return true;
+    if (!tablesGiven()) return false;
     CompanyDatabase &db = database();
     // Never a question while the database is held: inside an enclosing write the write itself
     // decides by what was accepted before it began.
-    if (!db.isOpen() || db.transactionDepth() > 0) return true;
+    if (!db.isOpen() || db.transactionDepth() > 0) return false;
     // A company opened read-only refuses the write itself, with its one message: asking first
     // would have the user answer a question whose Yes changes nothing.
-    if (RefuseReadOnlyCompany(db, true)) return true;
+    if (RefuseReadOnlyCompany(db, true)) return false;
+    // Nobody to ask: the write refuses a filed period.
+    return m_consent || !m_quiet;
+}
+
+bool TBizonylat::confirmFiled(const QList<TBizonylatFejRecord> &Headers)
+{
+    if (Headers.isEmpty() || !filedQuestionPossible()) return true;
+    CompanyDatabase &db = database();
     TFiledPeriodConsent *consent = m_consent;
     if (!consent) {
-        // Nobody to ask: the write refuses a filed period.
-        if (m_quiet) return true;
         m_ownConsent.ForgetRefusals();
         consent = &m_ownConsent;
     }
@@ -623,14 +635,17 @@ bool TBizonylat::SaveReplacing(int OldYear, const QString &OldJournal, const QSt
         bool found = false;
         TWriteResult unread;
         QList<TBizonylatFejRecord> touched{toStore};
-        if (tablesGiven() && readStored(unread, OldYear, OldJournal, OldNumber, before, found) && found) touched.prepend(before);
+        // The stored voucher is read for the question only where one can be asked.
+        if (filedQuestionPossible() && readStored(unread, OldYear, OldJournal, OldNumber, before, found) && found)
+            touched.prepend(before);
         if (!confirmFiled(touched)) return false;
     }
     const bool ok = runWrite(VoucherKeyText(OldYear, OldJournal, OldNumber), TDataChange::EditVoucher, [&](TWriteOperation &op, TWriteResult &r) {
-        if (honour && !(storedVoucherMayChange(r, OldYear, OldJournal, OldNumber, false) && newVoucherMayBeStored(r))) return false;
+        // The stored voucher read once under the write lock: the locks and every rule below judge it.
         TBizonylatFejRecord before;
         bool found = false;
         if (!readStored(r, OldYear, OldJournal, OldNumber, before, found)) return false;
+        if (honour && !(storedVoucherMayChange(r, found ? &before : nullptr, false) && newVoucherMayBeStored(r))) return false;
         // An edit that sets or clears the storno mark reverses the voucher, or takes its
         // reversal back: it needs the level of a storno, whoever asks (an import's record too).
         if (found && before.STORNO != toStore.STORNO && !op.alsoMakes(TDataChange::ReverseVoucher, r)) return false;
@@ -697,7 +712,8 @@ bool TBizonylat::remove(TDataChange change, std::optional<int> runKind, const QL
                         const QString &Journal, const QString &Number, TPeriodLocks Locks)
 {
     const bool honour = Locks == TPeriodLocks::Honour;
-    if (tablesGiven()) {
+    // The stored voucher is read for the question only where one can be asked.
+    if (filedQuestionPossible()) {
         TBizonylatFejRecord before;
         bool found = false;
         TWriteResult unread;
@@ -713,10 +729,11 @@ bool TBizonylat::remove(TDataChange change, std::optional<int> runKind, const QL
                 return false;
             }
         }
-        if (honour && !storedVoucherMayChange(r, Year, Journal, Number, true)) return false;
+        // The stored voucher read once under the write lock: the locks and every rule below judge it.
         TBizonylatFejRecord before;
         bool found = false;
         if (!readStored(r, Year, Journal, Number, before, found)) return false;
+        if (honour && !storedVoucherMayChange(r, found ? &before : nullptr, true)) return false;
         // A run replaces what it made itself at its own level; any other voucher under the key
         // (typed by hand, made by another run) is a delete of the user's and asks its level.
         if (found && runKind && before.AUTOMATA != *runKind && !op.alsoMakes(TDataChange::DeleteVoucher, r)) return false;

@@ -226,12 +226,16 @@ private:
     // a reversal.
     bool storedVoucherMayChange(TWriteResult &result, int Year, const QString &Journal, const QString &Number, bool deleting,
                                 bool reversing = false);
+    // The same of the stored header the write has read (null: no voucher has the key).
+    bool storedVoucherMayChange(TWriteResult &result, const TBizonylatFejRecord *Stored, bool deleting, bool reversing = false);
     bool newVoucherMayBeStored(TWriteResult &result);
     // The stored header of a key (found false when there is none); false when it cannot be read.
     bool readStored(TWriteResult &result, int Year, const QString &Journal, const QString &Number, TBizonylatFejRecord &Rec,
                     bool &Found);
     // Before the transaction: the filed-period question for these vouchers (see above).
     bool confirmFiled(const QList<TBizonylatFejRecord> &Headers);
+    // Whether confirmFiled may ask at all (someone to ask, no write held, the company writable).
+    bool filedQuestionPossible();
     // Inside the transaction: true (with the refusal noted) when the voucher falls in a filed
     // period the consent did not accept.
     bool refuseFiledPeriod(TWriteResult &result, const TBizonylatFejRecord &Header);

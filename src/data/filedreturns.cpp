@@ -2,11 +2,10 @@
 
 #include "data/schema.h"
 #include "data/storage/database.h"
+#include "data/storage/query.h"
 #include "platform/dates.h"
 #include "shell/conversions.h"
 #include "shell/messages.h"
-
-#include <QSqlQuery>
 
 #include <utility>
 
@@ -52,23 +51,40 @@ bool ReadFiledReturns(mvdata::CompanyDatabase &Db, QList<TFiledReturn> &Returns)
 {
     Returns.clear();
     if (!Db.isOpen()) return true;
-    const QString table = mvdata::CompanyDatabase::qualifiedName(*schema::table(QStringLiteral("KeszAFAListak")));
-    QSqlQuery q(Db.connection());
-    q.setForwardOnly(true);
+    // Inside one write transaction the register is what it was when the write first read it,
+    // unless the write changed it itself (its change epoch moves): no other desk writes while
+    // the write is open. An import storing a year asks once per transaction, not per voucher.
+    struct Kept {
+        quint64 transaction = 0, epoch = 0;
+        QList<TFiledReturn> returns;
+    };
+    thread_local Kept kept;
+    const quint64 transaction = Db.transactionSerial();
+    const quint64 epoch = transaction ? *Db.changeCounter(QStringLiteral("KeszAFAListak")) : 0;
+    if (transaction && kept.transaction == transaction && kept.epoch == epoch) {
+        Returns = kept.returns;
+        return true;
+    }
+    kept = Kept();
+    // Every write of a voucher reads the register inside its transaction: the text is the
+    // same each time, so it runs through the connection's kept statement.
+    static const QString sql = QStringLiteral("SELECT ISZAKTIP, ISZAK_TOL, ISZAK_IG, BENYUJTDAT FROM %1 WHERE BEVTIP=1 AND "
+                                              "(TRIM(AZONOSITO) IN ('', '0465') OR AZONOSITO IS NULL) ORDER BY ISZAK_TOL, ISZAK_IG")
+                                   .arg(mvdata::CompanyDatabase::qualifiedName(*schema::table(QStringLiteral("KeszAFAListak"))));
+    mvdata::Query q(&Db);
     // A final VAT return (not an EU listing), its form code as the register keeps it (padded by
     // older registers); a register row without a period files nothing.
-    if (!q.exec(QStringLiteral("SELECT ISZAKTIP, ISZAK_TOL, ISZAK_IG, BENYUJTDAT FROM %1 WHERE BEVTIP=1 AND "
-                               "(TRIM(AZONOSITO) IN ('', '0465') OR AZONOSITO IS NULL) ORDER BY ISZAK_TOL, ISZAK_IG")
-                    .arg(table)))
-        return false;
-    while (q.next()) {
+    q.setSql(sql);
+    if (!q.open()) return false;
+    for (bool more = q.hasCurrentRow(); more; more = q.next()) {
         TFiledReturn r;
-        r.DateKind = q.value(0).toInt() == 1 ? 1 : 0;
-        r.From = mv::dateFromDbText(q.value(1).toString());
-        r.To = mv::dateFromDbText(q.value(2).toString());
-        r.Submitted = mv::dateFromDbText(q.value(3).toString());
+        r.DateKind = q.cell(0).toInteger() == 1 ? 1 : 0;
+        r.From = mv::dateFromDbText(q.cell(1).toText());
+        r.To = mv::dateFromDbText(q.cell(2).toText());
+        r.Submitted = mv::dateFromDbText(q.cell(3).toText());
         if (r.From.isValid() && r.To.isValid() && !mv::isNullDate(r.From)) Returns.append(r);
     }
+    if (transaction) kept = Kept{transaction, epoch, Returns};
     return true;
 }
 

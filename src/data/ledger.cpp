@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 
 #include <memory>
+#include <sqlite3.h>
 #include <optional>
 
 using namespace mvdata;
@@ -265,70 +266,91 @@ QString VoucherReferenceConflict(CompanyDatabase &Db, int Year, const QString &J
                                  bool *Ok, bool MissingCounts)
 {
     if (Ok) *Ok = true;
-    const QString self = referenceVoucherName(Year, Journal, Number);
-    const QString heads = CompanyTableSql(QStringLiteral("BizonylatFej"));
-    const QString lines = CompanyTableSql(QStringLiteral("BizonylatTetelek"));
-    const QString journals = CompanyTableSql(QStringLiteral("Naplok"));
-    QSqlQuery q(Db.connection());
-    q.setForwardOnly(true);
-    if (Ends) {
-        // Any line of another live voucher referring to this one. A reference names a journal and
-        // a number as typed: another case or trailing spaces still mean this voucher. The lines
-        // come from the index of the references as they compare (a line of year 0 refers to
-        // nothing), so the check reads the lines that name this voucher, not the year's.
-        q.prepare(QStringLiteral("SELECT t.EV, t.NAPLOJEL, t.BIZONYSZAM FROM %1 t JOIN %2 h ON h.EV=t.EV "
-                                 "AND h.NAPLOJEL=t.NAPLOJEL AND h.BIZONYSZAM=t.BIZONYSZAM WHERE h.STORNO=0 AND t.KAPCSEV=? "
-                                 "AND t.KAPCSEV<>0 AND %3=UPPER(TRIM(?)) AND %4=UPPER(TRIM(?)) "
-                                 "AND NOT (t.EV=? AND t.NAPLOJEL=? AND t.BIZONYSZAM=?) ORDER BY +t.rowid LIMIT 1")
-                      .arg(lines, heads, schema::referringJournalKey(QStringLiteral("t.")),
-                           schema::referringNumberKey(QStringLiteral("t."))));
-        for (const QVariant &v : {QVariant(Year), QVariant(Journal), QVariant(Number), QVariant(Year), QVariant(Journal),
-                                  QVariant(Number)})
-            q.addBindValue(v);
-        if (!q.exec()) {
-            if (Ok) *Ok = false;
-            return QStringLiteral("(%1)").arg(self);
-        }
-        if (!q.next()) return QString();
-        const QString by = referenceVoucherName(q.value(0).toInt(), q.value(1).toString(), q.value(2).toString());
-        return QStringLiteral("(A %1 bizonylatot a %2 bizonylat egyenlíti ki.)").arg(self, by);
-    }
+    // Every store, change and delete of a voucher asks this inside its write: the texts are made
+    // once and run through the connection's kept statements, not prepared per voucher.
+    static const QString heads = CompanyTableSql(QStringLiteral("BizonylatFej"));
+    static const QString lines = CompanyTableSql(QStringLiteral("BizonylatTetelek"));
+    // Any line of another live voucher referring to this one. A reference names a journal and
+    // a number as typed: another case or trailing spaces still mean this voucher. The lines
+    // come from the index of the references as they compare (a line of year 0 refers to
+    // nothing), so the check reads the lines that name this voucher, not the year's.
+    static const QString referringToIt =
+        QStringLiteral("SELECT t.EV, t.NAPLOJEL, t.BIZONYSZAM FROM %1 t JOIN %2 h ON h.EV=t.EV "
+                       "AND h.NAPLOJEL=t.NAPLOJEL AND h.BIZONYSZAM=t.BIZONYSZAM WHERE h.STORNO=0 AND t.KAPCSEV=? "
+                       "AND t.KAPCSEV<>0 AND %3=UPPER(TRIM(?)) AND %4=UPPER(TRIM(?)) "
+                       "AND NOT (t.EV=? AND t.NAPLOJEL=? AND t.BIZONYSZAM=?) ORDER BY +t.rowid LIMIT 1")
+            .arg(lines, heads, schema::referringJournalKey(QStringLiteral("t.")), schema::referringNumberKey(QStringLiteral("t.")));
     // Its own lines' references: each must be a live voucher. A voucher missing from a year the
     // company keeps was deleted, even when its journal was removed afterwards (an emptied journal
     // may be); a year the company keeps no journal of (books kept before this company's) is not
     // judged. Each line finds the voucher it names through the headers' index of the keys as
-    // they compare: the check costs what the voucher's lines hold, whatever the year holds.
-    q.prepare(QStringLiteral("SELECT DISTINCT t.KAPCSEV, t.KAPCSNAPLO, t.KAPCSBIZSZ, h.STORNO, "
-                             "(SELECT COUNT(*) FROM %3 j WHERE j.EV=t.KAPCSEV), "
-                             "h.NAPLOJEL, h.BIZONYSZAM "
-                             "FROM %1 t LEFT JOIN %2 h ON h.EV=t.KAPCSEV AND %4=%6 AND %5=%7 "
-                             "WHERE t.EV=? AND t.NAPLOJEL=? AND t.BIZONYSZAM=? AND t.KAPCSEV<>0 "
-                             "AND TRIM(t.KAPCSNAPLO)<>'' AND TRIM(t.KAPCSBIZSZ)<>'' ORDER BY t.rowid")
-                  .arg(lines, heads, journals, schema::referencedJournalKey(QStringLiteral("h.")),
-                       schema::referencedNumberKey(QStringLiteral("h.")), schema::referringJournalKey(QStringLiteral("t.")),
-                       schema::referringNumberKey(QStringLiteral("t."))));
-    q.addBindValue(Year);
-    q.addBindValue(Journal);
-    q.addBindValue(Number);
-    if (!q.exec()) {
+    // they compare: the check costs what the voucher's lines hold, whatever the year holds. The
+    // journals of the year are counted only where a missing voucher counts.
+    const auto ownReferences = [](bool countJournals) {
+        return QStringLiteral("SELECT DISTINCT t.KAPCSEV, t.KAPCSNAPLO, t.KAPCSBIZSZ, h.STORNO, %3, h.NAPLOJEL, h.BIZONYSZAM "
+                              "FROM %1 t LEFT JOIN %2 h ON h.EV=t.KAPCSEV AND %4=%6 AND %5=%7 "
+                              "WHERE t.EV=? AND t.NAPLOJEL=? AND t.BIZONYSZAM=? AND t.KAPCSEV<>0 "
+                              "AND TRIM(t.KAPCSNAPLO)<>'' AND TRIM(t.KAPCSBIZSZ)<>'' ORDER BY t.rowid")
+            .arg(lines, heads,
+                 countJournals ? QStringLiteral("(SELECT COUNT(*) FROM %1 j WHERE j.EV=t.KAPCSEV)").arg(CompanyTableSql(QStringLiteral("Naplok")))
+                               : QStringLiteral("0"),
+                 schema::referencedJournalKey(QStringLiteral("h.")), schema::referencedNumberKey(QStringLiteral("h.")),
+                 schema::referringJournalKey(QStringLiteral("t.")), schema::referringNumberKey(QStringLiteral("t.")));
+    };
+    static const QString ownReferencesCounted = ownReferences(true), ownReferencesOnly = ownReferences(false);
+    const auto self = [&] { return referenceVoucherName(Year, Journal, Number); };
+    const QString &sql = Ends ? referringToIt : MissingCounts ? ownReferencesCounted : ownReferencesOnly;
+    // Straight on the kept statement (no rows copied into a dataset): a voucher's write asks
+    // this once per voucher. A caller further up walking the same text gets one of its own.
+    std::unique_ptr<SqlStatement> own;
+    SqlStatement *st = Db.statement(sql);
+    if (st && st->isBusy()) st = (own = Db.ownStatement(sql)).get();
+    const auto failed = [&] {
         if (Ok) *Ok = false;
-        return QStringLiteral("(%1)").arg(self);
-    }
-    while (q.next()) {
-        const int ev = q.value(0).toInt();
-        // The stored voucher's own key where the reference found one, as typed otherwise.
-        const bool stored = !q.value(5).isNull();
-        const QString nj = stored ? q.value(5).toString() : q.value(1).toString();
-        const QString nb = stored ? q.value(6).toString() : q.value(2).toString();
-        if (ev == Year && nj == Journal && nb == Number) continue;
-        const QString other = referenceVoucherName(ev, nj, nb);
-        if (q.value(3).isNull()) {
-            if (!MissingCounts || q.value(4).toInt() == 0) continue;
-            return QStringLiteral("(A %1 bizonylat a törölt %2 bizonylatot egyenlíti ki.)").arg(self, other);
+        if (st) st->reset();
+        return QStringLiteral("(%1)").arg(self());
+    };
+    if (!st) return failed();
+    st->reset();
+    st->bindInteger(0, Year);
+    st->bindText(1, Journal);
+    st->bindText(2, Number);
+    if (Ends) {
+        st->bindInteger(3, Year);
+        st->bindText(4, Journal);
+        st->bindText(5, Number);
+        const int step = st->step();
+        if (step < 0) return failed();
+        if (step == 0) {
+            st->reset();
+            return QString();
         }
-        if (q.value(3).toInt() != 0)
-            return QStringLiteral("(A %1 bizonylat a stornózott %2 bizonylatot egyenlíti ki.)").arg(self, other);
+        const QString by = referenceVoucherName(int(st->columnInt(0)), st->cell(1).toText(), st->cell(2).toText());
+        st->reset();
+        return QStringLiteral("(A %1 bizonylatot a %2 bizonylat egyenlíti ki.)").arg(self(), by);
     }
+    int step;
+    while ((step = st->step()) == 1) {
+        const int ev = int(st->columnInt(0));
+        // The stored voucher's own key where the reference found one, as typed otherwise.
+        const bool stored = sqlite3_column_type(st->handle(), 5) != SQLITE_NULL;
+        const QString nj = st->cell(stored ? 5 : 1).toText();
+        const QString nb = st->cell(stored ? 6 : 2).toText();
+        if (ev == Year && nj == Journal && nb == Number) continue;
+        QString why;
+        if (sqlite3_column_type(st->handle(), 3) == SQLITE_NULL) {
+            if (!MissingCounts || st->columnInt(4) == 0) continue;
+            why = QStringLiteral("(A %1 bizonylat a törölt %2 bizonylatot egyenlíti ki.)").arg(self(), referenceVoucherName(ev, nj, nb));
+        } else if (st->columnInt(3) != 0) {
+            why = QStringLiteral("(A %1 bizonylat a stornózott %2 bizonylatot egyenlíti ki.)").arg(self(), referenceVoucherName(ev, nj, nb));
+        } else {
+            continue;
+        }
+        st->reset();
+        return why;
+    }
+    if (step < 0) return failed();
+    st->reset();
     return QString();
 }
 

@@ -7,6 +7,7 @@
 #include "data/writeoperation.h"
 #include "data/storage/sqlitefiles.h"
 #include "shell/settings.h"
+#include "filedreturn.h"
 #include "generalvoucher.h"
 #include "voucherfixture.h"
 
@@ -496,6 +497,40 @@ private slots:
         QCOMPARE(bool(status & voucherstatus::EuVatRules), marked);
         QCOMPARE(status & voucherstatus::SelfAssessed, given & voucherstatus::SelfAssessed);
         QCOMPARE(bool(v.header().STATUSZ & voucherstatus::EuVatRules), marked);
+    }
+
+    // An import's write reads the filed returns once for its vouchers, yet a return the write
+    // filed itself counts from the next voucher on, and one rolled back to a savepoint counts no
+    // more. The vouchers lie in 2004 Q1; the return is the final one of Q1.
+    void filedReturnsAsTheWriteLeftThem_data()
+    {
+        QTest::addColumn<bool>("rolledBack");
+        QTest::addColumn<bool>("secondStored");
+        QTest::newRow("filed inside the write") << false << false;
+        QTest::newRow("filed, then rolled back to a savepoint") << true << true;
+    }
+    void filedReturnsAsTheWriteLeftThem()
+    {
+        QFETCH(bool, rolledBack);
+        QFETCH(bool, secondStored);
+        VoucherFixture f;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        v.SetQuiet(true);
+        TWriteOperation op(f.db(), TDataChange::ImportFile);
+        QVERIFY(op.isActive());
+        fillDated(v, QStringLiteral("VE"), QStringLiteral("F1"), QDate(2004, 2, 10), QDate(2004, 2, 10));
+        QVERIFY(v.SaveInEnclosingWrite());
+        {
+            mvdata::Transaction inner(f.db());
+            QVERIFY(inner.isActive());
+            QVERIFY(FileFinalVatReturn(f.db(), QDate(2004, 1, 1), QDate(2004, 3, 31), QDate(2004, 4, 20)));
+            if (!rolledBack) QVERIFY(inner.commit());
+        }
+        fillDated(v, QStringLiteral("VE"), QStringLiteral("F2"), QDate(2004, 3, 5), QDate(2004, 3, 5));
+        QCOMPARE(v.SaveInEnclosingWrite(), secondStored);
+        if (!secondStored) QCOMPARE(v.LastWriteFailure(), TWriteFailure::FiledPeriod);
+        QVERIFY(op.commit());
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT count(*) FROM main.BizonylatFej")).toInt(), secondStored ? 2 : 1);
     }
 
     void lockedVoucherIsNeitherChangedNorDeleted()

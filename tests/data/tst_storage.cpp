@@ -986,6 +986,62 @@ private slots:
         QVERIFY(q.locate(QStringLiteral("SZOVEG"), {QStringLiteral("Y")}, {true, false}));
         QCOMPARE(q.value(QStringLiteral("KTSGVISELO")).toString(), QStringLiteral("B"));
     }
+
+    // A text is stored as typed whatever its letters: plain ASCII, accented, beyond Latin-1
+    // and beyond the basic plane, alone or after an ASCII start. Compared by the bytes SQLite
+    // holds (hex of the UTF-8) and by the text read back.
+    void textsStoredAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("utf8Hex");
+        QTest::newRow("empty") << QString() << QByteArray("");
+        QTest::newRow("ascii") << QStringLiteral("K-01 ab") << QByteArray("4B2D3031206162");
+        QTest::newRow("accented") << QStringLiteral("ő") << QByteArray("C591");
+        QTest::newRow("ascii then accented") << QStringLiteral("Tűz") << QByteArray("54C5B17A");
+        QTest::newRow("euro sign") << QStringLiteral("1€") << QByteArray("31E282AC");
+        QTest::newRow("emoji") << QStringLiteral("a\U0001F600") << QByteArray("61F09F9880");
+    }
+    void textsStoredAsTyped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, utf8Hex);
+        CompanyDatabase &db = m_gear->database();
+        // Twice through the one kept statement: a long text bound first leaves nothing behind.
+        for (const QString &value : {QStringLiteral("árvíztűrő tükörfúrógép"), text}) {
+            QVERIFY(db.exec(QStringLiteral("DELETE FROM main.Koltsegviselok")));
+            QVERIFY2(db.exec(QStringLiteral("INSERT INTO main.Koltsegviselok (KTSGVISELO, SZOVEG) VALUES ('T', ?)"), {value}),
+                     qPrintable(db.lastError().text));
+        }
+        QCOMPARE(db.scalar(QStringLiteral("SELECT hex(SZOVEG) FROM main.Koltsegviselok WHERE KTSGVISELO='T'")).toString().toLatin1(),
+                 utf8Hex);
+        Query q(&db);
+        q.setSql(QStringLiteral("SELECT SZOVEG FROM main.Koltsegviselok WHERE SZOVEG=?"), {text});
+        QVERIFY(q.open());
+        QVERIFY(q.hasCurrentRow());
+        QCOMPARE(q.value(0).toString(), text.isNull() ? QStringLiteral("") : text);
+    }
+
+    // A query kept prepared for its text names the columns as they are when it runs: a column
+    // added since its last run is there by its name, and a record class reads it.
+    void keptQueryFollowsTheTablesColumns()
+    {
+        CompanyDatabase &db = m_gear->database();
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE main.MvProbe (A TEXT)")));
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO main.MvProbe (A) VALUES (?)"), {QStringLiteral("x")}));
+        const QString sql = QStringLiteral("SELECT * FROM main.MvProbe WHERE A=?");
+        {
+            Query q(&db);
+            q.setSql(sql, {QStringLiteral("x")});
+            QVERIFY(q.open());
+            QCOMPARE(q.fieldNames(), QStringList{QStringLiteral("A")});
+        }
+        QVERIFY(db.exec(QStringLiteral("ALTER TABLE main.MvProbe ADD COLUMN B TEXT NOT NULL DEFAULT 'y'")));
+        Query q(&db);
+        q.setSql(sql, {QStringLiteral("x")});
+        QVERIFY2(q.open(), qPrintable(q.errorText()));
+        QCOMPARE(q.fieldNames(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        QCOMPARE(q.value(QStringLiteral("b")).toString(), QStringLiteral("y"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStorage)

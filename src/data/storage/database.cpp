@@ -5,6 +5,7 @@
 #include "shell/filehelpers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include "data/schema.h"
 #include "data/storage/filter.h"
@@ -306,9 +307,21 @@ void SqlStatement::bindText(int index, QStringView text)
     // The buffer keeps its capacity from run to run; SQLite reads it in place until the
     // position is bound again.
     buf.resize(size_t(text.size()) * 3);
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    char *end = encoder.appendToBuffer(buf.data(), text);
-    buf.resize(size_t(end - buf.data()));
+    // Codes, numbers and dates are plain ASCII, the same bytes in UTF-8: copied as they are
+    // (every field of every row written binds one); the rest goes through the encoder.
+    const char16_t *from = text.utf16();
+    qsizetype n = 0;
+    while (n < text.size() && from[n] < 0x80) {
+        buf[size_t(n)] = char(from[n]);
+        ++n;
+    }
+    if (n < text.size()) {
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+        char *end = encoder.appendToBuffer(buf.data() + n, text.sliced(n));
+        buf.resize(size_t(end - buf.data()));
+    } else {
+        buf.resize(size_t(n));
+    }
     sqlite3_bind_text(m_stmt, index + 1, buf.data(), int(buf.size()), SQLITE_STATIC);
 }
 
@@ -491,6 +504,34 @@ Cell LiveRow::cell(int field) const { return m_statement->cell(field + 1); }
 qint64 SqlStatement::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
 
 int SqlStatement::changes() const { return sqlite3_changes(m_db); }
+
+quint64 NextLayoutId()
+{
+    static std::atomic<quint64> id{0};
+    return ++id;
+}
+
+const ColumnLayout &SqlStatement::columnLayout()
+{
+    const int n = columnCount();
+    bool same = m_layout.id != 0 && int(m_layout.raw.size()) == n;
+    for (int i = 0; same && i < n; ++i) {
+        const char *name = sqlite3_column_name(m_stmt, i);
+        same = name && m_layout.raw[size_t(i)] == name;
+    }
+    if (same) return m_layout;
+    ColumnLayout l;
+    l.names.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const char *name = sqlite3_column_name(m_stmt, i);
+        l.raw.emplace_back(name ? name : "");
+        l.names << QString::fromUtf8(l.raw.back().c_str()).toUpper();
+        l.index.insert(l.names.back(), i);
+    }
+    l.id = NextLayoutId();
+    m_layout = std::move(l);
+    return m_layout;
+}
 
 int SqlStatement::errorCode() const { return sqlite3_errcode(m_db); }
 
@@ -1266,6 +1307,44 @@ DataError CompanyDatabase::errorOf(const QSqlQuery &query) const
 
 bool CompanyDatabase::exec(const QString &sql, const QVariantList &binds)
 {
+    // A text with bound values has a fixed shape and runs again (a voucher's write runs its
+    // statements once per voucher): it is kept prepared. Texts without values (schema changes,
+    // pragmas) are prepared each time, so no name made up at run time is kept for good.
+    return binds.isEmpty() ? execOnce(sql) : execKept(sql, binds);
+}
+
+bool CompanyDatabase::execKept(const QString &sql, const QVariantList &binds)
+{
+    beforeWrite();
+    SqlStatement *st = statement(sql);
+    if (!st) return false;
+    // A caller further up still walking the same text: this run takes a statement of its own.
+    if (st->isBusy()) return execOnce(sql, binds);
+    ++m_statements;
+    st->reset();
+    for (int k = 0; k < binds.size(); ++k) st->bind(k, boundValue(binds[k]));
+    const int rc = st->step();
+    if (rc < 0) {
+        m_error = errorOf(*st);
+        st->reset();
+        return false;
+    }
+    st->reset();
+    noteChanges();
+    return true;
+}
+
+void CompanyDatabase::noteChanges()
+{
+    // Rows SQLite counts but the update hook did not meet (a whole table emptied at once).
+    const qint64 total = sqlite3_total_changes64(m_handle);
+    if (total - m_changesSeen > m_hookedRows - m_hookedRowsSeen) changedEverywhere();
+    m_changesSeen = total;
+    m_hookedRowsSeen = m_hookedRows;
+}
+
+bool CompanyDatabase::execOnce(const QString &sql, const QVariantList &binds)
+{
     beforeWrite();
     QSqlQuery q(connection());
     ++m_statements;
@@ -1284,11 +1363,7 @@ bool CompanyDatabase::exec(const QString &sql, const QVariantList &binds)
         return false;
     }
     q.finish();
-    // Rows SQLite counts but the update hook did not meet (a whole table emptied at once).
-    const qint64 total = sqlite3_total_changes64(m_handle);
-    if (total - m_changesSeen > m_hookedRows - m_hookedRowsSeen) changedEverywhere();
-    m_changesSeen = total;
-    m_hookedRowsSeen = m_hookedRows;
+    noteChanges();
     return true;
 }
 
@@ -1349,7 +1424,9 @@ bool CompanyDatabase::begin()
         // company file is taken for them.
         if (!(m_readOnly ? exec(QStringLiteral("BEGIN")) : beginWrite())) return false;
         m_rollbackOnly = false;
-    } else if (!exec(QStringLiteral("SAVEPOINT mv_sp%1").arg(m_depth))) {
+        static std::atomic<quint64> serials{0};
+        m_transactionSerial = ++serials;
+    } else if (!execKept(QStringLiteral("SAVEPOINT mv_sp%1").arg(m_depth))) {
         return false;
     }
     ++m_depth;
@@ -1386,7 +1463,7 @@ bool CompanyDatabase::execWaitingForWrite(const QString &sql)
         // are short enough for it to stay drawn.
         const bool painting = windowOpened || IsWaitWindowOpen();
         sqlite3_busy_timeout(m_handle, int(qBound(qint64(0), left, qint64(painting ? WriteWaitPaintMs : WriteWaitSliceMs))));
-        ok = exec(sql);
+        ok = execKept(sql);
         if (ok || m_error.kind != DataErrorKind::Busy || waited.elapsed() >= g_writeWaitMs) break;
         if (!onGuiThread) continue;
         if (!windowOpened && !IsWaitWindowOpen()) {
@@ -1423,7 +1500,7 @@ bool CompanyDatabase::commit()
         return true;
     }
     --m_depth;
-    if (!exec(QStringLiteral("RELEASE mv_sp%1").arg(m_depth))) {
+    if (!execKept(QStringLiteral("RELEASE mv_sp%1").arg(m_depth))) {
         m_rollbackOnly = true;
         return false;
     }
@@ -1442,8 +1519,8 @@ void CompanyDatabase::rollback()
     } else {
         --m_depth;
         changedEverywhere();   // the rows of the savepoint come back
-        if (!exec(QStringLiteral("ROLLBACK TO mv_sp%1").arg(m_depth))
-            || !exec(QStringLiteral("RELEASE mv_sp%1").arg(m_depth)))
+        if (!execKept(QStringLiteral("ROLLBACK TO mv_sp%1").arg(m_depth))
+            || !execKept(QStringLiteral("RELEASE mv_sp%1").arg(m_depth)))
             m_rollbackOnly = true;
     }
     m_error = keep;

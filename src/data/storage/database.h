@@ -89,6 +89,19 @@ struct TextCache {
     const QString &text(int c, const char *p, int len);
 };
 
+// A fresh id for a column layout of a dataset (record classes resolve their columns once per id).
+quint64 NextLayoutId();
+
+// The result columns of a statement as a dataset names them: the upper-case names, their
+// positions by name and the layout's id, made once per statement and shared by every dataset
+// that reads its rows (a lookup run once per stored voucher resolves nothing again).
+struct ColumnLayout {
+    QStringList names;
+    QHash<QString, int> index;   // upper-case name -> position
+    quint64 id = 0;
+    std::vector<std::string> raw;   // the names as SQLite gives them, to notice a re-prepare
+};
+
 // A statement prepared directly on the connection's SQLite handle: the cursors' block reads
 // and the record writes run through it, without a QVariant round trip per value in the
 // driver. The SQL text is the same portable text the rest of the layer uses.
@@ -128,6 +141,9 @@ public:
     // A text column as a string, shared with the same column of the row before when equal.
     QString text(int index, TextCache &cache, int slot) const;
     qint64 lastInsertRowId() const;
+    // The layout of the result columns, made again only when they changed (a schema change
+    // re-prepares the statement, and "SELECT *" may then name other columns).
+    const ColumnLayout &columnLayout();
     int changes() const;
     int errorCode() const;
     QString errorText() const;
@@ -136,6 +152,7 @@ private:
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt;
     std::vector<std::string> m_texts;   // UTF-8 of the bound texts, by position
+    ColumnLayout m_layout;
 };
 
 // The current row of a cursor read in place from the statement it walks with (see
@@ -312,6 +329,10 @@ public:
     bool commit();
     void rollback();
     int transactionDepth() const { return m_depth; }
+    // The outermost transaction open now, unique in the process (0 outside one): what a write
+    // reads of a table stays as read until the transaction ends or the table's change epoch
+    // moves (no other connection writes while it is open).
+    quint64 transactionSerial() const { return m_depth > 0 ? m_transactionSerial : 0; }
 
     // Row leases and sessions of the company database ("main") and of the common tables.
     LeaseRegistry *leases(const QString &schemaName);
@@ -389,6 +410,12 @@ private:
     // BEGIN IMMEDIATE, waiting for the write lock up to writeWaitMs().
     bool beginWrite();
     bool execWaitingForWrite(const QString &sql);
+    // exec() through a statement kept prepared for the connection (the savepoints of nested
+    // transactions too: their names repeat with the depth), or prepared for this run only.
+    bool execKept(const QString &sql, const QVariantList &binds = {});
+    bool execOnce(const QString &sql, const QVariantList &binds = {});
+    // After a write: a whole table emptied without the update hook marks every table changed.
+    void noteChanges();
     bool m_waitingForWrite = false;
     bool configure();
     bool registerCollation();
@@ -400,6 +427,7 @@ private:
     bool m_readOnly = false;
     QString m_readOnlyWhy;   // why the company was opened read-only, as the user is told
     int m_depth = 0;
+    quint64 m_transactionSerial = 0;
     bool m_rollbackOnly = false;
     DataError m_error;
     qint64 m_statements = 0;

@@ -4,13 +4,6 @@
 
 namespace mvdata {
 
-namespace {
-quint64 nextLayoutId()
-{
-    static quint64 id = 0;
-    return ++id;
-}
-} // namespace
 
 DataSet::DataSet(CompanyDatabase *db) : m_db(db) {}
 
@@ -38,7 +31,15 @@ void DataSet::setFieldNames(const QStringList &names)
     m_fieldNames = names;
     m_fieldIndex.clear();
     for (int i = 0; i < names.size(); ++i) m_fieldIndex.insert(names[i].toUpper(), i);
-    m_layoutId = nextLayoutId();
+    m_layoutId = NextLayoutId();
+}
+
+void DataSet::setFieldLayout(const ColumnLayout &layout)
+{
+    if (layout.id == m_layoutId) return;
+    m_fieldNames = layout.names;
+    m_fieldIndex = layout.index;
+    m_layoutId = layout.id;
 }
 
 const Cell &DataSet::noCell()

@@ -171,6 +171,8 @@ protected:
     void setErrorFrom(const DataError &error) { m_error = error; }
     void clearError() { m_error = {}; }
     void setFieldNames(const QStringList &names);
+    // The columns of a statement's rows (shared with the statement, its layout id kept).
+    void setFieldLayout(const ColumnLayout &layout);
     Filter activeFilter() const { return m_filtered ? m_filter : Filter(); }
 
     CompanyDatabase *m_db;

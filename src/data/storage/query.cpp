@@ -61,19 +61,17 @@ bool Query::open()
     }
     st->reset();
     for (int i = 0; i < m_binds.size(); ++i) st->bind(i, m_binds[i]);
-    sqlite3_stmt *raw = st->handle();
-    const int cols = st->columnCount();
-    QStringList names;
-    names.reserve(cols);
-    for (int i = 0; i < cols; ++i) names << QString::fromUtf8(sqlite3_column_name(raw, i)).toUpper();
-    setFieldNames(names);
     TextCache cache;
-    int rc;
     // A sorted or filtered result works long before its first row: the stop is asked within
     // the steps too.
     std::optional<StopWithinStatements> within;
     if (m_stop) within.emplace(*m_db, m_stop);
-    while ((rc = st->step()) == 1) {
+    // The columns are named after the first step: a kept statement whose tables changed since
+    // its last run is prepared again there, and "SELECT *" then names the columns as they are.
+    int rc = st->step();
+    const int cols = st->columnCount();
+    setFieldLayout(st->columnLayout());
+    for (; rc == 1; rc = st->step()) {
         if (m_stop && m_stop()) {
             m_stopped = true;
             st->reset();

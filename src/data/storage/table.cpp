@@ -2,9 +2,8 @@
 #include "data/schema.h"
 #include "platform/textcut.h"
 
-#include <QSqlQuery>
-
 #include <algorithm>
+#include <optional>
 
 namespace mvdata {
 
@@ -55,6 +54,7 @@ bool Table::prepareSql()
     m_byIdSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(m_selectList, m_qualified);
     m_deleteSql = QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(m_qualified);
     m_insertSt = m_updateSt = m_byIdSt = m_deleteSt = nullptr;
+    for (auto &kept : m_filterStatements) kept.clear();
     m_clearedRow.resize(m_def->fields.size());
     for (int i = 0; i < m_def->fields.size(); ++i)
         m_clearedRow[i] = Cell::fromVariant(Filter::sqlValue(schema::clearedValue(m_def->fields[i])));
@@ -389,15 +389,49 @@ void Table::loadPendingRow() const
     self->settle(true);
 }
 
+void Table::checkStatementGeneration()
+{
+    if (m_statementsFor == m_db->generation()) return;
+    m_insertSt = m_updateSt = m_byIdSt = m_deleteSt = nullptr;
+    for (auto &kept : m_filterStatements) kept.clear();
+    m_statementsFor = m_db->generation();
+}
+
 SqlStatement *Table::cachedStatement(SqlStatement *&slot, const QString &sql)
 {
-    if (m_statementsFor != m_db->generation()) {
-        m_insertSt = m_updateSt = m_byIdSt = m_deleteSt = nullptr;
-        m_statementsFor = m_db->generation();
-    }
+    checkStatementGeneration();
     if (!slot) slot = m_db->statement(sql);
     if (!slot) setErrorFrom(m_db->lastError());
     return slot;
+}
+
+SqlStatement *Table::filterStatement(FilterStatement kind, const QString &where)
+{
+    checkStatementGeneration();
+    QHash<QString, SqlStatement *> &kept = m_filterStatements[int(kind)];
+    if (SqlStatement *st = kept.value(where)) return st;
+    const QString cond = where.isEmpty() ? QStringLiteral("1") : where;
+    QString sql;
+    switch (kind) {
+    case FilterStatement::States:
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY rowid").arg(m_selectList, m_qualified, cond);
+        break;
+    case FilterStatement::Leases:
+        // From the leases of the table (as a rule none) to the rows they hold: no list of the
+        // rows to delete is built only to find that nobody edits them.
+        sql = QStringLiteral("SELECT DISTINCT l.SESSION FROM %1.MvLease l WHERE l.TBL=? "
+                             "AND EXISTS (SELECT 1 FROM %2 WHERE rowid=l.RID AND (%3))")
+                  .arg(m_schemaName, m_qualified, cond);
+        break;
+    case FilterStatement::Delete: sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_qualified, cond); break;
+    }
+    SqlStatement *st = m_db->statement(sql);
+    if (!st) {
+        setErrorFrom(m_db->lastError());
+        return nullptr;
+    }
+    kept.insert(where, st);
+    return st;
 }
 
 bool Table::readRows(const QString &sql, const QVariantList &binds, std::deque<Row> &out, bool reversed)
@@ -929,10 +963,8 @@ bool Table::statesWhere(const Filter &filter, QList<RowState> &out)
         return false;
     }
     std::deque<Row> rows;
-    if (!readRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY rowid")
-                      .arg(m_selectList, m_qualified, where.isEmpty() ? QStringLiteral("1") : where),
-                  binds, rows, false))
-        return false;
+    SqlStatement *st = filterStatement(FilterStatement::States, where);
+    if (!st || !readRows(st, binds, rows, false)) return false;
     for (Row &r : rows) out.append(RowState{r.rowId, std::move(r.values)});
     return true;
 }
@@ -944,35 +976,50 @@ int Table::deleteRows(const Filter &filter, const QList<RowState> *seen)
     if (!checkBrowseMode()) return -1;
     QVariantList binds;
     bool ok = true;
-    QString where = filter.toSql(binds, &ok, [this](const QString &f) { return fieldSql(f); });
+    const QString where = filter.toSql(binds, &ok, [this](const QString &f) { return fieldSql(f); });
     if (!ok) {
         setError(DataErrorKind::UnknownField, QStringLiteral("the filter names a field that %1 does not have").arg(tableName()));
         return -1;
     }
-    const QString cond = where.isEmpty() ? QStringLiteral("1") : where;
-    Transaction tx(*m_db);
-    if (!tx.isActive()) {
-        setErrorFrom(m_db->lastError());
-        return -1;
-    }
-    LeaseRegistry *leases = m_db->leases(m_schemaName);
-    if (leases) {
-        QSqlQuery q(m_db->connection());
-        q.prepare(QStringLiteral("SELECT DISTINCT SESSION FROM %1.MvLease WHERE TBL=? AND RID IN (SELECT rowid FROM %2 WHERE %3)")
-                      .arg(m_schemaName, m_qualified, cond));
-        q.addBindValue(m_def->name);
-        for (const QVariant &v : binds) q.addBindValue(v);
-        if (!q.exec()) {
-            setErrorFrom(m_db->errorOf(q));
+    // The look at the leases and the one DELETE under the write lock: alone a transaction of
+    // their own; inside the caller's write the DELETE is atomic as it stands (no savepoint).
+    std::optional<Transaction> tx;
+    if (m_db->transactionDepth() == 0) {
+        tx.emplace(*m_db);
+        if (!tx->isActive()) {
+            setErrorFrom(m_db->lastError());
             return -1;
         }
-        while (q.next()) {
-            qint64 s = q.value(0).toLongLong();
+    }
+    // The texts repeat with the filter's shape (a voucher's key on every delete of a voucher):
+    // they run through kept statements.
+    const auto kept = [&](FilterStatement kind) {
+        SqlStatement *st = filterStatement(kind, where);
+        if (st && st->isBusy()) setError(DataErrorKind::Sql, QStringLiteral("a statement of %1 is in use").arg(tableName()));
+        return st && !st->isBusy() ? st : nullptr;
+    };
+    LeaseRegistry *leases = m_db->leases(m_schemaName);
+    if (leases) {
+        SqlStatement *q = kept(FilterStatement::Leases);
+        if (!q) return -1;
+        q->reset();
+        q->bindText(0, m_def->name);
+        q->bindAll(binds, 1);
+        int rc;
+        while ((rc = q->step()) == 1) {
+            const qint64 s = q->columnInt(0);
             if (s != leases->sessionId() && leases->isSessionAlive(s)) {
+                q->reset();
                 setError(DataErrorKind::RowLocked, QStringLiteral("a row is being edited by another user"));
                 return -1;
             }
         }
+        if (rc < 0) {
+            setErrorFrom(m_db->errorOf(*q));
+            q->reset();
+            return -1;
+        }
+        q->reset();
     }
     // Read under the write lock: the rows asked about must stand as seen.
     if (seen) {
@@ -985,20 +1032,24 @@ int Table::deleteRows(const Filter &filter, const QList<RowState> *seen)
             return -1;
         }
     }
-    QSqlQuery del(m_db->connection());
-    del.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_qualified, cond));
-    for (const QVariant &v : binds) del.addBindValue(v);
+    SqlStatement *del = kept(FilterStatement::Delete);
+    if (!del) return -1;
+    del->reset();
+    del->bindAll(binds);
     m_db->countStatement();
-    if (!del.exec()) {
-        setErrorFrom(m_db->errorOf(del));
+    if (del->step() < 0) {
+        setErrorFrom(m_db->errorOf(*del));
+        del->reset();
         return -1;
     }
-    int n = del.numRowsAffected();
-    if (!tx.commit()) {
+    const int n = del->changes();
+    del->reset();
+    if (tx && !tx->commit()) {
         setErrorFrom(m_db->lastError());
         return -1;
     }
-    refresh();
+    // The cursor leaves a row that went; a cursor standing on no row has none to leave.
+    if (m_hasRow) refresh();
     return n;
 }
 

@@ -176,6 +176,14 @@ private:
     SqlStatement *cachedStatement(SqlStatement *&slot, const QString &sql);
     SqlStatement *m_insertSt = nullptr, *m_updateSt = nullptr, *m_byIdSt = nullptr, *m_deleteSt = nullptr;
     quint64 m_statementsFor = 0;
+    // The statements whose text follows a filter's condition (the rows' states, the leases on
+    // them, their DELETE), kept by the condition: a voucher's key asks the same ones on every
+    // delete, and the text of the states names every column of the table.
+    enum class FilterStatement { States, Leases, Delete };
+    SqlStatement *filterStatement(FilterStatement kind, const QString &where);
+    QHash<QString, SqlStatement *> m_filterStatements[3];
+    // Forgets the statements of a connection that closed since they were taken.
+    void checkStatementGeneration();
     QVector<Cell> m_clearedRow;      // a new row's values
 
     std::deque<Row> m_block;         // rows around the current one, in order
