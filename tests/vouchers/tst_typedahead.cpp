@@ -5,6 +5,7 @@
 // typed ahead only through a window system, so the test runs under the window manager.
 #include "controls/dateedit.h"
 #include "controls/lineeditbase.h"
+#include "controls/maskededit.h"
 #include "data/cegadatok.h"
 #include "data/ledger.h"
 #include "modaldialog.h"
@@ -56,6 +57,8 @@ ModalAnswer answerBoxByHand(QString *text)
     return answerModal<TUserMessageBox>(
         [text](TUserMessageBox *box) {
             QTRY_VERIFY_WITH_TIMEOUT(box->isActiveWindow(), 60000);
+            // The hand sees the box before answering it: a key pressed sooner was typed ahead.
+            QTRY_VERIFY_WITH_TIMEOUT(mv::TypeAhead::dialogTakesKeys(), 60000);
             QStringList shown;
             for (QLabel *l : box->findChildren<QLabel *>()) shown << l->text();
             *text = shown.join(u'\n');
@@ -73,6 +76,8 @@ ModalAnswer answerBoxByHandAfter(const QProcess &typing, QString *text)
             QTRY_VERIFY_WITH_TIMEOUT(typing.state() == QProcess::NotRunning, 60000);
             QVERIFY(mv::TypeAhead::settleInput(30000));
             QTRY_VERIFY_WITH_TIMEOUT(box->isActiveWindow(), 60000);
+            // The hand sees the box before answering it: a key pressed sooner was typed ahead.
+            QTRY_VERIFY_WITH_TIMEOUT(mv::TypeAhead::dialogTakesKeys(), 60000);
             QStringList shown;
             for (QLabel *l : box->findChildren<QLabel *>()) shown << l->text();
             *text = shown.join(u'\n');
@@ -192,6 +197,48 @@ private slots:
         QCOMPARE(l.BRUTTO, m("1250"));
         QCOMPARE(l.AFAOSSZEG, m("208"));
         QCOMPARE(l.NETTO, m("1042"));
+    }
+
+    // 403,0001 typed into a rate field of two decimals: the fourth decimal is refused with a
+    // message naming what the field keeps, and the Tab and the 2026 typed straight after it, while
+    // the program works, go on once the hand has answered the message: the rate keeps 403,00 and
+    // the next field takes 2026 (the Tab is not the message's answer, nor the digits the rate's).
+    void refusedDecimalLetsTheKeysTypedAheadOn_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("one run") << 0;
+        QTest::newRow("20 ms apart") << 20;
+    }
+    void refusedDecimalLetsTheKeysTypedAheadOn()
+    {
+        QFETCH(int, delayMs);
+        mv::GuiInteraction gui;
+        QWidget w;
+        auto *rate = new TMaskedEdit(&w);
+        rate->SetMask(QStringLiteral("999.999.999.999,99"));
+        rate->SetAsCurrency(Money());
+        auto *after = new QLineEdit(&w);
+        after->move(0, 40);
+        QVERIFY(showActive(w));
+        rate->setFocus();
+        QTRY_VERIFY(rate->hasFocus());
+        rate->selectAll();
+
+        QProcess typing;
+        BoxesShown boxes;
+        QString said;
+        ModalAnswer answer = answerBoxByHandAfter(typing, &said);
+        typeWhileWorking(typing, {"4", "0", "3", "comma", "0", "0", "0", "1", "Tab", "2", "0", "2", "6"}, delayMs);
+        QTRY_VERIFY_WITH_TIMEOUT(typing.state() == QProcess::NotRunning, 60000);
+        QVERIFY(typed(typing));
+        QTRY_VERIFY_WITH_TIMEOUT(answer.seen(), 60000);
+        QVERIFY(mv::TypeAhead::settleInput(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!mv::TypeAhead::keysHeld(), 30000);
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(said.contains(QStringLiteral("több tizedesjegyet")) && said.contains(QStringLiteral("(2)")), qPrintable(said));
+        QCOMPARE(rate->text(), QStringLiteral("403,00"));
+        QTRY_COMPARE_WITH_TIMEOUT(after->text(), QStringLiteral("2026"), 30000);
+        QVERIFY(after->hasFocus());
     }
 
     // 2004.02.30 is refused when the field is left by Tab: the field keeps its typing and the

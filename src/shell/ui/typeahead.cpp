@@ -62,7 +62,14 @@ struct RawKey {
 
 struct Keeper {
     // The fields being left, the innermost last.
-    QList<QPointer<QWidget>> exits;
+    // A field typed into (a character refused with a message) counts as one being left: the keys
+    // typed ahead of its box go on into it (`typing`).
+    struct Exit {
+        QPointer<QWidget> field;
+        bool typing;
+    };
+    QList<Exit> exits;
+    bool byTyping = false;
     // The dialog a field's exit opened, while it stands, and that field.
     QPointer<QWidget> box;
     QPointer<QWidget> left;
@@ -341,6 +348,13 @@ bool movesBetweenFields(const QKeyEvent *e)
     }
 }
 
+// A key that types a character into a field (no command with Ctrl, Alt or the logo key).
+bool typesACharacter(const QKeyEvent *e)
+{
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    return !e->text().isEmpty() && e->text().at(0).isPrint();
+}
+
 QDialog *modalDialog(QObject *o, const QEvent *event)
 {
     auto *dialog = qobject_cast<QDialog *>(o);
@@ -418,8 +432,9 @@ void replay()
     }
     QWidget *focus = window ? window->focusWidget() : QApplication::focusWidget();
     // The focus back in the field that was left: the dialog refused it, and what was typed for
-    // the next field does not belong there. A form that closed meanwhile takes nothing.
-    const bool refused = !k.left || !focus || focus == k.left;
+    // the next field does not belong there (a field typed into goes on taking what was typed
+    // after the key its box refused). A form that closed meanwhile takes nothing.
+    const bool refused = !k.left || !focus || (focus == k.left && !k.byTyping);
     if (!refused && !k.raw.empty()) {
         // The keys caught on their way to the blocked form go back to it, now that it has the
         // keyboard, and are held like the others when they come back.
@@ -489,10 +504,11 @@ void dialogShowing(Keeper &k, QDialog *dialog)
         return;
     }
     if (k.box || k.exits.isEmpty()) return;
-    QWidget *field = k.exits.last();
+    QWidget *field = k.exits.last().field;
     if (!field || field->window() == dialog) return;
     k.box = dialog;
     k.left = field;
+    k.byTyping = k.exits.last().typing;
     k.holding = true;
     k.replaying = false;
     ++k.boxesOpened;
@@ -531,6 +547,11 @@ void sendAnswer()
 {
     Keeper &k = keeper();
     if (!k.answerPending) return;
+    // The keys caught on their way to the form are judged while the box still stands.
+    if (!k.resent.empty() && k.resentSince.elapsed() < ResentPatienceMs) {
+        QTimer::singleShot(5, qApp, [] { sendAnswer(); });
+        return;
+    }
     k.answerPending = false;
     QWidget *box = k.box;
     if (!box || !box->isVisible()) return;
@@ -551,7 +572,8 @@ void sendAnswer()
 // form comes back after later ones the box was given.
 bool answersTheBox(Keeper &k, const QKeyEvent *e)
 {
-    if (e->type() != QEvent::KeyPress || k.answered || !qobject_cast<TUserMessageBox *>(k.box.data())) return false;
+    if (e->type() != QEvent::KeyPress || k.answered || k.byTyping || !qobject_cast<TUserMessageBox *>(k.box.data()))
+        return false;
     if (e->modifiers() & ~Qt::KeypadModifier) return false;
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return false;
     const quint32 pressed = quint32(e->timestamp());
@@ -611,9 +633,9 @@ void dialogClosed(Keeper &k, QDialog *dialog)
     }
 }
 
-bool leaving(Keeper &k, QObject *receiver, const std::function<bool()> &deliver)
+bool leaving(Keeper &k, QObject *receiver, const std::function<bool()> &deliver, bool typing = false)
 {
-    k.exits.append(static_cast<QWidget *>(receiver));
+    k.exits.append({static_cast<QWidget *>(receiver), typing});
     struct Pop {
         Keeper &k;
         ~Pop() { k.exits.removeLast(); }
@@ -641,6 +663,15 @@ bool TypeAhead::keysHeld()
 {
     const Keeper &k = keeper();
     return k.holding || k.replayPosted;
+}
+
+bool TypeAhead::dialogTakesKeys()
+{
+    const Keeper &k = keeper();
+    WindowSystemMarks *marks = WindowSystemMarks::instance();
+    if (!k.box || !k.timed || !marks) return true;
+    if (!k.activeKnown || !settleInput(2000)) return false;
+    return qint32(marks->seenTime() - k.activeAt) > TypedAheadOfBoxMs;
 }
 
 bool TypeAhead::settleInput(int deadlineMs)
@@ -705,6 +736,8 @@ bool TypeAhead::notify(QObject *receiver, QEvent *event, const std::function<boo
         }
         if (event->type() == QEvent::KeyPress && isField(receiver) && movesBetweenFields(key))
             return leaving(k, receiver, deliver);
+        if (event->type() == QEvent::KeyPress && isField(receiver) && typesACharacter(key))
+            return leaving(k, receiver, deliver, true);
         return deliver();
     }
     case QEvent::WindowActivate:

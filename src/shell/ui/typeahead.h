@@ -52,6 +52,10 @@ public:
     // to have the keyboard back, to be typed on or dropped.
     static bool keysHeld();
 
+    // A key pressed now is the standing dialog's own: the hand could have seen it (it has had the
+    // keyboard more than a fifth of a second), or no dialog of a field's exit stands.
+    static bool dialogTakesKeys();
+
     // The window system's input produced until now has reached the program's event queue and
     // been handled. False where the window system offers no way to know (then the events
     // already queued have been handled).
