@@ -531,6 +531,9 @@ void RenderMatrixPage(const TDocumentPages &document, const QStringList &Lines, 
     OrderMatrixItems(items, rules);
     printer.SetLineHeight(LineGrid);
 
+    int lowestY = 0;
+    for (const TPrintSor &item : items)
+        lowestY = std::max(lowestY, item.y);
     if (document.MatrixScriptLevel == 0) {
         const std::map<int, int> rowLines = textRowLines(items, rules);
         // How far the rows at or above `y` were moved down from the line their y falls on.
@@ -580,7 +583,21 @@ void RenderMatrixPage(const TDocumentPages &document, const QStringList &Lines, 
     printer.CarriageReturn();
     printer.TopOfPage();
 
+    // Rows moved down to lines of their own can reach past the sheet's foot (a page filled by
+    // its places with rows closer than the 4 mm line): what would print below both the sheet's
+    // last whole line within its margins and the page's own lowest text goes on a sheet of its
+    // own, begun with a form feed at the top margin, so nothing prints past the foot and the
+    // pages after it stay in step. (A page whose rows kept their lines never reaches that far.)
+    const int sheetFoot = std::max(lowestY, page.height - 10 * (printer.MarginTop + printer.MarginBottom) - int(LineGrid * 10));
+    int sheetTop = 0;   // the grid position (0.1 mm) printed at the top of the current sheet
     for (const TPrintSor &item : items) {
+        if (document.MatrixScriptLevel == 0 && item.y - sheetTop > sheetFoot) {
+            printer.LineFeed();
+            printer.CarriageReturn();
+            printer.WriteControl(pcFF);
+            printer.TopOfPage();
+            sheetTop = item.y;
+        }
         const bool large = item.fontSize >= 13;
         bool doubleHeightOn = false;
         if (!large) {
@@ -595,7 +612,7 @@ void RenderMatrixPage(const TDocumentPages &document, const QStringList &Lines, 
         printer.SetEmphasized(item.fontStyle & fsBold);
         printer.SetUnderline(item.fontStyle & fsUnderline);
         if (document.MatrixScriptLevel == 0)
-            printer.PrintAt(item.alignment, item.text, item.width / 10.0, item.y / 10.0 + printer.MarginTop,
+            printer.PrintAt(item.alignment, item.text, item.width / 10.0, (item.y - sheetTop) / 10.0 + printer.MarginTop,
                             item.x / 10.0 + printer.MarginLeft);
         else
             printer.PrintAtLine(item.y + printer.MarginTop, item.alignment, item.width, item.text,

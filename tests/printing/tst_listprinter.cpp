@@ -448,8 +448,9 @@ QStringList templateSections(const QString &text)
 // Every page template that ships, upright and on its side, printed in character mode with every
 // section it has switched on but for the list kinds one template serves (its sections named
 // with a leading "_": one at a time), a one-letter value in every variable (the template's own
-// texts and places are what is looked at, not how wide a value may grow), five detail rows and
-// the summary: read back from the printer's bytes, no letter prints where another already stands.
+// texts and places are what is looked at, not how wide a value may grow), a page full of detail
+// rows and the summary: read back from the printer's bytes, no letter prints where another
+// already stands, and nothing past the sheet's foot.
 void TestListPrinter::shippedTemplatesPrintNothingOverAnything_data()
 {
     QTest::addColumn<QString>("file");
@@ -499,14 +500,34 @@ void TestListPrinter::shippedTemplatesPrintNothingOverAnything()
         lp.HeaderValues << u'#' + name + QStringLiteral("#=É");
         lp.DetailValues << u'#' + name + QStringLiteral("#=É");
     }
+    // The page filled with detail rows as a list fills it (up to 275 mm upright, 188 mm on its
+    // side).
     lp.PrintHeader();
-    for (int row = 0; row < 5; ++row) lp.PrintDetail();
+    const int foot = orientation ? 1880 : 2750;
+    for (int row = 0; row < 400 && lp.YPos < foot; ++row) lp.PrintDetail();
     lp.PrintSummary();
     lp.EndPage();
     QVERIFY(lp.Document.PageCount() >= 1);
     const matrixbytes::PrintedJob job = matrixbytes::read(MatrixJobBytes(lp.Document));
     QVERIFY2(job.unknown.isEmpty(), qPrintable(job.unknown.join(u'\n')));
     QVERIFY2(job.overprints.isEmpty(), qPrintable(job.overprints.mid(0, 10).join(u'\n')));
+    // No sheet reaches below both its last whole 4 mm line within the bottom margin (A4: 297 mm
+    // upright, 210 mm on its side) and the line on which the page's lowest text prints by its
+    // place (the line its y falls on, below the top margin's whole lines): rows moved down to
+    // lines of their own that would print lower go on a sheet of their own.
+    static const QRegularExpression place(QStringLiteral("^\\s*(?:m?text)\\s*=\\s*-?\\d+\\s*;\\s*(\\d+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    int lowest = 0;
+    for (const QString &l : lp.Document.Pages(1))
+        if (const auto m = place.match(l); m.hasMatch()) lowest = std::max(lowest, m.captured(1).toInt());
+    int left, top, right, bottom;
+    lp.Document.GetMargins(left, top, right, bottom);
+    const int lowestLine = std::max(lowest / 40 + (top + 3) / 4, int(((orientation ? 210 : 297) - bottom) / 4) - 1);
+    for (auto page = job.pages.cbegin(); page != job.pages.cend(); ++page)
+        for (auto line = page->cbegin(); line != page->cend(); ++line)
+            QVERIFY2(line.key() <= lowestLine, qPrintable(QStringLiteral("sheet %1, line %2 below line %3: %4")
+                                                              .arg(page.key()).arg(line.key()).arg(lowestLine)
+                                                              .arg(job.lineText(page.key(), line.key()))));
 }
 
 QTEST_GUILESS_MAIN(TestListPrinter)
