@@ -293,15 +293,27 @@ void TNyitoZaroDlg::ApplyMonthsNow()
 {
     TDGear *gear = appContext().dgear;
     if (!gear || !gear->isOpen()) return;
+    // A year typed and not yet left is not the year the grid shows: its months are shown
+    // first, and nothing is written for a year whose months the user did not see.
+    if (year() != m_shownYear) {
+        LoadMonths();
+        ShowError(QStringLiteral("A táblázat most a(z) %1. év hónapjait mutatja; ellenőrizze, majd alkalmazza újra.")
+                      .arg(m_shownYear),
+                  QStringLiteral("Hiba"));
+        return;
+    }
     std::array<bool, 12> closed{};
     for (int c = 0; c < 12; ++c) closed[size_t(c)] = !Months->item(1, c)->text().isEmpty();
+    // As the user saw them: the wait window may let the year field's leave reload the grid.
+    const std::optional<std::array<bool, 12>> shown = m_shownMonths;
+    const int shownYear = m_shownYear;
     ShowProgress(QStringLiteral("Kérem várjon..."), QStringLiteral("Folyamat"), ProgressOptions{});
     const TLockOutcome out =
-        ApplyMonthLocks(gear->database(), gear->DataFolder(), year(), closed, QDate::currentDate(), m_shownMonths);
+        ApplyMonthLocks(gear->database(), gear->DataFolder(), shownYear, closed, QDate::currentDate(), shown);
     CloseProgress();
     if (out.Refused) return;   // told at once: read-only, or the user's level
     // What this desk stored is what the dialog now shows: a next apply compares with it.
-    if (out.Written) m_shownMonths = closed;
+    if (out.Written && m_shownYear == shownYear) m_shownMonths = closed;
     if (!out.ChangedMonths.isEmpty()) {
         // Shown as they stand now, for the user to decide again.
         ShowError(out.Error + QStringLiteral(" A táblázat a mostani állapotot mutatja; ellenőrizze, majd alkalmazza újra."),
@@ -319,7 +331,8 @@ void TNyitoZaroDlg::LoadMonths()
     if (!gear || !gear->isOpen()) return;
     TIdoszakZarasok locks(gear->DataFolder());
     m_shownMonths.reset();
-    if (!locks.Load(year())) {
+    m_shownYear = year();
+    if (!locks.Load(m_shownYear)) {
         ShowMessageNo(9007, locks.ErrorText());
         return;
     }

@@ -40,6 +40,7 @@ public:
 private:
     // The year's flags as last loaded into the grid: the change is applied only while they stand.
     std::optional<std::array<bool, 12>> m_shownMonths;
+    int m_shownYear = 0;   // the year those flags are of
     int year() const;
     void showJournalName();
     bool pickJournal();

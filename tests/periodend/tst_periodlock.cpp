@@ -81,6 +81,7 @@ private slots:
     void monthLockFileRefusedByName();
     void dialogByKeys();
     void dialogAppliesTwiceInARow();
+    void yearTypedButNotLeftIsShownFirst();
 
 private:
     std::unique_ptr<VoucherFixture> m_f;
@@ -371,6 +372,39 @@ void TestPeriodLock::dialogAppliesTwiceInARow()
     QVERIFY2(told.contains(QStringLiteral("(június)")), qPrintable(told));
     QVERIFY(!IsMonthClosed(m_f->gear.DataFolder(), QDate(2025, 5, 5)));
     QVERIFY(IsMonthClosed(m_f->gear.DataFolder(), QDate(2025, 6, 5)));
+}
+
+// January of 2026 closed in the grid, then 2025 typed into the year field and F6 pressed at
+// once: nothing is written for either year, the grid shows 2025 as stored (all open), and the
+// user is told; a second F6 then applies what the grid shows for 2025.
+void TestPeriodLock::yearTypedButNotLeftIsShownFirst()
+{
+    TNyitoZaroDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.YearEdit->setText(QStringLiteral("2026"));
+    dlg.LoadMonths();
+    dlg.Months->setFocus();
+    dlg.Months->setCurrentCell(1, 0);
+    QTest::keyClick(dlg.Months, Qt::Key_Space);
+    QCOMPARE(dlg.Months->item(1, 0)->text(), QStringLiteral("X"));
+    dlg.YearEdit->setFocus();
+    dlg.YearEdit->selectAll();
+    QTest::keyClicks(dlg.YearEdit, QStringLiteral("2025"));
+    QTest::keyClick(dlg.YearEdit, Qt::Key_F6);
+    QCOMPARE(m_f->seam.messageNumbers(), QList<int>{0});   // the plain error box
+    QVERIFY2(m_f->seam.messages.last().text.contains(QStringLiteral("2025. év")), qPrintable(m_f->seam.messages.last().text));
+    QVERIFY(!IsMonthClosed(m_f->gear.DataFolder(), QDate(2026, 1, 5)));
+    QVERIFY(!IsMonthClosed(m_f->gear.DataFolder(), QDate(2025, 1, 5)));
+    QCOMPARE(dlg.Months->item(1, 0)->text(), QString());
+    dlg.Months->setFocus();
+    dlg.Months->setCurrentCell(1, 1);
+    QTest::keyClick(dlg.Months, Qt::Key_Space);
+    QTest::keyClick(dlg.Months, Qt::Key_F6);
+    QCOMPARE(m_f->seam.messageNumbers(), (QList<int>{0, 3152}));
+    QVERIFY(IsMonthClosed(m_f->gear.DataFolder(), QDate(2025, 2, 5)));
+    QVERIFY(!IsMonthClosed(m_f->gear.DataFolder(), QDate(2025, 1, 5)));
+    QVERIFY(!IsMonthClosed(m_f->gear.DataFolder(), QDate(2026, 1, 5)));
 }
 
 QTEST_MAIN(TestPeriodLock)
