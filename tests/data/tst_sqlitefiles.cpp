@@ -388,7 +388,7 @@ private slots:
     // handle once the program's connection has taken it. Each row: the company's database or
     // the common tables attached to it, each companion in the mode that uses it, the file made
     // by another user (read-write or read-only), by the database's owner or by a member of its
-    // group, in a folder every user may write (777) or a sticky one (1777), the program run as
+    // group (as SQLite makes it, 664; the owner's also every user's to write, 666), in a folder every user may write (777) or a sticky one (1777), the program run as
     // the superuser or as the group member. The database is 664 of its owner and group, so the
     // owner and the member may write it and the other user may not (as the rule above). A file
     // of a user who may write the database is taken, and left his (never given away); any other
@@ -406,7 +406,8 @@ private slots:
         for (const bool common : {false, true})
             for (const char *suffix : {"-journal", "-wal", "-shm"})
                 for (const auto &[planter, plantedMode] : QList<std::pair<const char *, int>>{
-                         {"another user", 0666}, {"another user", 0644}, {"database owner", 0666}, {"group member", 0666}})
+                         {"another user", 0666}, {"another user", 0644}, {"database owner", 0664}, {"group member", 0664},
+                         {"database owner", 0666}})
                     for (const int folderMode : {0777, 01777})
                         for (const bool asRoot : {true, false})
                             QTest::addRow("%s%s, %s %o, folder %o, %s", common ? "Common.db" : "Mirovan.db", suffix, planter,
@@ -432,8 +433,10 @@ private slots:
                                : planter == u"database owner" ? users.databaseOwner
                                                               : users.member;
         const uid_t runner = asRoot ? 0 : users.member;
-        // Who may write the 664 database: its owner and its group's member (and the runner).
-        const bool taken = plantUid == runner || plantUid == users.databaseOwner || plantUid == users.member;
+        // Who may write the 664 database: its owner and its group's member (and the runner); a
+        // file every user may write is nobody's to vouch for, whoever owns it.
+        const bool taken = (plantUid == runner || plantUid == users.databaseOwner || plantUid == users.member)
+                           && !(plantedMode & 0002);
 
         QTemporaryDir root, theirs;
         const QString company = root.filePath(QStringLiteral("Mirovan.db"));
@@ -484,7 +487,9 @@ private slots:
             ::close(ready[0]);
             ::close(go[1]);
             const passwd *pw = ::getpwuid(plantUid);
-            const gid_t gid = pw ? pw->pw_gid : gid_t(plantUid);
+            // The owner's and the member's files are of the database's group, as a shared
+            // company folder's files are; the other user's of his own.
+            const gid_t gid = planter != u"another user" ? users.group : pw ? pw->pw_gid : gid_t(plantUid);
             if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(plantUid) != 0) ::_exit(2);
             ::umask(0);
             const int fd = ::open(plantPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(plantedMode));

@@ -125,7 +125,7 @@ QByteArray databaseOfCompanion(const char *name, const char *suffix)
 }
 
 bool mayUseCompanion(const struct stat &companion, const char *databaseName);
-void refuseCompanionOf(const char *name, uid_t owner);
+void refuseCompanionOf(const char *name, const struct stat &companion, const char *databaseName);
 
 // Set while SQLite's own layer opens a database file: its name may end as a companion's does.
 thread_local bool t_openingDatabase = false;
@@ -168,7 +168,7 @@ int checkedSystemOpen(const char *name, int flags, int mode)
         return -1;
     }
     if (index && !made && !mayUseCompanion(st, databaseOfCompanion(name, "-shm").constData())) {
-        refuseCompanionOf(name, st.st_uid);
+        refuseCompanionOf(name, st, databaseOfCompanion(name, "-shm").constData());
         ::close(fd);
         errno = EACCES;
         return -1;
@@ -422,22 +422,45 @@ bool mayWriteDatabase(uid_t uid, const struct stat &database)
 // the database, empty or not. Whatever another user's holds is written back into the database,
 // and an empty one he keeps open he writes into through his own handle while the program's
 // connection fills it; a database that cannot be looked at takes only the running user's.
+// Whether a companion may be written by someone its owner's right does not cover: a second
+// name (a file of the database's owner that another user linked in, which he may still write
+// through his own name) or every user's write where the database is not everyone's to write.
+bool companionOpenToOthers(const struct stat &companion, const char *databaseName)
+{
+    if (companion.st_nlink != 1) return true;
+    if (!(companion.st_mode & S_IWOTH)) return false;
+    struct stat database{};
+    return !(databaseName && ::lstat(databaseName, &database) == 0 && S_ISREG(database.st_mode) && (database.st_mode & S_IWOTH));
+}
+
 bool mayUseCompanion(const struct stat &companion, const char *databaseName)
 {
+    if (companionOpenToOthers(companion, databaseName)) return false;
     if (companion.st_uid == ::geteuid()) return true;
     struct stat database{};
     return databaseName && ::lstat(databaseName, &database) == 0 && S_ISREG(database.st_mode)
            && mayWriteDatabase(companion.st_uid, database);
 }
 
-// The refusal of another user's file at a companion's name `name`, naming it and him.
-void refuseCompanionOf(const char *name, uid_t owner)
+// The refusal of a file at a companion's name `name` that mayUseCompanion refused: another
+// user's, naming him, or one others may write, saying how.
+void refuseCompanionOf(const char *name, const struct stat &companion, const char *databaseName)
 {
     const QByteArray text(name);
     const QString what = text.endsWith("-shm") ? QStringLiteral("a naplójának indexe") : QStringLiteral("a naplója");
+    const QString file = QDir::toNativeSeparators(QFile::decodeName(name));
+    if (companionOpenToOthers(companion, databaseName)) {
+        const QString how = companion.st_nlink != 1
+                                ? QStringLiteral("más néven is elérhető (%1 neve van)").arg(companion.st_nlink)
+                                : QStringLiteral("bármely felhasználó írhatja");
+        t_refusal = QStringLiteral("A(z) %1 az adatbázis mellett %2 helyén áll, de %3 (tulajdonosa: %4): a program nem "
+                                   "használja, és belőle semmit sem ír az adatbázisba.")
+                        .arg(file, what, how, mv::userNameOf(companion.st_uid));
+        return;
+    }
     t_refusal = QStringLiteral("A(z) %1 az adatbázis mellett %2 helyén áll, de olyan felhasználóé (%3), aki az "
                                "adatbázist nem írhatja: a program nem használja, és belőle semmit sem ír az adatbázisba.")
-                    .arg(QDir::toNativeSeparators(QFile::decodeName(name)), what, mv::userNameOf(owner));
+                    .arg(file, what, mv::userNameOf(companion.st_uid));
 }
 
 int openPlain(const char *name, sqlite3_file *file, int flags, int *outFlags)
@@ -507,7 +530,7 @@ int openPlain(const char *name, sqlite3_file *file, int flags, int *outFlags)
     // pages is written back, and an empty one he made and keeps open takes the pages the
     // connection writes there, and his beside them.
     if (companion && !made && !mayUseCompanion(st, sqlite3_filename_database(name))) {
-        refuseCompanionOf(name, st.st_uid);
+        refuseCompanionOf(name, st, sqlite3_filename_database(name));
         ::close(fd);
         return SQLITE_CANTOPEN;
     }
