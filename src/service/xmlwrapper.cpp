@@ -103,8 +103,9 @@ enum class CharKind {
     // pair no text holds ("Ă©" for é, "Ĺ‘" for ő, "â€“" for a dash, "â‚¬" for €): the file is UTF-8.
     Utf8,
     // A Hungarian letter of the code page followed by signs Hungarian text writes after a letter
-    // ("É…", "É€", "ó – "), which UTF-8 reads as no letter of any script but the Latin one
-    // (U+0245, an unassigned code): the file is Windows-1250.
+    // ("ó – ", "í–"), which UTF-8 reads as a code no character has: the file is Windows-1250.
+    // (Where UTF-8 reads such a pair as a character, even a Latin letter of an African or a
+    // phonetic alphabet or a combining mark, "É…" for Ʌ, "É”" for ɔ, it decides nothing.)
     Windows1250,
     // Decides nothing.
     Neutral
@@ -157,13 +158,8 @@ CharKind utf8CharKind(char32_t c)
     default: break;
     }
     if (!hungarianLead1250(bytes[0]) || !signs) return CharKind::Neutral;
-    // A letter of another script (Cyrillic, Armenian, Hebrew, Arabic, Syriac, Hangul, CJK and the
-    // like) is text as UTF-8 too.
-    switch (QChar::script(c)) {
-    case QChar::Script_Latin: case QChar::Script_Common: case QChar::Script_Inherited: case QChar::Script_Unknown:
-        return CharKind::Windows1250;
-    default: return CharKind::Neutral;
-    }
+    // Any character, of whatever script, is text as UTF-8 too.
+    return QChar::category(c) == QChar::Other_NotAssigned ? CharKind::Windows1250 : CharKind::Neutral;
 }
 
 // What one pass over a file's bytes (past a byte-order mark) tells of its text. Lines are

@@ -368,12 +368,13 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("windows1250");
         QTest::addColumn<QString>("expected");
-        const QString dashed = QStringLiteral("<A>\nNEV=\"KŐ–FAL Kft.\"\n</A>\n<A>\nNEV=\"MŰ–SZAKI ABÉ\u00A0Bt.\"\n</A>\n");
-        QTest::newRow("1250, every line also UTF-8") << dashed << true << QStringLiteral("NEV=KŐ–FAL Kft.|NEV=MŰ–SZAKI ABÉ\u00A0Bt.");
+        // "Ő—" is D5 97 in the code page, a code UTF-8 gives no character (U+0557).
+        const QString dashed = QStringLiteral("<A>\nNEV=\"KŐ—FAL Kft.\"\n</A>\n<A>\nNEV=\"MŰ–SZAKI ABÉ\u00A0Bt.\"\n</A>\n");
+        QTest::newRow("1250, every line also UTF-8") << dashed << true << QStringLiteral("NEV=KŐ—FAL Kft.|NEV=MŰ–SZAKI ABÉ\u00A0Bt.");
         QTest::newRow("1250, some lines also UTF-8")
             << QStringLiteral("<A>\nNEV=\"KŐ–FAL Kft.\"\n</A>\n<A>\nNEV=\"Őrző Bt.\"\n</A>\n") << true
             << QStringLiteral("NEV=KŐ–FAL Kft.|NEV=Őrző Bt.");
-        QTest::newRow("UTF-8 without its mark") << dashed << false << QStringLiteral("NEV=KŐ–FAL Kft.|NEV=MŰ–SZAKI ABÉ\u00A0Bt.");
+        QTest::newRow("UTF-8 without its mark") << dashed << false << QStringLiteral("NEV=KŐ—FAL Kft.|NEV=MŰ–SZAKI ABÉ\u00A0Bt.");
     }
     void codePageOfTheWholeFile()
     {
@@ -393,9 +394,11 @@ private slots:
     // reading is sure (scripttexts.h works each out from the bytes), otherwise refused as reading
     // two ways, naming its line (2) with the text in the reading it was written in; never read
     // garbled. Also the code page's Hungarian letters before a sign that UTF-8 reads as a letter
-    // of another script ("Ő–" is Armenian U+0556, "Ő„" U+0544, "Ó–" Cyrillic U+04D6) decide
-    // nothing, while one UTF-8 reads as no letter (É and a no-break space: C9 A0, U+0260, an
-    // IPA sign) is the code page.
+    // of another script ("Ő–" is Armenian U+0556, "Ő„" U+0544, "Ó–" Cyrillic U+04D6) or as a
+    // Latin letter (É and a no-break space: C9 A0, ɠ U+0260) decide nothing, while one UTF-8
+    // reads as no character at all ("Ő—": D5 97, U+0557) is the code page. And a UTF-8 file of
+    // such Latin letters alone (ɔ is C9 94, "É”" in the code page) is asked about, never read as
+    // the code page.
     void scriptsDecideOnlyByHungarianText_data()
     {
         using namespace scripttexts;
@@ -414,7 +417,12 @@ private slots:
         cp("1250, Ő before a dash", QStringLiteral("KŐ–FAL Kft."), false);
         cp("1250, Ő before a quote", QStringLiteral("KŐ„ Kft."), false);
         cp("1250, Ó before a dash", QStringLiteral("FÓ– Kft."), false);
-        cp("1250, É before a no-break space", QStringLiteral("ABÉ\u00A0Bt."), true);
+        // C9 A0 reads as ɠ (U+0260), a Latin letter of African names: it decides nothing; D5 97
+        // (U+0557) is no character at all.
+        cp("1250, É before a no-break space", QStringLiteral("ABÉ\u00A0Bt."), false);
+        cp("1250, Ő before an em dash", QStringLiteral("KŐ— Kft."), true);
+        QTest::newRow("UTF-8, African letters alone") << QStringLiteral("Kɔkɔ Maɗi ɓata Kft.") << int(Writing::Utf8) << false << false;
+        QTest::newRow("UTF-8, a combining mark") << QStringLiteral("Ταυτα\u0345 Kft.") << int(Writing::Utf8) << false << false;
     }
     void scriptsDecideOnlyByHungarianText()
     {
