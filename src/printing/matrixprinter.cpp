@@ -52,6 +52,24 @@ void lineToText(TPrintSor &item, bool endOfLineRule)
     item.width = 0;
 }
 
+// How far left of its place (mm) a text of `width` mm characters starts for its alignment (as
+// TPrintSor): right by its length, centre by half, decimal to its first "," (else ".") less two.
+double alignmentShift(int alignment, const QString &text, double width)
+{
+    const int length = int(text.size());
+    switch (alignment) {
+    case 1: return length * width;
+    case 2: return length * width / 2;
+    case 3: {
+        int p = int(text.indexOf(QLatin1Char(','))) + 1;
+        if (p == 0)
+            p = int(text.indexOf(QLatin1Char('.'))) + 1;
+        return p > 0 ? (p - 2) * width : length * width;
+    }
+    default: return 0;
+    }
+}
+
 // Where a text prints across its line, in millimetres: at the width of a character in the mode
 // its size prints in (sizes below 11 condensed, 13 and above double width unless 15 or the rule
 // says no), moved left for its alignment as the printer moves it, as long as what is written
@@ -67,23 +85,10 @@ TextSpan textSpan(const TPrintSor &item, unsigned rules)
         width = 1.52;
     else if (item.fontSize >= 13 && item.fontSize != 15 && !(rules & mrNoDoubleWidth))
         width = 5.1;
-    const int length = int(item.text.size());
-    int written = length;
+    int written = int(item.text.size());
     if (item.width > 0)
         written = std::min(written, int(std::lround(item.width / 10.0 / width)));
-    double x = item.x / 10.0;
-    switch (item.alignment) {
-    case 1: x -= length * width; break;
-    case 2: x -= length * width / 2; break;
-    case 3: {
-        int p = int(item.text.indexOf(QLatin1Char(','))) + 1;
-        if (p == 0)
-            p = int(item.text.indexOf(QLatin1Char('.'))) + 1;
-        x -= p > 0 ? (p - 2) * width : length * width;
-        break;
-    }
-    default: break;
-    }
+    const double x = item.x / 10.0 - alignmentShift(item.alignment, item.text, width);
     return {x, x + written * width};
 }
 
@@ -315,20 +320,7 @@ void TMatrixPrinter::TopOfPage()
 
 void TMatrixPrinter::position(int Alignment, const QString &Text, double XMm)
 {
-    double x = XMm;
-    const int length = int(Text.size());
-    switch (Alignment) {
-    case 1: x -= length * m_charWidth; break;
-    case 2: x -= length * m_charWidth / 2; break;
-    case 3: {
-        int p = int(Text.indexOf(QLatin1Char(','))) + 1;
-        if (p == 0)
-            p = int(Text.indexOf(QLatin1Char('.'))) + 1;
-        x -= p > 0 ? (p - 2) * m_charWidth : length * m_charWidth;
-        break;
-    }
-    default: break;
-    }
+    const double x = XMm - alignmentShift(Alignment, Text, m_charWidth);
     if (m_x > x)
         CarriageReturn();
     // Blanks in condensed mode position the head finely; a line's underline is not drawn
