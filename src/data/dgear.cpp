@@ -306,7 +306,7 @@ bool TDGear::openDatabase(const QString &folder)
             return false;
         }
         if (locks.result == LockCheck::ExclusiveOnly) {
-            if (!mainLeases->lockFile().lock(LeaseRegistry::CompanyLockOffset, LockFile::Mode::Exclusive)) {
+            if (!CompanyDatabase::takeCompanyLock(mainLeases->lockFile(), LockFile::Mode::Exclusive)) {
                 ShowMessageNo(9004, QStringLiteral("(Könyvtár : %1   [%2])").arg(shownFolder, locks.reason));
                 failOpen(QStringLiteral("the company is in use and its folder keeps locks on this host"));
                 return false;

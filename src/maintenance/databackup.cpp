@@ -1020,7 +1020,7 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
     auto lock = std::make_unique<mvdata::LockFile>();
     const QString lockPath = targetFolder + u'/' + dbfiles::CompanyLock;
     if (exists && QFileInfo::exists(lockPath)
-        && (!lock->open(lockPath) || !lock->lock(mvdata::LeaseRegistry::CompanyLockOffset, mvdata::LockFile::Mode::Exclusive))) {
+        && (!lock->open(lockPath) || !mvdata::CompanyDatabase::takeCompanyLock(*lock, mvdata::LockFile::Mode::Exclusive))) {
         m_lastError = QStringLiteral("A cég (%1) adatainak visszatöltése nem lehetséges, mert egy vagy több fájl használatban van.")
                           .arg(company.Nev);
         return -1;

@@ -1,5 +1,6 @@
 #include "maintenance/programbackup.h"
 
+#include "data/storage/database.h"
 #include "data/storage/leases.h"
 #include "maintenance/routines.h"
 #include "platform/savefile.h"
@@ -190,7 +191,7 @@ int TProgramBackup::RestoreProgram(const QString &fileName)
             if (QFileInfo::exists(lockPath)) {
                 auto lock = std::make_unique<mvdata::LockFile>();
                 if (!lock->open(lockPath)
-                    || !lock->lock(mvdata::LeaseRegistry::CompanyLockOffset, mvdata::LockFile::Mode::Exclusive)) {
+                    || !mvdata::CompanyDatabase::takeCompanyLock(*lock, mvdata::LockFile::Mode::Exclusive)) {
                     error = QStringLiteral("A(z) %1 fájl használatban van").arg(fi.fileName());
                     ok = false;
                     break;

@@ -599,6 +599,52 @@ private slots:
         QVERIFY(QDir(temp.path()).isEmpty());
     }
 
+    // Another program settling the journal holds the company byte exclusively for a moment (a
+    // look at a file another switched meanwhile, or its own switch). A session on its way in
+    // that meets it waits while that program's switch byte is held, and opens once it lets go;
+    // with no switch under way the byte taken means exclusive use, refused at once.
+    void openingBesideAJournalSwitch_data()
+    {
+        QTest::addColumn<bool>("switching");
+        QTest::newRow("a switch under way: waited for") << true;
+        QTest::newRow("the company in exclusive use: refused") << false;
+    }
+    void openingBesideAJournalSwitch()
+    {
+        QFETCH(bool, switching);
+        CompanyDatabase::setWriteWaitMs(5000);
+        const QString lockPath = CompanyDatabase::lockPathOf(path("Dat001/Mirovan.db"));
+        LockFile other;
+        QVERIFY(other.open(lockPath));
+        if (switching) QVERIFY(other.lock(LeaseRegistry::SwitchOffset, LockFile::Mode::Exclusive));
+        QVERIFY(other.lock(LeaseRegistry::CompanyLockOffset, LockFile::Mode::Exclusive));
+        // The other program lets go at the opening's sixth lock call on the file: after the lock
+        // probe's three and the company byte refused and the switch byte seen taken, as the
+        // opening asks for the company byte again.
+        int calls = 0;
+        bool released = false;
+        LockFile::setFailureSeam([&](const QString &p) {
+            if (released || p != lockPath || ++calls < 6 || !switching) return 0;
+            released = true;
+            other.close();
+            return 0;
+        });
+        const bool opened = m_gear->OpenCompany(QStringLiteral("Dat001/"));
+        LockFile::setFailureSeam({});
+        QCOMPARE(opened, switching);
+        QCOMPARE(released, switching);
+        if (switching) {
+            // The session holds the company byte shared, as every session does.
+            LockFile probe;
+            QVERIFY(probe.open(lockPath));
+            QVERIFY(!probe.lock(LeaseRegistry::CompanyLockOffset, LockFile::Mode::Exclusive));
+            QVERIFY(probe.lock(LeaseRegistry::CompanyLockOffset, LockFile::Mode::Shared));
+        } else {
+            // Refused without waiting: the byte asked for twice, the switch byte looked at twice.
+            QVERIFY2(calls < 10, qPrintable(QString::number(calls)));
+        }
+    }
+
     // Five programs of a share open a company left in WAL mode at the same moment: the first
     // switches it to the rollback journal, the others wait for the switch and open.
     void programsOpeningAtOnceOnAShare()

@@ -964,14 +964,19 @@ bool CompanyDatabase::settleJournal(const QString &path)
     // of a company holds the first byte of its lock file shared (a session of the common tables
     // its own byte), and the program that switches holds it exclusively meanwhile: a program
     // that finds it so waits for the switch and then opens the database in the journal it left.
+    // The switch byte is held around the company byte, so a session on its way in that finds
+    // the company byte taken by this look waits for it instead of taking the company for in
+    // exclusive use (takeCompanyLock).
     LockFile guard;
     if (!guard.open(lockPathOf(path))) return inUse();
     OpeningWait wait;
     for (;;) {
-        const bool held = guard.lock(LeaseRegistry::CompanyLockOffset, LockFile::Mode::Exclusive);
+        const bool mine = guard.lock(LeaseRegistry::SwitchOffset, LockFile::Mode::Exclusive);
+        const bool held = mine && guard.lock(LeaseRegistry::CompanyLockOffset, LockFile::Mode::Exclusive);
         stored = storedJournal(path);
         if (!stored || *stored == wanted) return true;
-        const bool switching = !held && guard.isLockedByOther(LeaseRegistry::CompanyLockOffset, LockFile::Mode::Shared);
+        const bool switching =
+            !mine || (!held && guard.isLockedByOther(LeaseRegistry::CompanyLockOffset, LockFile::Mode::Shared));
         if (!switching) {
             if (!held || guard.isAnyLockedByOther(LeaseRegistry::sessionOffset(0))) return inUse();
             // Alone, unless another program is probing the file's locks on its way in.
@@ -992,7 +997,26 @@ bool CompanyDatabase::settleJournal(const QString &path)
             }
             guard.lock(LeaseRegistry::CompanyLockOffset, LockFile::Mode::Unlock);
         }
+        if (mine) guard.lock(LeaseRegistry::SwitchOffset, LockFile::Mode::Unlock);
         if (!wait.again()) return inUse();
+    }
+}
+
+bool CompanyDatabase::takeCompanyLock(LockFile &lock, LockFile::Mode mode)
+{
+    OpeningWait wait;
+    for (;;) {
+        if (lock.lock(LeaseRegistry::CompanyLockOffset, mode)) return true;
+        const int refused = lock.lastErrno();
+        if (refused != EAGAIN && refused != EACCES) return false;
+        // No switch under way: the holder may just have let go of both bytes between the two
+        // looks, so the byte is asked for once more before the holder is taken for a session
+        // or an exclusive user.
+        if (!lock.isLockedByOther(LeaseRegistry::SwitchOffset)) {
+            if (lock.lock(LeaseRegistry::CompanyLockOffset, mode)) return true;
+            if (!lock.isLockedByOther(LeaseRegistry::SwitchOffset)) return false;
+        }
+        if (!wait.again()) return false;
     }
 }
 

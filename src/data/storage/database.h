@@ -365,6 +365,13 @@ public:
     static int writeWaitMs();
     static void setWriteWaitMs(int ms);
 
+    // Takes the company byte of a lock file (LeaseRegistry::CompanyLockOffset) in `mode`. A
+    // program settling the journal holds it exclusively for a moment: while its switch byte is
+    // held the taking waits (a wait window after a second, up to writeWaitMs()). False at once
+    // when another holds the byte with no switch under way (a session, or the company in
+    // exclusive use), and when the wait ends.
+    static bool takeCompanyLock(LockFile &lock, LockFile::Mode mode);
+
     // The private copies of a read-only opening lie in a folder "mirovan-XXXXXX" of the temp
     // folder, held by the lock file ".inuse" in it while the program that made them runs.
     // Removes this user's copy folders whose program has ended without removing them (killed,

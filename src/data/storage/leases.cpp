@@ -166,7 +166,7 @@ bool LeaseRegistry::start(const QString &userName, bool holdCompanyLock)
         m_db->setError(DataErrorKind::Sql, QStringLiteral("cannot open the lock file %1").arg(m_lockPath));
         return false;
     }
-    if (holdCompanyLock && !m_lock.lock(CompanyLockOffset, LockFile::Mode::Shared)) {
+    if (holdCompanyLock && !CompanyDatabase::takeCompanyLock(m_lock, LockFile::Mode::Shared)) {
         m_db->setError(DataErrorKind::Busy, QStringLiteral("the company is in exclusive use"));
         m_lock.close();
         return false;

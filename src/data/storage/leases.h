@@ -111,6 +111,10 @@ public:
     static constexpr qint64 CompanyLockOffset = 0;
     // The byte the lock probe takes for a moment.
     static constexpr qint64 ProbeOffset = 8;
+    // The byte a program settling the journal mode holds for as long as it holds the company
+    // byte exclusively (taken before it, let go after it): a session on its way in that finds
+    // the company byte taken while this one is held waits, as the holder only looks or switches.
+    static constexpr qint64 SwitchOffset = 9;
 
 private:
     CompanyDatabase *m_db;
