@@ -242,6 +242,35 @@ bool CurrencyAmountsFollowForints(TAFAKepBuffer &vatLines, TKontirBuffer &postin
         }
     }
 
+    // Postings that book the lines' gross between them take its currency amount between them,
+    // whatever the matching above made of them (a part of a split net equal in forints to
+    // another line's figure takes that figure's amount): each cent the total misses goes to
+    // the posting whose amount stands farthest from its own conversion that way, the last of
+    // equals (the one taking the rest).
+    Money forintSum, foreignSum;
+    for (int i = 0; i < postings.Count(); ++i) {
+        forintSum += postings.Get(i).FORINTOSSZ;
+        foreignSum += foreign[i];
+    }
+    if (!huf && !gross.isZero() && forintSum == gross && postings.Count() > 0) {
+        const Money cent = Money::fromUnits(Money::Scale / 100);
+        for (Money missing = foreignGross - foreignSum; !missing.isZero();) {
+            const bool up = missing > Money();
+            int best = -1;
+            Money bestGap;
+            for (int i = 0; i < postings.Count(); ++i) {
+                const Money exact = postings.Get(i).FORINTOSSZ.mulDiv(int64_t(rate.MENNYISEG) * Money::Scale, used.units());
+                const Money gap = up ? exact - foreign[i] : foreign[i] - exact;
+                if (best < 0 || gap >= bestGap) {
+                    best = i;
+                    bestGap = gap;
+                }
+            }
+            foreign[best] += up ? cent : -cent;
+            missing -= up ? cent : -cent;
+        }
+    }
+
     for (int i = 0; i < postings.Count(); ++i) {
         TBizonylatTetelRecord l = postings.Get(i);
         const bool ownOriginal = code(l.DEVIZANEM2) == code(l.DEVIZANEM) && l.DEVIZAOSZ2 == l.DEVIZAOSSZ;

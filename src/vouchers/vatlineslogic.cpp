@@ -68,14 +68,12 @@ VatAmounts NetLeft(VatAmounts t, Money rate, bool currencyView, unsigned typed)
 {
     const Money net = currencyView ? t.net : RoundToForint(t.net);
     Money vat = VatOfNet(net, rate);
-    Money gross = GrossOfNet(net, rate);
-    if (!currencyView) {
-        vat = RoundToForint(vat);
-        gross = RoundToForint(gross);
-    }
+    if (!currencyView) vat = RoundToForint(vat);
+    // The net just left is the user's: the VAT follows it (a typed one kept within the
+    // tolerance) and the gross is the two together.
+    t.net = net;
     t.vat = typedOrComputed(typed, VatTyped, t.vat, vat);
-    t.gross = typedOrComputed(typed, GrossTyped, t.gross, gross);
-    t.net = t.gross - t.vat;
+    t.gross = t.net + t.vat;
     return t;
 }
 
@@ -90,6 +88,15 @@ VatAmounts VatLeft(VatAmounts t, Money rate, bool currencyView, unsigned typed)
         t.vat = Money();
         t.net = t.gross;
         return t;
+    }
+    // A typed net this VAT belongs to (within the tolerance) stays, the gross being the two.
+    if ((typed & NetTyped) && !(typed & GrossTyped)) {
+        Money ownVat = VatOfNet(t.net, rate);
+        if (!currencyView) ownVat = RoundToForint(ownVat);
+        if (KeepWithinTolerance(t.vat, ownVat) == t.vat) {
+            t.gross = t.net + t.vat;
+            return t;
+        }
     }
     Money gross = GrossOfVat(t.vat, rate);
     if (!currencyView) gross = RoundToForint(gross);
@@ -212,6 +219,9 @@ void TAFAKepLogic::amountLeft(int index, VatAmounts (*left)(VatAmounts, Money, b
     if (!m_editable || index < 0 || index >= m_buffer->Count()) return;
     const Money rate = line(index).AFA_SZAZ;
     if (!IsVatComputedRate(rate)) return;
+    // Passing through a field nobody typed changes nothing: its value is what the others gave it.
+    const unsigned field = left == GrossLeft ? GrossTyped : left == NetLeft ? NetTyped : VatTyped;
+    if (!(typedIn(index) & field)) return;
     const VatAmounts held = Amounts(index);
     const VatAmounts worked = left(held, rate, m_currencyView, typedIn(index));
     SetAmounts(index, worked);

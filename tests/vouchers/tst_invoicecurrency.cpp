@@ -33,6 +33,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <random>
+#include <algorithm>
 
 using namespace vouchers;
 
@@ -316,6 +318,106 @@ private slots:
     }
     void cleanupTestCase() { m_fixture.reset(); }
 
+    // A net split on posting lines whose parts equal in forints another figure of the invoice
+    // (another line's net, the VAT total): the postings still take the lines' currency gross
+    // between them, so the payable is the gross to the cent, and each posting stays within two
+    // cents of its own conversion (a VAT figure is a gross less a net, each rounded once).
+    //   CHF 419.43: lines 30,000 + 8,100 and 15,000 + 4,050, the first net posted 15,000 +
+    //   15,000: gross 38,100 / 419.43 = 90.8376 -> 90.84, 19,050 / 419.43 = 45.4188 -> 45.42;
+    //   payable 136.26 (each 15,000 alone is 35.76: 35.76 x 3 + VAT 28.97 would be 136.25).
+    //   GBP 451.23: one line 39,732 + 10,728 posted 10,728 + 10,728 + 18,276 and the VAT
+    //   10,728: gross 50,460 / 451.23 = 111.8277 -> 111.83.
+    // Beyond them, invoices of one to three lines at 27, 18 and 5 % with a net split in two or
+    // three parts, one part equal to another line's net or to the VAT, in a shuffled order; the
+    // model: the payable is the sum of the lines' gross converted each to the cent.
+    void splitPartsEqualToOtherFigures_data()
+    {
+        QTest::addColumn<QList<qint64>>("nets");       // whole forints, a line each
+        QTest::addColumn<QList<qint64>>("vats");
+        QTest::addColumn<QList<qint64>>("postings");   // whole forints
+        QTest::addColumn<qint64>("rate");              // ten-thousandths, unit 1
+        QTest::addColumn<qint64>("payable");           // cents
+        QTest::newRow("CHF, halves of a net equal to the other line's net")
+            << QList<qint64>{30000, 15000} << QList<qint64>{8100, 4050} << QList<qint64>{15000, 15000, 12150, 15000}
+            << qint64(4194300) << qint64(13626);
+        QTest::newRow("GBP, parts of a net equal to the VAT")
+            << QList<qint64>{39732} << QList<qint64>{10728} << QList<qint64>{10728, 10728, 18276, 10728}
+            << qint64(4512300) << qint64(11183);
+        const auto cents = [](qint64 forint, qint64 rate) { return divAway(__int128(forint) * 100 * Scale, rate); };
+        QRandomGenerator random(881);
+        const QList<int> ratesPercent{27, 18, 5};
+        for (int n = 0; n < 300; ++n) {
+            const int lineCount = 1 + random.bounded(3);
+            const qint64 rate = 3000000 + random.bounded(2000000);   // 300.0000 - 499.9999
+            QList<qint64> nets, vats, postings;
+            qint64 vatTotal = 0, payable = 0;
+            for (int i = 0; i < lineCount; ++i) {
+                const qint64 net = 1000 + random.bounded(60000);
+                const qint64 vat = divAway(__int128(net) * ratesPercent[i], 100);
+                nets << net;
+                vats << vat;
+                vatTotal += vat;
+                payable += cents(net + vat, rate);
+            }
+            // The net split: a part equal to another line's net or to the VAT, where it fits.
+            const int split = random.bounded(lineCount);
+            QList<qint64> others{vatTotal};
+            for (int i = 0; i < lineCount; ++i)
+                if (i != split) others << nets[i];
+            qint64 rest = nets[split];
+            const int parts = 2 + random.bounded(2);
+            for (int k = 0; k + 1 < parts; ++k) {
+                const qint64 equal = others[random.bounded(others.size())];
+                const qint64 part = equal < rest ? equal : rest / 2;
+                postings << part;
+                rest -= part;
+            }
+            postings << rest;
+            for (int i = 0; i < lineCount; ++i)
+                if (i != split) postings << nets[i];
+            postings << vatTotal;
+            std::shuffle(postings.begin(), postings.end(), random);
+            QTest::addRow("random %d", n) << nets << vats << postings << rate << payable;
+        }
+    }
+    void splitPartsEqualToOtherFigures()
+    {
+        QFETCH(QList<qint64>, nets); QFETCH(QList<qint64>, vats); QFETCH(QList<qint64>, postings);
+        QFETCH(qint64, rate); QFETCH(qint64, payable);
+        TAFAKepBuffer lines;
+        for (int i = 0; i < nets.size(); ++i) {
+            TBizonylatAFARecord l;
+            TBizonylatAFAk::ClearRecord(l);
+            l.NETTO = Money::fromInt(nets[i]);
+            l.AFAOSSZEG = Money::fromInt(vats[i]);
+            l.BRUTTO = l.NETTO + l.AFAOSSZEG;
+            l.DEVNETTO = l.NETTO;
+            l.DEVAFAOSSZ = l.AFAOSSZEG;
+            l.DEVBRUTTO = l.BRUTTO;
+            lines.Add(l);
+        }
+        TKontirBuffer booked;
+        for (qint64 forint : std::as_const(postings)) {
+            TBizonylatTetelRecord p;
+            TBizonylatTetelek::ClearRecord(p);
+            p.FORINTOSSZ = p.DEVIZAOSSZ = Money::fromInt(forint);
+            p.DEVIZANEM = QStringLiteral("HUF");
+            booked.Add(p);
+        }
+        Rates to{QStringLiteral("XCU"), 1, rate, rate + 11, rate + 23, rate + 37};
+        QVERIFY(CurrencyAmountsFollowForints(lines, booked, QStringLiteral("HUF"), to.record(), 0));
+        qint64 total = 0, gross = 0;
+        for (int i = 0; i < lines.Count(); ++i) gross += lines.Get(i).DEVBRUTTO.units();
+        for (int i = 0; i < booked.Count(); ++i) {
+            const TBizonylatTetelRecord p = booked.Get(i);
+            total += p.DEVIZAOSSZ.units();
+            const qint64 own = divAway(__int128(p.FORINTOSSZ.units()) * 100, rate) * 100;
+            QVERIFY2(qAbs(p.DEVIZAOSSZ.units() - own) <= 200, qPrintable(QStringLiteral("posting %1: %2 against %3").arg(i).arg(p.DEVIZAOSSZ.units()).arg(own)));
+        }
+        QCOMPARE(gross, payable * 100);
+        QCOMPARE(total, payable * 100);
+    }
+
     void everyFigureAgainstTheModel_data()
     {
         QTest::addColumn<int>("kind");
@@ -385,6 +487,8 @@ private slots:
             } else {
                 panel.SetAmounts(i, {g, Money(), Money()});
             }
+            // What the user typed is marked so, as the panel's fields mark it.
+            panel.MarkAmountsTyped(i, carriesRate(k.rate) ? GrossTyped | NetTyped : GrossTyped);
             panel.GrossFieldLeft(i);
         }
         panel.ConvertAllToForint();

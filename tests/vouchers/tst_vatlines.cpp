@@ -118,6 +118,70 @@ private slots:
         QCOMPARE(got.vat.toPlainString(), m(expected[2].toLatin1()).toPlainString());
     }
 
+    // Two fields left one after the other, as the form stores them: first the field typed
+    // into, then the next one, the form storing the amounts as its fields show them (two
+    // decimals) and marking only what was typed into the second.
+    //   net 100.01 at 27 %: VAT 27.0027, gross 127.0127, shown 127.01 / 100.01 / 27.00; Tab
+    //   through the VAT nobody typed keeps them (not 127.00 / 100.00 from the VAT alone);
+    //   net 0.50: VAT 0.135, gross 0.635, shown 0.64 / 0.50 / 0.14, kept the same way;
+    //   VAT 0.30 typed first (gross 0.30 * 127 / 27 = 1.4111), then net 1.00 typed: the net
+    //   stays, the typed VAT is within one unit of 0.27 and stays, gross 1.00 + 0.30 = 1.30;
+    //   net 1.00 typed first (1.27 / 1.00 / 0.27), then VAT 0.30 typed: the net stays,
+    //   gross 1.30; a VAT of 5.00 typed then is no VAT of that net: worked from the VAT,
+    //   gross 5.00 * 127 / 27 = 23.5185, net 18.5185.
+    void secondFieldLeft_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QStringList>("typedFirst");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QStringList>("shown");   // gross, net, VAT as the form stores them
+        QTest::addColumn<bool>("secondTyped");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("VAT nobody typed passed") << "net" << QStringList{"0", "100.01", "0"} << "vat"
+                                                 << QStringList{"127.01", "100.01", "27.00"} << false
+                                                 << QStringList{"127.01", "100.01", "27.00"};
+        QTest::newRow("VAT under one unit passed") << "net" << QStringList{"0", "0.50", "0"} << "vat"
+                                                   << QStringList{"0.64", "0.50", "0.14"} << false
+                                                   << QStringList{"0.64", "0.50", "0.14"};
+        QTest::newRow("gross nobody typed passed") << "net" << QStringList{"0", "100.01", "0"} << "gross"
+                                                   << QStringList{"127.01", "100.01", "27.00"} << false
+                                                   << QStringList{"127.01", "100.01", "27.00"};
+        QTest::newRow("net typed after a VAT") << "vat" << QStringList{"0", "0", "0.30"} << "net"
+                                               << QStringList{"1.41", "1.00", "0.30"} << true
+                                               << QStringList{"1.30", "1.00", "0.30"};
+        QTest::newRow("VAT typed after a net") << "net" << QStringList{"0", "1.00", "0"} << "vat"
+                                               << QStringList{"1.27", "1.00", "0.30"} << true
+                                               << QStringList{"1.30", "1.00", "0.30"};
+        QTest::newRow("VAT of another net typed after a net") << "net" << QStringList{"0", "1.00", "0"} << "vat"
+                                                              << QStringList{"1.27", "1.00", "5.00"} << true
+                                                              << QStringList{"23.5185", "18.5185", "5.00"};
+    }
+    void secondFieldLeft()
+    {
+        QFETCH(QString, first); QFETCH(QStringList, typedFirst); QFETCH(QString, second);
+        QFETCH(QStringList, shown); QFETCH(bool, secondTyped); QFETCH(QStringList, expected);
+        TAFAKepBuffer buffer;
+        buffer.Add(vatLine("27"));
+        TAFAKepLogic logic(&buffer, nullptr, 2, false);
+        logic.SetCurrencyView(true);
+        const auto bit = [](const QString &f) { return f == u"gross" ? GrossTyped : f == u"net" ? NetTyped : VatTyped; };
+        const auto leave = [&](const QString &f) {
+            if (f == u"gross") logic.GrossFieldLeft(0);
+            else if (f == u"net") logic.NetFieldLeft(0);
+            else logic.VatFieldLeft(0);
+        };
+        logic.SetAmounts(0, {m(typedFirst[0].toLatin1()), m(typedFirst[1].toLatin1()), m(typedFirst[2].toLatin1())});
+        logic.MarkAmountsTyped(0, bit(first));
+        leave(first);
+        logic.SetAmounts(0, {m(shown[0].toLatin1()), m(shown[1].toLatin1()), m(shown[2].toLatin1())});
+        if (secondTyped) logic.MarkAmountsTyped(0, bit(second));
+        leave(second);
+        const VatAmounts got = logic.Amounts(0);
+        QCOMPARE(got.gross.toPlainString(), m(expected[0].toLatin1()).toPlainString());
+        QCOMPARE(got.net.toPlainString(), m(expected[1].toLatin1()).toPlainString());
+        QCOMPARE(got.vat.toPlainString(), m(expected[2].toLatin1()).toPlainString());
+    }
+
     // A VAT the panel worked is not the user's: a gross typed again (EUR 100, then 101 at 27 %)
     // works it again even within one unit of the earlier one: 101 / 1.27 = 79.527559 ->
     // 79.5276, VAT 21.4724 (the 21.2598 of 100 would make the net 79.7402). A VAT typed after
