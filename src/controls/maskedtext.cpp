@@ -287,6 +287,14 @@ bool MaskedEditKeys::numericKey(EditState &st, QChar key, bool *refused) const
         caret = W;
     } else if (key == u'-') {
         if (mask.startsWith(u'+')) return true;
+        if (l > 0 && l >= L) {
+            // A minus typed over the whole amount selected starts a new, negative amount, as a
+            // digit typed over it starts a new one: "-5" over a selected 18,00 is -5,00.
+            EditState zero{reformat(QStringLiteral("0")), 0, 0};
+            numericKey(zero, key, refused);
+            st = zero;
+            return true;
+        }
         const bool room = L - tf < P - mf;
         if (t.startsWith(u'-')) {
             t.remove(0, 1);

@@ -228,6 +228,14 @@ void TAFAKep::ShowTotals()
     AFAOsszes->setText(totalText(t.vat));
 }
 
+void TAFAKep::CollectRows()
+{
+    StoreRows();
+    m_logic.ConvertAllToForint();
+    ShowRows();
+    ShowTotals();
+}
+
 VatAmounts TAFAKep::Totals()
 {
     StoreRows();

@@ -37,6 +37,9 @@ public:
     void StoreRows();
     void ShowRows();
     void ShowTotals();
+    // The fields into the lines and every currency line to forints, as the voucher is collected
+    // for its store: the panel may be left without PgDn (by the mouse), which converts otherwise.
+    void CollectRows();
     // Sums of all lines in the current view.
     vouchers::VatAmounts Totals();
     // The totals the store checks compare with the postings (always forints).

@@ -364,7 +364,7 @@ void TBizonylat_A_Dlg::BTN_NextSzlaSzamClick() { proposeNumber(true, SzamlaSzamV
 
 void TBizonylat_A_Dlg::CollectVoucher()
 {
-    VatFrame->StoreRows();
+    VatFrame->CollectRows();
     KontirFrame->StoreRows();
     TBizonylatFejRecord h = HeaderFromFields();
     CollectInvoiceVoucher(m_kind, h, m_postingBuffer, m_journalKind, m_voucherYear);

@@ -288,7 +288,7 @@ void TBizonylatItemDlg::AC_EsemenyekExecute() { ItemFrame->ApplyEconomicEvent();
 void TBizonylatItemDlg::CollectVoucher()
 {
     auto panels = [this] {
-        VatFrame->StoreRows();
+        VatFrame->CollectRows();
         ItemFrame->StoreRows();
         ItemFrame->UpdateBalance();
     };

@@ -280,7 +280,7 @@ void TBizonylat_C_Dlg::ShowCashBalance()
 
 void TBizonylat_C_Dlg::CollectVoucher()
 {
-    VatFrame->StoreRows();
+    VatFrame->CollectRows();
     KontirFrame->StoreRows();
     TBizonylatFejRecord h = m_voucher.header();
     CommonHeaderInto(h);

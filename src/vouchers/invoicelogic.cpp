@@ -252,9 +252,11 @@ bool CurrencyAmountsFollowForints(TAFAKepBuffer &vatLines, TKontirBuffer &postin
         forintSum += postings.Get(i).FORINTOSSZ;
         foreignSum += foreign[i];
     }
-    if (!huf && !gross.isZero() && forintSum == gross && postings.Count() > 0) {
+    // (A credit note's postings booked with their sides swapped add up to the gross's opposite.)
+    const int side = forintSum == gross ? 1 : forintSum == -gross ? -1 : 0;
+    if (!huf && !gross.isZero() && side != 0 && postings.Count() > 0) {
         const Money cent = Money::fromUnits(Money::Scale / 100);
-        for (Money missing = foreignGross - foreignSum; !missing.isZero();) {
+        for (Money missing = foreignGross * side - foreignSum; !missing.isZero();) {
             const bool up = missing > Money();
             int best = -1;
             Money bestGap;

@@ -167,12 +167,21 @@ void TAFAKepLogic::KeepForints()
     m_typed.clear();
     for (const TBizonylatAFARecord &l : m_buffer->lines()) {
         foreign.append(l.DEVBRUTTO);
-        // The amounts a voucher holds are the user's, as typed once; a zero is a field nobody typed.
-        const auto given = [](Money gross, Money net, Money vat) {
+        // The amounts a voucher holds are the user's, as typed once; a zero is a field nobody
+        // typed, and so is a VAT that is what the line's rate makes of its gross or its net (to
+        // the forint, or the cent of a currency): the panel worked it, and works it again when
+        // the gross or net is typed anew.
+        const auto given = [&](Money gross, Money net, Money vat, int decimals) {
+            bool worked = vat.isZero();
+            if (!worked && IsVatComputedRate(l.AFA_SZAZ)) {
+                const Money shown = vat.rounded(decimals);
+                worked = (gross - NetOfGross(gross, l.AFA_SZAZ).rounded(decimals)).rounded(decimals) == shown
+                         || VatOfNet(net, l.AFA_SZAZ).rounded(decimals) == shown;
+            }
             return (gross.isZero() ? 0u : unsigned(GrossTyped)) | (net.isZero() ? 0u : unsigned(NetTyped))
-                   | (vat.isZero() ? 0u : unsigned(VatTyped));
+                   | (worked ? 0u : unsigned(VatTyped));
         };
-        m_typed.append({given(l.BRUTTO, l.NETTO, l.AFAOSSZEG), given(l.DEVBRUTTO, l.DEVNETTO, l.DEVAFAOSSZ)});
+        m_typed.append({given(l.BRUTTO, l.NETTO, l.AFAOSSZEG, 0), given(l.DEVBRUTTO, l.DEVNETTO, l.DEVAFAOSSZ, 2)});
     }
     m_forint.Reset(foreign);
 }

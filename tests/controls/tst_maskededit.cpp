@@ -148,6 +148,10 @@ private slots:
         QTest::newRow("minus toggles back") << kAmount2 << C << true << "-12,00" << 3 << 0 << "-" << "12,00" << 2;
         QTest::newRow("minus refused") << kAmount2 << C << false << "12,00" << 2 << 0 << "-~" << "12,00" << 2;
         QTest::newRow("keypad minus on zero") << kAmount2 << C << true << "0,00" << 0 << 0 << "~5" << "-5,00" << 2;
+        // A minus over the whole amount selected starts a new one, as a digit over it does.
+        QTest::newRow("minus over a selected amount") << kAmount2 << C << true << "18,00" << 0 << 5 << "-5" << "-5,00" << 2;
+        QTest::newRow("minus over a selected negative") << kAmount2 << C << true << "-18,00" << 0 << 6 << "-5" << "-5,00" << 2;
+        QTest::newRow("minus over a selected fraction") << kAmount2 << C << true << "0,94" << 0 << 4 << "-100,01" << "-100,01" << 7;
         QTest::newRow("plus pattern has no minus") << "+999" << I << true << "12" << 2 << 0 << "-" << "12" << 2;
         QTest::newRow("minus refused in a full field") << "9999" << I << true << "1234" << 2 << 0 << "-" << "1234" << 2;
         QTest::newRow("year backspace") << "9999" << I << false << "2024" << 4 << 0 << "<" << "202" << 3;

@@ -150,6 +150,31 @@ private slots:
         QCOMPARE(host.buffer.Get(1).BRUTTO, m("2600"));
     }
 
+    // A currency line typed and left by the mouse (no PgDn out of the panel) gets its forints
+    // when the voucher is collected for its store: EUR 10 at 25 %, rate 250: 2,500 / 2,000 /
+    // 500 Ft, never stored with no forints.
+    void currencyLineLeftByMouseConvertedAtCollection()
+    {
+        VoucherFixture f;
+        Host host;
+        host.rate.DEVIZANEM = QStringLiteral("EUR");
+        host.rate.ERTEKELESI = m("250");
+        host.journal.DEVIZAMOD = 2;
+        host.buffer.Add(line("25", QStringLiteral("05")));
+        host.build(1);
+        QVERIFY(showActive(host));
+        host.panel->SetCurrencyView(true);
+        typeInto(host.panel->BruttoOssz[0], QStringLiteral("10"), Qt::Key_Tab);
+        // The mouse takes the focus to the host's posting field: no key leaves the panel.
+        host.panel->AFATipus[0]->clearFocus();
+        QCOMPARE(host.buffer.Get(0).BRUTTO, Money());
+        host.panel->CollectRows();
+        QCOMPARE(host.buffer.Get(0).DEVBRUTTO, m("10"));
+        QCOMPARE(host.buffer.Get(0).BRUTTO, m("2500"));
+        QCOMPARE(host.buffer.Get(0).NETTO, m("2000"));
+        QCOMPARE(host.buffer.Get(0).AFAOSSZEG, m("500"));
+    }
+
     // A VAT type's text shorter than its column is shown whole; a longer one ends in an
     // ellipsis within the column, never cut off mid-word as if it were the whole name, and
     // the label's tip holds it whole.

@@ -343,6 +343,11 @@ private slots:
         QTest::newRow("GBP, parts of a net equal to the VAT")
             << QList<qint64>{39732} << QList<qint64>{10728} << QList<qint64>{10728, 10728, 18276, 10728}
             << qint64(4512300) << qint64(11183);
+        // A credit note: the lines negative, its postings booked positive with their sides
+        // swapped, as the proposal books them; the payable -136.26.
+        QTest::newRow("CHF credit note, postings with their sides swapped")
+            << QList<qint64>{-30000, -15000} << QList<qint64>{-8100, -4050} << QList<qint64>{15000, 15000, 12150, 15000}
+            << qint64(4194300) << qint64(-13626);
         const auto cents = [](qint64 forint, qint64 rate) { return divAway(__int128(forint) * 100 * Scale, rate); };
         QRandomGenerator random(881);
         const QList<int> ratesPercent{27, 18, 5};
@@ -378,6 +383,12 @@ private slots:
             postings << vatTotal;
             std::shuffle(postings.begin(), postings.end(), random);
             QTest::addRow("random %d", n) << nets << vats << postings << rate << payable;
+            // The same as a credit note, its postings with their sides swapped.
+            const auto negated = [](QList<qint64> v) {
+                for (qint64 &x : v) x = -x;
+                return v;
+            };
+            QTest::addRow("random %d, credit note", n) << negated(nets) << negated(vats) << postings << rate << -payable;
         }
     }
     void splitPartsEqualToOtherFigures()
@@ -415,7 +426,8 @@ private slots:
             QVERIFY2(qAbs(p.DEVIZAOSSZ.units() - own) <= 200, qPrintable(QStringLiteral("posting %1: %2 against %3").arg(i).arg(p.DEVIZAOSSZ.units()).arg(own)));
         }
         QCOMPARE(gross, payable * 100);
-        QCOMPARE(total, payable * 100);
+        // The postings book the gross, or its opposite with their sides swapped.
+        QCOMPARE(qAbs(total), qAbs(payable) * 100);
     }
 
     void everyFigureAgainstTheModel_data()

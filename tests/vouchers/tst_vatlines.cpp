@@ -182,6 +182,43 @@ private slots:
         QCOMPARE(got.vat.toPlainString(), m(expected[2].toLatin1()).toPlainString());
     }
 
+    // A stored line opened again: its VAT is the user's only where it is not what the rate makes
+    // of the stored gross or net (to the cent of a currency); a gross typed anew works a VAT
+    // the panel had worked once more, and keeps one the user typed within the tolerance.
+    //   EUR 1.27 / 1.00 / 0.27 at 27 %, gross 2.00 typed: 2 / 1.27 = 1.574803 -> 1.5748,
+    //   VAT 0.4252 (not 0.27 kept, net 1.73);
+    //   EUR 127.01 / 100.01 / 27.00 (the VAT of the net, shown to the cent), gross 254.02:
+    //   254.02 / 1.27 = 200.015748 -> 200.0157, VAT 54.0043;
+    //   EUR 1.27 / 0.97 / 0.30 (a VAT typed off the rate), gross 2.00: 0.30 kept, net 1.70.
+    void reopenedLineWorksItsVatAgain_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("gross");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("VAT of the gross") << QStringList{"1.27", "1.00", "0.27"} << "2.00"
+                                          << QStringList{"2.00", "1.5748", "0.4252"};
+        QTest::newRow("VAT of the net, to the cent") << QStringList{"127.01", "100.01", "27.00"} << "254.02"
+                                                     << QStringList{"254.02", "200.0157", "54.0043"};
+        QTest::newRow("VAT typed off the rate") << QStringList{"1.27", "0.97", "0.30"} << "2.00"
+                                                << QStringList{"2.00", "1.70", "0.30"};
+    }
+    void reopenedLineWorksItsVatAgain()
+    {
+        QFETCH(QStringList, stored); QFETCH(QString, gross); QFETCH(QStringList, expected);
+        TAFAKepBuffer buffer;
+        TBizonylatAFARecord l = vatLine("27");
+        l.DEVBRUTTO = m(stored[0].toLatin1());
+        l.DEVNETTO = m(stored[1].toLatin1());
+        l.DEVAFAOSSZ = m(stored[2].toLatin1());
+        buffer.Add(l);
+        TAFAKepLogic logic(&buffer, nullptr, 2, false);
+        logic.SetCurrencyView(true);
+        logic.SetAmounts(0, {m(gross.toLatin1()), m(stored[1].toLatin1()), m(stored[2].toLatin1())});
+        logic.MarkAmountsTyped(0, GrossTyped);
+        logic.GrossFieldLeft(0);
+        QCOMPARE(logic.Amounts(0), (VatAmounts{m(expected[0].toLatin1()), m(expected[1].toLatin1()), m(expected[2].toLatin1())}));
+    }
+
     // A VAT the panel worked is not the user's: a gross typed again (EUR 100, then 101 at 27 %)
     // works it again even within one unit of the earlier one: 101 / 1.27 = 79.527559 ->
     // 79.5276, VAT 21.4724 (the 21.2598 of 100 would make the net 79.7402). A VAT typed after
