@@ -47,6 +47,8 @@
 //                              transaction of 500 each (the last tenth's rate over the first's
 //                              tells how much of a slowing is the library's own)
 //   year_store_ratio           the layer's rate over the bare one (1 = as fast)
+// MV_BENCH_YEAR sets the vouchers of that year of 3 lines (330,000; a few thousand make a run
+// under callgrind short enough to count the deletes' instructions).
 // Arguments: the vouchers to store per round (2000; 0 leaves out the stores and the settlements,
 // measuring the accumulator alone), the posting lines to collect (1000000; 0 stops after the
 // stores) and the vouchers of the stored year (0: none; 330000 by hand).
@@ -803,7 +805,7 @@ int measureAccumulator(TDGear &gear, qint64 lines, QTextStream &out)
     out << "accumulate_line_scan_cpu_factor " << ratio(best.cpu, lineScan.cpu) << " ratio\n" << Qt::flush;
 
     // A trading company's year: 330,000 vouchers of 3 lines.
-    if (!growVouchers(gear.database(), 2005, QStringLiteral("G"), benchSize(330000, 1000), 3)) {
+    if (!growVouchers(gear.database(), 2005, QStringLiteral("G"), (qEnvironmentVariableIsSet("MV_BENCH_YEAR") ? qEnvironmentVariableIntValue("MV_BENCH_YEAR") : benchSize(330000, 1000)), 3)) {
         std::fprintf(stderr, "cannot add the year's vouchers: %s\n", qPrintable(gear.database().lastError().text));
         return 1;
     }

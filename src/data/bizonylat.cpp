@@ -310,14 +310,16 @@ bool TBizonylat::newVoucherMayBeStored(TWriteResult &result)
 }
 
 bool TBizonylat::readStored(TWriteResult &result, int Year, const QString &Journal, const QString &Number,
-                            TBizonylatFejRecord &Rec, bool &Found)
+                            TBizonylatFejRecord &Rec, bool &Found, RowState *State)
 {
     Found = false;
+    if (State) *State = RowState();
     Query query(&database());
     TBizonylatFejek stored(&query);
-    query.setSql(QStringLiteral("SELECT * FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?")
-                     .arg(CompanyDatabase::qualifiedName(*stored.tableDefinition())),
-                 {Year, Journal, Number});
+    // The row id first, under a name no column has: the record reads the columns by name.
+    static const QString sql = QStringLiteral("SELECT rowid AS MV_ROWID, * FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?")
+                                   .arg(CompanyDatabase::qualifiedName(*stored.tableDefinition()));
+    query.setSql(sql, {Year, Journal, Number});
     if (!query.open()) {
         result.fail(query.lastError());
         return false;
@@ -325,6 +327,11 @@ bool TBizonylat::readStored(TWriteResult &result, int Year, const QString &Journ
     if (query.hasCurrentRow() && stored.Read()) {
         Rec = stored.rec;
         Found = true;
+        if (State) {
+            State->rowId = query.cell(0).integer;
+            State->values.resize(query.fieldCount() - 1);
+            for (int i = 1; i < query.fieldCount(); ++i) State->values[i - 1] = query.cell(i);
+        }
     }
     return true;
 }
@@ -688,15 +695,29 @@ bool TBizonylat::Delete(int Year, const QString &Journal, const QString &Number,
 
 QList<RowState> TBizonylat::StoredState(int Year, const QString &Journal, const QString &Number)
 {
-    QList<RowState> state;
-    if (!tablesGiven()) return state;
+    TBizonylatFejRecord header;
+    bool found = false;
+    return storedState(Year, Journal, Number, header, found);
+}
+
+QList<RowState> TBizonylat::storedState(int Year, const QString &Journal, const QString &Number, TBizonylatFejRecord &Header,
+                                        bool &Found)
+{
+    Found = false;
+    if (!tablesGiven()) return {};
+    // Unreadable: a state no stored voucher has, never taken for what was seen.
+    const QList<RowState> unreadable{RowState{-1, {}}};
+    // The header read once: its row for the state, its record for the rules a write judges.
+    RowState head;
+    TWriteResult unread;
+    if (!readStored(unread, Year, Journal, Number, Header, Found, &head)) return unreadable;
+    // The header alone says whether the voucher is there at all.
+    if (!Found) return {};
+    QList<RowState> state{head};
     const Filter key = keyFilter(Year, Journal, Number);
-    for (Table *t : {m_headerTable, m_vatTable, m_itemTable}) {
+    for (Table *t : {m_vatTable, m_itemTable}) {
         QList<RowState> rows;
-        // Unreadable: a state no stored voucher has, never taken for what was seen.
-        if (!t->statesWhere(key, rows)) return {RowState{-1, {}}};
-        // The header alone says whether the voucher is there at all.
-        if (t == m_headerTable && rows.isEmpty()) return {};
+        if (!t->statesWhere(key, rows)) return unreadable;
         state += rows;
     }
     return state;
@@ -720,19 +741,20 @@ bool TBizonylat::remove(TDataChange change, std::optional<int> runKind, const QL
         if (readStored(unread, Year, Journal, Number, before, found) && found && !confirmFiled({before})) return false;
     }
     return runWrite(VoucherKeyText(Year, Journal, Number), change, [&](TWriteOperation &op, TWriteResult &r) {
-        // The voucher goes only as the user was asked about it, read again under the write lock.
+        // The stored voucher read once under the write lock: the locks and every rule below judge
+        // its header. A user's delete goes only while the voucher stands as he was asked about it.
+        TBizonylatFejRecord before;
+        bool found = false;
         if (seen) {
-            if (const QList<RowState> now = StoredState(Year, Journal, Number); now != *seen) {
+            if (const QList<RowState> now = storedState(Year, Journal, Number, before, found); now != *seen) {
                 r.failure = TWriteFailure::Changed;
                 m_refusalMessage = 9005;
                 m_refusalDetail = ChangedSinceQuestionDetail(QStringLiteral("Bizonylat"), VoucherKeyText(Year, Journal, Number), now.isEmpty());
                 return false;
             }
+        } else if (!readStored(r, Year, Journal, Number, before, found)) {
+            return false;
         }
-        // The stored voucher read once under the write lock: the locks and every rule below judge it.
-        TBizonylatFejRecord before;
-        bool found = false;
-        if (!readStored(r, Year, Journal, Number, before, found)) return false;
         if (honour && !storedVoucherMayChange(r, found ? &before : nullptr, true)) return false;
         // A run replaces what it made itself at its own level; any other voucher under the key
         // (typed by hand, made by another run) is a delete of the user's and asks its level.

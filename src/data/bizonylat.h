@@ -230,8 +230,12 @@ private:
     bool storedVoucherMayChange(TWriteResult &result, const TBizonylatFejRecord *Stored, bool deleting, bool reversing = false);
     bool newVoucherMayBeStored(TWriteResult &result);
     // The stored header of a key (found false when there is none); false when it cannot be read.
+    // With `State`, also the header's row as a state of the voucher (see StoredState).
     bool readStored(TWriteResult &result, int Year, const QString &Journal, const QString &Number, TBizonylatFejRecord &Rec,
-                    bool &Found);
+                    bool &Found, mvdata::RowState *State = nullptr);
+    // StoredState, with the stored header's record (Found false when no header has the key).
+    QList<mvdata::RowState> storedState(int Year, const QString &Journal, const QString &Number, TBizonylatFejRecord &Header,
+                                        bool &Found);
     // Before the transaction: the filed-period question for these vouchers (see above).
     bool confirmFiled(const QList<TBizonylatFejRecord> &Headers);
     // Whether confirmFiled may ask at all (someone to ask, no write held, the company writable).

@@ -273,12 +273,14 @@ QString VoucherReferenceConflict(CompanyDatabase &Db, int Year, const QString &J
     // Any line of another live voucher referring to this one. A reference names a journal and
     // a number as typed: another case or trailing spaces still mean this voucher. The lines
     // come from the index of the references as they compare (a line of year 0 refers to
-    // nothing), so the check reads the lines that name this voucher, not the year's.
+    // nothing), so the check reads the lines that name this voucher, not the year's. The index
+    // holds the lines of one reference in row-id order, so the first one found is the earliest
+    // line (no ORDER BY: its sorter would be made on every write, referring lines or none).
     static const QString referringToIt =
         QStringLiteral("SELECT t.EV, t.NAPLOJEL, t.BIZONYSZAM FROM %1 t JOIN %2 h ON h.EV=t.EV "
                        "AND h.NAPLOJEL=t.NAPLOJEL AND h.BIZONYSZAM=t.BIZONYSZAM WHERE h.STORNO=0 AND t.KAPCSEV=? "
                        "AND t.KAPCSEV<>0 AND %3=UPPER(TRIM(?)) AND %4=UPPER(TRIM(?)) "
-                       "AND NOT (t.EV=? AND t.NAPLOJEL=? AND t.BIZONYSZAM=?) ORDER BY +t.rowid LIMIT 1")
+                       "AND NOT (t.EV=? AND t.NAPLOJEL=? AND t.BIZONYSZAM=?) LIMIT 1")
             .arg(lines, heads, schema::referringJournalKey(QStringLiteral("t.")), schema::referringNumberKey(QStringLiteral("t.")));
     // Its own lines' references: each must be a live voucher. A voucher missing from a year the
     // company keeps was deleted, even when its journal was removed afterwards (an emptied journal

@@ -1021,6 +1021,44 @@ private slots:
         QCOMPARE(q.value(0).toString(), text.isNull() ? QStringLiteral("") : text);
     }
 
+    // One kept statement bound run after run in every way the layer binds: each run gives the
+    // value bound last, whatever way bound it before (a position already holding a row's value
+    // is not bound again, so a way that does not say it bound would leave the old value).
+    // Each step: "c" a cell (i integer, t text, n null), "t" bindText, "i" bindInteger, "v" a
+    // text variant; the expected value as SQLite quotes it.
+    void keptStatementRunsWhatWasBoundLast_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("quoted");
+        QTest::newRow("cell text after bindText") << QStringList{"c:t:a", "t:b", "c:t:a"} << QStringList{"'a'", "'b'", "'a'"};
+        QTest::newRow("cell text after variant") << QStringList{"c:t:a", "v:b", "c:t:a"} << QStringList{"'a'", "'b'", "'a'"};
+        QTest::newRow("cell integer after bindInteger") << QStringList{"c:i:1", "i:2", "c:i:1"} << QStringList{"1", "2", "1"};
+        QTest::newRow("same digits, other kind") << QStringList{"c:i:1", "c:t:1", "c:i:1"} << QStringList{"1", "'1'", "1"};
+        QTest::newRow("empty text and null") << QStringList{"c:t:", "c:n", "c:t:"} << QStringList{"''", "NULL", "''"};
+        QTest::newRow("same cell twice, longer text between")
+            << QStringList{"c:t:ab", "c:t:ab", "t:árvíztűrő", "c:t:ab"} << QStringList{"'ab'", "'ab'", "'árvíztűrő'", "'ab'"};
+    }
+    void keptStatementRunsWhatWasBoundLast()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, quoted);
+        SqlStatement *st = m_gear->database().statement(QStringLiteral("SELECT quote(?)"));
+        QVERIFY(st);
+        for (int k = 0; k < steps.size(); ++k) {
+            const QStringList part = steps[k].split(u':');
+            st->reset();
+            if (part[0] == u"t") st->bindText(0, part[1]);
+            else if (part[0] == u"i") st->bindInteger(0, part[1].toLongLong());
+            else if (part[0] == u"v") st->bind(0, QVariant(part[1]));
+            else if (part[1] == u"i") st->bind(0, Cell::ofInteger(part[2].toLongLong()));
+            else if (part[1] == u"t") st->bind(0, Cell::ofText(part[2]));
+            else st->bind(0, Cell());
+            QCOMPARE(st->step(), 1);
+            QCOMPARE(st->cell(0).toText(), quoted[k]);
+            st->reset();
+        }
+    }
+
     // A query kept prepared for its text names the columns as they are when it runs: a column
     // added since its last run is there by its name, and a record class reads it.
     void keptQueryFollowsTheTablesColumns()

@@ -290,7 +290,8 @@ QString Cell::toText() const
 
 // One text buffer per position from the start: a buffer never moves while SQLite points at it.
 SqlStatement::SqlStatement(sqlite3 *db, sqlite3_stmt *stmt)
-    : m_db(db), m_stmt(stmt), m_texts(size_t(qMax(0, sqlite3_bind_parameter_count(stmt))))
+    : m_db(db), m_stmt(stmt), m_texts(size_t(qMax(0, sqlite3_bind_parameter_count(stmt)))), m_bound(m_texts.size()),
+      m_boundKnown(m_texts.size(), false)
 {
 }
 
@@ -303,6 +304,7 @@ bool SqlStatement::isBusy() const { return sqlite3_stmt_busy(m_stmt) != 0; }
 void SqlStatement::bindText(int index, QStringView text)
 {
     if (size_t(index) >= m_texts.size()) return;   // no such position
+    forgetBound(index);
     std::string &buf = m_texts[size_t(index)];
     // The buffer keeps its capacity from run to run; SQLite reads it in place until the
     // position is bound again.
@@ -325,25 +327,54 @@ void SqlStatement::bindText(int index, QStringView text)
     sqlite3_bind_text(m_stmt, index + 1, buf.data(), int(buf.size()), SQLITE_STATIC);
 }
 
-void SqlStatement::bindInteger(int index, qint64 value) { sqlite3_bind_int64(m_stmt, index + 1, value); }
+void SqlStatement::bindInteger(int index, qint64 value)
+{
+    forgetBound(index);
+    sqlite3_bind_int64(m_stmt, index + 1, value);
+}
+
+namespace {
+// The same stored value: the same kind, and the same integer, bits of a real, or text.
+bool sameBinding(const Cell &a, const Cell &b)
+{
+    if (a.kind != b.kind) return false;
+    switch (a.kind) {
+    case Cell::Integer: return a.integer == b.integer;
+    case Cell::Real: return std::memcmp(&a.real, &b.real, sizeof a.real) == 0;
+    case Cell::Text:
+    case Cell::Blob: return a.text == b.text;
+    case Cell::Null: return true;
+    }
+    return false;
+}
+} // namespace
 
 void SqlStatement::bind(int index, const Cell &value)
 {
+    const size_t at = size_t(index);
+    const bool known = at < m_boundKnown.size();
+    // The position holds this value since the run before (a text still in its buffer).
+    if (known && m_boundKnown[at] && sameBinding(m_bound[at], value)) return;
     switch (value.kind) {
-    case Cell::Integer: sqlite3_bind_int64(m_stmt, index + 1, value.integer); return;
-    case Cell::Real: sqlite3_bind_double(m_stmt, index + 1, value.real); return;
-    case Cell::Text: bindText(index, value.text); return;
+    case Cell::Integer: sqlite3_bind_int64(m_stmt, index + 1, value.integer); break;
+    case Cell::Real: sqlite3_bind_double(m_stmt, index + 1, value.real); break;
+    case Cell::Text: bindText(index, value.text); break;
     case Cell::Blob: {
         const QByteArray b = value.text.toLatin1();
         sqlite3_bind_blob(m_stmt, index + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return;
+        break;
     }
-    case Cell::Null: sqlite3_bind_null(m_stmt, index + 1); return;
+    case Cell::Null: sqlite3_bind_null(m_stmt, index + 1); break;
+    }
+    if (known) {
+        m_bound[at] = value;
+        m_boundKnown[at] = true;
     }
 }
 
 void SqlStatement::bind(int index, const QVariant &value)
 {
+    forgetBound(index);
     const int i = index + 1;
     if (isIntegerType(value.typeId())) {
         sqlite3_bind_int64(m_stmt, i, value.toLongLong());

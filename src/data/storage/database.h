@@ -152,6 +152,16 @@ private:
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt;
     std::vector<std::string> m_texts;   // UTF-8 of the bound texts, by position
+    // The cell bound last at each position by bind(Cell) (Null kind with m_boundKnown false:
+    // bound another way, or not yet): a row written after a row of the same table mostly
+    // repeats its values (empty texts, zeros, the key), and SQLite keeps a binding across
+    // resets, so a position already holding the value is not bound again.
+    std::vector<Cell> m_bound;
+    std::vector<bool> m_boundKnown;
+    void forgetBound(int index)
+    {
+        if (size_t(index) < m_boundKnown.size()) m_boundKnown[size_t(index)] = false;
+    }
     ColumnLayout m_layout;
 };
 

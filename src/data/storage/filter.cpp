@@ -95,59 +95,75 @@ QString Filter::toSql(QVariantList &binds, bool *ok, const std::function<QString
     if (ok) *ok = true;
     if (!m_node) return QString();
     bool good = true;
-    QString s = nodeSql(*m_node, binds, &good, fieldSql);
+    // One text the whole tree appends to: a key of three columns is asked for on every write
+    // of a voucher, and a string made for each condition and each pair cost more than the
+    // statement it names.
+    QString s;
+    s.reserve(96);
+    nodeSql(*m_node, s, binds, &good, fieldSql);
     if (ok) *ok = good;
     return good ? s : QString();
 }
 
-QString Filter::nodeSql(const Node &n, QVariantList &binds, bool *ok,
-                        const std::function<QString(const QString &)> &fieldSql)
+void Filter::nodeSql(const Node &n, QString &out, QVariantList &binds, bool *ok,
+                     const std::function<QString(const QString &)> &fieldSql)
 {
     if (n.kind != Node::Cond) {
-        QString l = nodeSql(*n.left, binds, ok, fieldSql);
-        QString r = nodeSql(*n.right, binds, ok, fieldSql);
-        return QStringLiteral("(%1 %2 %3)").arg(l, n.kind == Node::And ? QStringLiteral("AND") : QStringLiteral("OR"), r);
+        out += u'(';
+        nodeSql(*n.left, out, binds, ok, fieldSql);
+        out += n.kind == Node::And ? QLatin1String(" AND ") : QLatin1String(" OR ");
+        nodeSql(*n.right, out, binds, ok, fieldSql);
+        out += u')';
+        return;
     }
-    QString col = fieldSql ? fieldSql(n.field) : n.field;
+    const QString col = fieldSql ? fieldSql(n.field) : n.field;
     if (col.isEmpty()) {
         *ok = false;
-        return QString();
+        return;
     }
     switch (n.op) {
-    case FilterOp::Eq: binds << n.value; return col + QStringLiteral(" = ?");
-    case FilterOp::Ne: binds << n.value; return col + QStringLiteral(" <> ?");
-    case FilterOp::Lt: binds << n.value; return col + QStringLiteral(" < ?");
-    case FilterOp::Le: binds << n.value; return col + QStringLiteral(" <= ?");
-    case FilterOp::Gt: binds << n.value; return col + QStringLiteral(" > ?");
-    case FilterOp::Ge: binds << n.value; return col + QStringLiteral(" >= ?");
+    case FilterOp::Eq: binds << n.value; out += col; out += QLatin1String(" = ?"); return;
+    case FilterOp::Ne: binds << n.value; out += col; out += QLatin1String(" <> ?"); return;
+    case FilterOp::Lt: binds << n.value; out += col; out += QLatin1String(" < ?"); return;
+    case FilterOp::Le: binds << n.value; out += col; out += QLatin1String(" <= ?"); return;
+    case FilterOp::Gt: binds << n.value; out += col; out += QLatin1String(" > ?"); return;
+    case FilterOp::Ge: binds << n.value; out += col; out += QLatin1String(" >= ?"); return;
     case FilterOp::StartsWith: {
         // MV_LEFT counts characters (code points), as the prefix is counted here.
         const QString v = n.value.toString();
         binds << qint64(mv::codePointCount(v)) << v;
-        return QStringLiteral("MV_LEFT(%1, ?) = ?").arg(col);
+        out += QLatin1String("MV_LEFT(") + col + QLatin1String(", ?) = ?");
+        return;
     }
     case FilterOp::Contains:
         binds << n.value.toString();
-        return QStringLiteral("instr(%1, ?) > 0").arg(col);
+        out += QLatin1String("instr(") + col + QLatin1String(", ?) > 0");
+        return;
     case FilterOp::Like:
         binds << n.value.toString();
-        return col + QStringLiteral(" LIKE ? ESCAPE '\\'");
+        out += col;
+        out += QLatin1String(" LIKE ? ESCAPE '\\'");
+        return;
     case FilterOp::EqNoCase:
         binds << n.value.toString();
-        return QStringLiteral("MV_UPPER(%1) = MV_UPPER(?)").arg(col);
+        out += QLatin1String("MV_UPPER(") + col + QLatin1String(") = MV_UPPER(?)");
+        return;
     case FilterOp::In: {
         const QVariantList list = n.value.toList();
-        if (list.isEmpty()) return QStringLiteral("0");
-        QStringList marks;
-        for (const QVariant &v : list) {
-            binds << v;
-            marks << QStringLiteral("?");
+        if (list.isEmpty()) {
+            out += u'0';
+            return;
         }
-        return QStringLiteral("%1 IN (%2)").arg(col, marks.join(u','));
+        out += col + QLatin1String(" IN (");
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            binds << list[i];
+            out += i ? QLatin1String(",?") : QLatin1String("?");
+        }
+        out += u')';
+        return;
     }
     }
     *ok = false;
-    return QString();
 }
 
 namespace {

@@ -62,8 +62,8 @@ private:
         std::shared_ptr<const Node> left, right;
     };
     std::shared_ptr<const Node> m_node;
-    static QString nodeSql(const Node &n, QVariantList &binds, bool *ok,
-                           const std::function<QString(const QString &)> &fieldSql);
+    static void nodeSql(const Node &n, QString &out, QVariantList &binds, bool *ok,
+                        const std::function<QString(const QString &)> &fieldSql);
     static bool nodeMatches(const Node &n, const std::function<QVariant(const QString &)> &value);
     static void nodeFields(const Node &n, QStringList &out);
 };

@@ -414,12 +414,16 @@ SqlStatement *Table::filterStatement(FilterStatement kind, const QString &where)
     QString sql;
     switch (kind) {
     case FilterStatement::States:
-        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY rowid").arg(m_selectList, m_qualified, cond);
+        // In no order: statesWhere puts the rows in row-id order itself (an ORDER BY over the
+        // rows an index finds would sort them in a temporary tree on every read).
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(m_selectList, m_qualified, cond);
         break;
     case FilterStatement::Leases:
         // From the leases of the table (as a rule none) to the rows they hold: no list of the
-        // rows to delete is built only to find that nobody edits them.
-        sql = QStringLiteral("SELECT DISTINCT l.SESSION FROM %1.MvLease l WHERE l.TBL=? "
+        // rows to delete is built only to find that nobody edits them. A session holding
+        // several of the rows comes once a row (no DISTINCT: its table would be made on every
+        // delete, leases or none).
+        sql = QStringLiteral("SELECT l.SESSION FROM %1.MvLease l WHERE l.TBL=? "
                              "AND EXISTS (SELECT 1 FROM %2 WHERE rowid=l.RID AND (%3))")
                   .arg(m_schemaName, m_qualified, cond);
         break;
@@ -965,6 +969,10 @@ bool Table::statesWhere(const Filter &filter, QList<RowState> &out)
     std::deque<Row> rows;
     SqlStatement *st = filterStatement(FilterStatement::States, where);
     if (!st || !readRows(st, binds, rows, false)) return false;
+    // In row-id order, so two reads of the same rows compare equal whatever order the
+    // statement found them in.
+    std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.rowId < b.rowId; });
+    out.reserve(qsizetype(rows.size()));
     for (Row &r : rows) out.append(RowState{r.rowId, std::move(r.values)});
     return true;
 }
