@@ -10,6 +10,7 @@
 #include "filedreturn.h"
 #include "generalvoucher.h"
 #include "voucherfixture.h"
+#include "plainuserprocess.h"
 #include "plantedentries.h"
 #include "testfiles.h"
 #include "platform/inifile.h"
@@ -18,9 +19,7 @@
 #include <QtTest>
 
 #include <sqlite3.h>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -538,32 +537,11 @@ private slots:
         }
         auto refusal = [] {
             const TMonthLockRefusal r = MonthLockRefusal(QStringLiteral("Dat001/"), QDate(2004, 3, 10));
-            return QString::number(r.message) + u' ' + r.detail;
+            return (QString::number(r.message) + u' ' + r.detail).toUtf8();
         };
-        QString said;
-        if (!root) {
-            said = refusal();
-        } else {
-            int fds[2];
-            QCOMPARE(::pipe(fds), 0);
-            const pid_t child = ::fork();
-            QVERIFY(child >= 0);
-            if (child == 0) {
-                ::close(fds[0]);
-                if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-                const QByteArray text = refusal().toUtf8();
-                ::_exit(::write(fds[1], text.constData(), size_t(text.size())) == text.size() ? 0 : 3);
-            }
-            ::close(fds[1]);
-            QByteArray text;
-            char buffer[4096];
-            for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, int(n));
-            ::close(fds[0]);
-            int status = 0;
-            while (::waitpid(child, &status, 0) < 0) {}
-            QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(QString::number(status)));
-            said = QString::fromUtf8(text);
-        }
+        QString failed;
+        const QString said = QString::fromUtf8(root ? runAsPlainUser(65534, refusal, &failed) : refusal());
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         QVERIFY2(said.startsWith(QStringLiteral("9007 (")) && said.contains(QDir::toNativeSeparators(file))
                      && said.contains(QStringLiteral("nincs hozzá jogosultság")),
                  qPrintable(said));
