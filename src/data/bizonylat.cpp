@@ -57,9 +57,10 @@ QDate PeriodLockedDate(const TBizonylatFejRecord &Header, int JournalKind)
 
 namespace {
 
-// What tells one version of a file from another: on Unix the inode (a replaced file is a new
-// one) with the change time to the nanosecond and the size. Compared on every store, so it is
-// a plain value (no text made).
+// What tells one version of a file from another: on Unix the inode of the entry itself (a
+// replaced file is a new one, and so is a link put in its place, whatever it leads to) with the
+// change time to the nanosecond and the size. Compared on every store, so it is a plain value
+// (no text made).
 struct FileVersion {
     qint64 inode = -1, seconds = 0, nanoseconds = 0, size = -1;
     bool operator==(const FileVersion &) const = default;
@@ -70,7 +71,7 @@ FileVersion fileVersion(const QString &path)
     FileVersion v;
 #ifdef Q_OS_UNIX
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return v;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return v;
     v.inode = qint64(st.st_ino);
     v.seconds = qint64(st.st_mtim.tv_sec);
     v.nanoseconds = qint64(st.st_mtim.tv_nsec);
@@ -87,11 +88,12 @@ FileVersion fileVersion(const QString &path)
 
 } // namespace
 
-bool IsMonthClosed(const QString &Folder, const QDate &Date)
+TMonthLockRefusal MonthLockRefusal(const QString &Folder, const QDate &Date)
 {
-    if (!Date.isValid()) return false;
+    if (!Date.isValid()) return {};
     // Every store asks, so the years read are kept until the file changes (another user
-    // closing a month rewrites it).
+    // closing a month rewrites it). A file that could not be read is not kept: it is asked
+    // again, and refuses until it can be read.
     struct Cached {
         FileVersion version;
         QHash<int, TIdoszakZarasRecord> years;
@@ -106,10 +108,16 @@ bool IsMonthClosed(const QString &Folder, const QDate &Date)
     if (version != c.version) c = Cached{version, {}};
     auto it = c.years.constFind(Date.year());
     if (it == c.years.constEnd()) {
-        locks.Load(Date.year());
+        if (!locks.Load(Date.year())) return {9007, QStringLiteral("(%1)").arg(locks.ErrorText()), Date.month()};
         it = c.years.insert(Date.year(), locks.Rec);
     }
-    return it->Closed[size_t(Date.month() - 1)];
+    if (!it->Closed[size_t(Date.month() - 1)]) return {};
+    return {3151, QStringLiteral("( %1. hónap )").arg(Date.month()), Date.month()};
+}
+
+bool IsMonthClosed(const QString &Folder, const QDate &Date)
+{
+    return bool(MonthLockRefusal(Folder, Date));
 }
 
 // ---- line buffers ------------------------------------------------------------------------------
@@ -247,7 +255,8 @@ bool TBizonylat::refuseClosedMonth(TWriteResult &result, const TBizonylatFejReco
     const QString &folder = lockFolder();
     // Which of the two dates counts depends on the journal kind, looked up only when one of
     // them lies in a closed month (as a rule neither does).
-    if (!IsMonthClosed(folder, header.BIZONYKELT) && !IsMonthClosed(folder, header.TELJESKELT)) return false;
+    const bool byVoucherDate = IsMonthClosed(folder, header.BIZONYKELT);
+    if (!byVoucherDate && !IsMonthClosed(folder, header.TELJESKELT)) return false;
     int kind = journal && !journal->NAPLOJEL.isEmpty() ? journal->KEPTIPUS : -1;
     if (kind < 0) {
         const QString sql = QStringLiteral("SELECT KEPTIPUS FROM %1 WHERE EV=? AND NAPLOJEL=?")
@@ -256,12 +265,12 @@ bool TBizonylat::refuseClosedMonth(TWriteResult &result, const TBizonylatFejReco
         kind = stored.isValid() ? stored.toInt() : -1;
     }
     // Without a journal either date in a closed month refuses.
-    const QDate date = kind >= 0 ? PeriodLockedDate(header, kind)
-                                 : IsMonthClosed(folder, header.BIZONYKELT) ? header.BIZONYKELT : header.TELJESKELT;
-    if (!IsMonthClosed(folder, date)) return false;
+    const QDate date = kind >= 0 ? PeriodLockedDate(header, kind) : byVoucherDate ? header.BIZONYKELT : header.TELJESKELT;
+    const TMonthLockRefusal refusal = MonthLockRefusal(folder, date);
+    if (!refusal) return false;
     result.failure = TWriteFailure::PeriodClosed;
-    m_refusalMessage = 3151;
-    m_refusalDetail = QStringLiteral("( %1. hónap )").arg(date.month());
+    m_refusalMessage = refusal.message;
+    m_refusalDetail = refusal.detail;
     return true;
 }
 

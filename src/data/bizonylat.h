@@ -325,6 +325,17 @@ QString VoucherKeyText(int Year, const QString &Journal, const QString &Number);
 // The date of a voucher that the period locks test: the fulfilment date for invoices and
 // itemised openings (journal kinds 0, 1 and 6), the voucher date for every other kind.
 QDate PeriodLockedDate(const TBizonylatFejRecord &Header, int JournalKind);
-// Whether the month of Date is closed in the period locks of the company in Folder (relative
-// to the data root). The locks are read again only when the company's data file changed.
+// Why the period locks of the company in Folder (relative to the data root) refuse a voucher
+// dated Date: 3151 with the month when it is closed; 9007 naming the locks' file when that
+// cannot be read (a pipe, link or folder in its place, a file too large or not to be opened),
+// for a month whose lock cannot be looked at is never written into. Message 0 when the month
+// is open or the date empty. The locks are read again only when the company's data file changed.
+struct TMonthLockRefusal {
+    int message = 0;
+    QString detail;
+    int month = 0;   // the month refused (1..12)
+    explicit operator bool() const { return message != 0; }
+};
+TMonthLockRefusal MonthLockRefusal(const QString &Folder, const QDate &Date);
+// Whether MonthLockRefusal refuses Date: its month is closed, or its locks cannot be read.
 bool IsMonthClosed(const QString &Folder, const QDate &Date);

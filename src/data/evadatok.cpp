@@ -172,7 +172,11 @@ void TEvAdatok::LoadVatRowTree(VatRowTree *Tree, int Year, const QString &Select
     Tree->clear();
     const QString detail = QStringLiteral("(") + QLatin1String(kRowFileFolder) + QLatin1String(kRowFileName) + u')';
     QByteArray bytes;
-    const mv::UserFileResult read = mv::readUserFile(RowFilePath(), &bytes);
+    // A file of the data root: a link in its place is not read through (another user of the
+    // root could make it lead to rows of his own).
+    mv::UserFileOptions noLink;
+    noLink.refuseLinks = true;
+    const mv::UserFileResult read = mv::readUserFile(RowFilePath(), &bytes, noLink);
     if (!read.ok) {
         ShowMessageNo(read.found == mv::EntryKind::Missing ? 9006 : 9007,
                       read.found == mv::EntryKind::Missing ? detail : QStringLiteral("(%1)").arg(read.error));
@@ -290,8 +294,11 @@ void TEvAdatok::LoadRateTable()
 {
     m_rates.clear();
     QByteArray bytes;
+    // Read as the row file is: a link in its place is not read through.
+    mv::UserFileOptions noLink;
+    noLink.refuseLinks = true;
     const mv::UserFileResult read =
-        mv::readUserFile(DataRootPath() + QLatin1String(kRowFileFolder) + QStringLiteral("AFAKulcsok.txt"), &bytes);
+        mv::readUserFile(DataRootPath() + QLatin1String(kRowFileFolder) + QStringLiteral("AFAKulcsok.txt"), &bytes, noLink);
     // A missing table leaves the built-in rates; anything else in its place is said.
     if (!read.ok && read.found != mv::EntryKind::Missing) ShowMessageNo(9007, QStringLiteral("(%1)").arg(read.error));
     if (read.ok) {

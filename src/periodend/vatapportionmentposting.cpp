@@ -105,9 +105,9 @@ TMonthVoucherWrite ReplaceMonthVouchers(int year, const QString &journal, const 
         return result;
     }
     for (int m = first; m <= last; ++m) {
-        if (IsMonthClosed(gear->DataFolder(), LastDayOfMonth(year, m))) {
-            result.Message = 3151;
-            result.Detail = QStringLiteral("( %1. hónap )").arg(m);
+        if (const TMonthLockRefusal locked = MonthLockRefusal(gear->DataFolder(), LastDayOfMonth(year, m))) {
+            result.Message = locked.message;
+            result.Detail = locked.detail;
             return result;
         }
     }

@@ -14,7 +14,10 @@ bool TSpecialVatRules::Load(const QString &path, QString *error)
 {
     m_rules.clear();
     QByteArray bytes;
-    const mv::UserFileResult read = mv::readUserFile(path, &bytes);
+    // Kept in the data root: a link in the file's place is not read through.
+    mv::UserFileOptions noLink;
+    noLink.refuseLinks = true;
+    const mv::UserFileResult read = mv::readUserFile(path, &bytes, noLink);
     if (!read.ok) {
         if (error) *error = read.error;
         return false;

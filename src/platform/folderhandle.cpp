@@ -104,9 +104,8 @@ bool FolderHandle::open(const QString &folder, bool create, QString *error, Entr
     m_fd = -1;
     const QString dir = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     m_path = dir;
-    const QString rootText = providedDataRoot();
-    const QString root = rootText.isEmpty() ? QString() : QDir::cleanPath(QDir(rootText).absolutePath());
-    const bool inRoot = !root.isEmpty() && root != QStringLiteral("/") && (dir == root || dir.startsWith(root + u'/'));
+    const QString root = dataRootHolding(dir);
+    const bool inRoot = !root.isEmpty();
     if (!inRoot && create) QDir().mkpath(dir);
     int at = openFolderAt(AT_FDCWD, QFile::encodeName(inRoot ? root : dir), true);
     if (at < 0) {

@@ -103,7 +103,10 @@ bool IniFile::load(const QString &path)
     // anything but a plain file of a sane size.
     QByteArray data;
     mv::UserFileOptions options;
-    options.refuseLinks = m_linksRefused;
+    // Beneath the data root a link at the file's name is never read through, as it is never
+    // written through: another user of the root could have made it lead to any file.
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    options.refuseLinks = m_linksRefused || !mv::dataRootHolding(clean).isEmpty();
     options.maxSize = MaxFileSize;
     const mv::UserFileResult read = mv::readUserFile(path, &data, options);
     if (!read.ok) {

@@ -29,7 +29,7 @@ public:
     explicit IniFile(const QString &path);
 
     // Reads the file. A missing file gives an empty INI and true; false (errorString) when an
-    // existing file cannot be read: a refused link, a folder, pipe or device in its place
+    // existing file cannot be read: a refused link (any beneath the data root), a folder, pipe or device in its place
     // (refused at once, never waited on) or a file above MaxFileSize. The path is kept for
     // save().
     bool load(const QString &path);
@@ -43,8 +43,8 @@ public:
     // refused (errorString names it). Process-wide; empty for none.
     static void setFolderNeverMade(const QString &folder);
     // With links refused, a file that is a symbolic link (even a dangling one) is neither read
-    // nor written through: for files kept in a folder of the data root, where a link planted
-    // in place of the file could lead anywhere.
+    // nor written through. A file beneath the data root always refuses them (a link planted
+    // there by another user of the root could lead anywhere); this asks the same elsewhere.
     void setLinksRefused(bool refused) { m_linksRefused = refused; }
     // Parses text already read (bytes in UTF-8 or Windows-1250, detected).
     void loadFromData(const QByteArray &data);

@@ -426,6 +426,15 @@ QString providedDataRoot()
     return g_dataRootProvider ? g_dataRootProvider() : QString();
 }
 
+QString dataRootHolding(const QString &path)
+{
+    const QString provided = providedDataRoot();
+    if (provided.isEmpty()) return {};
+    const QString root = QDir::cleanPath(QDir(provided).absolutePath());
+    if (root == QStringLiteral("/") || (path != root && !path.startsWith(root + u'/'))) return {};
+    return root;
+}
+
 QString notAFolderText(const QString &path, EntryKind kind)
 {
     return QStringLiteral("A(z) %1 helyén %2 áll, nem mappa.").arg(shownPath(path), entryKindText(kind));
@@ -437,10 +446,8 @@ QString savePlaceProblem(const QString &path)
     const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     const qsizetype slash = file.lastIndexOf(u'/');
     const QString folder = slash <= 0 ? QStringLiteral("/") : file.left(slash);
-    QString root = providedDataRoot();
-    if (!root.isEmpty()) root = QDir::cleanPath(QDir(root).absolutePath());
-    const bool inRoot = !root.isEmpty() && root != QStringLiteral("/")
-                        && (folder == root || folder.startsWith(root + u'/'));
+    const QString root = dataRootHolding(folder);
+    const bool inRoot = !root.isEmpty();
     // The root itself may be reached through a link (where the program was put); below it
     // nothing is.
     int at = openFolder(AT_FDCWD, QFile::encodeName(inRoot ? root : folder), true);

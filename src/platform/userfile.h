@@ -130,6 +130,10 @@ bool tryLockUserFile(UserLock &lock, const QString &lockPath, const QString &loc
 void setDataRootProvider(QString (*provider)());
 // The data root so provided; empty without a provider.
 QString providedDataRoot();
+// The data root, clean and absolute, when `path` (clean and absolute) is the root or lies
+// beneath it; empty otherwise (no root provided, or the root is "/"). Beneath the root no file
+// is read or written, and no folder entered, through a link.
+QString dataRootHolding(const QString &path);
 
 // Why a file may not be written at `path` now, empty when it may: a link (even a dangling one)
 // or anything but a plain file in the file's place, or, when the file lies in the data root, a

@@ -15,28 +15,72 @@ constexpr int KeyWidth = 20;
 constexpr int DateWidth = 20;
 constexpr int MessageWidth = 255;
 
-// The text in the code page, at most `width` bytes. A character the code page lacks is spelled
-// by its code ("U+03A9" for Ω), so that the line reads back saying what it said rather than "?";
-// the text is cut before a spelling that would not fit whole.
-QByteArray codePageText(const QString &text, int width)
+// A message longer than its field goes on in the next record: the record it breaks off in
+// ends with this mark ("…"), and the record it goes on in begins with it, with the same key and
+// date. Loading joins them back, so no message is cut short.
+constexpr char ContinuedMark = '\x85';
+const QChar ContinuedChar(0x2026);
+
+// Each character of `text` in the code page: one byte, or the spelling of its code ("U+03A9"
+// for Ω) where the code page lacks it, so that the line reads back saying what it said rather
+// than "?". A spelling is one piece and never cut apart.
+QList<QByteArray> codePageCharacters(const QString &text)
 {
-    bool lossless = false;
-    const QByteArray whole = mv::encodeText(text, mv::TextCodec::Windows1250, &lossless);
-    if (lossless) return whole.left(width);   // one byte a character
-    QByteArray out;
+    QList<QByteArray> out;
+    bool whole = false;
+    const QByteArray bytes = mv::encodeText(text, mv::TextCodec::Windows1250, &whole);
+    if (whole) {   // one byte a character
+        for (const char b : bytes) out << QByteArray(1, b);
+        return out;
+    }
     for (const char32_t c : text.toUcs4()) {
+        bool lossless = false;
         QByteArray bytes = mv::encodeText(QString::fromUcs4(&c, 1), mv::TextCodec::Windows1250, &lossless);
         if (!lossless) bytes = "U+" + QByteArray::number(uint(c), 16).toUpper().rightJustified(4, '0');
-        if (out.size() + bytes.size() > width) break;
-        out += bytes;
+        out << bytes;
     }
     return out;
 }
 
-// A length byte followed by `width` bytes of text (the unused tail zero).
-void putShortString(QByteArray &record, int offset, int width, const QString &text)
+// The text in the code page, at most `width` bytes: cut between characters (the key and the
+// date, which the field's width bounds).
+QByteArray codePageText(const QString &text, int width)
 {
-    const QByteArray bytes = codePageText(text, width);
+    QByteArray out;
+    for (const QByteArray &c : codePageCharacters(text)) {
+        if (out.size() + c.size() > width) break;
+        out += c;
+    }
+    return out;
+}
+
+// The message in pieces of at most MessageWidth bytes, each cut between characters, every
+// piece but the last ending with the mark and every piece but the first beginning with it.
+QList<QByteArray> messagePieces(const QString &text)
+{
+    bool lossless = false;
+    const QByteArray whole = mv::encodeText(text, mv::TextCodec::Windows1250, &lossless);
+    if (lossless && whole.size() <= MessageWidth) return {whole};   // the usual line, in one record
+    const QList<QByteArray> chars = codePageCharacters(text);
+    qsizetype left = 0;
+    for (const QByteArray &c : chars) left += c.size();
+    QList<QByteArray> pieces{QByteArray()};
+    for (const QByteArray &c : chars) {
+        QByteArray &piece = pieces.last();
+        // The rest fits whole, or this character still leaves room for the mark.
+        if (piece.size() + left > MessageWidth && piece.size() + c.size() + 1 > MessageWidth) {
+            piece += ContinuedMark;
+            pieces << QByteArray(1, ContinuedMark);
+        }
+        pieces.last() += c;
+        left -= c.size();
+    }
+    return pieces;
+}
+
+// A length byte followed by the text (the rest of the field stays zero).
+void putShortString(QByteArray &record, int offset, const QByteArray &bytes)
+{
     record[offset] = char(quint8(bytes.size()));
     for (int i = 0; i < bytes.size(); ++i) record[offset + 1 + i] = bytes.at(i);
 }
@@ -80,13 +124,18 @@ QString ImportLogFileName(const QString &companyPath)
     return QDir(companyPath).filePath(QStringLiteral("ImportLog.pdb"));
 }
 
-QByteArray EncodeImportLogRecord(const TImportLogLine &line)
+QList<QByteArray> EncodeImportLogRecords(const TImportLogLine &line)
 {
-    QByteArray record(ImportLogRecordSize, '\0');
-    putShortString(record, 0, KeyWidth, line.key);
-    putShortString(record, 1 + KeyWidth, DateWidth, line.date);
-    putShortString(record, 2 + KeyWidth + DateWidth, MessageWidth, line.message);
-    return record;
+    QList<QByteArray> records;
+    const QByteArray key = codePageText(line.key, KeyWidth), date = codePageText(line.date, DateWidth);
+    for (const QByteArray &piece : messagePieces(line.message)) {
+        QByteArray record(ImportLogRecordSize, '\0');
+        putShortString(record, 0, key);
+        putShortString(record, 1 + KeyWidth, date);
+        putShortString(record, 2 + KeyWidth + DateWidth, piece);
+        records << record;
+    }
+    return records;
 }
 
 TImportLogLine DecodeImportLogRecord(const QByteArray &record)
@@ -115,7 +164,18 @@ bool LoadImportLog(const QString &fileName, QVector<TImportLogLine> &lines, QStr
     QByteArray record;
     for (int i = 0; i < count && !failed; ++i) {
         if (!file.Read(record)) break;
-        lines.append(DecodeImportLogRecord(record));
+        TImportLogLine line = DecodeImportLogRecord(record);
+        // A message that went on in this record is joined back to the line it broke off in.
+        if (!lines.isEmpty()) {
+            TImportLogLine &last = lines.last();
+            if (last.message.endsWith(ContinuedChar) && line.message.startsWith(ContinuedChar) && line.key == last.key
+                && line.date == last.date) {
+                last.message.chop(1);
+                last.message += QStringView(line.message).mid(1);
+                continue;
+            }
+        }
+        lines.append(line);
     }
     file.Close();
     if (failed) {
@@ -139,8 +199,10 @@ bool SaveImportLog(const QString &fileName, TDataChange change, const QVector<TI
         if (error) *error = fileError(fileName, file);
         return false;
     }
-    for (const TImportLogLine &line : lines)
-        if (!file.Append(EncodeImportLogRecord(line))) break;
+    bool appended = true;
+    for (qsizetype i = 0; appended && i < lines.size(); ++i)
+        for (const QByteArray &record : EncodeImportLogRecords(lines[i]))
+            if (!(appended = file.Append(record))) break;
     if (failed) {
         file.CancelRewrite();
         if (error) *error = fileError(fileName, file);

@@ -35,12 +35,16 @@ inline constexpr int ImportLogRecordSize = 298;
 // The log file of a company folder.
 QString ImportLogFileName(const QString &companyPath);
 
-// One line as its fixed record and back: each text cut to its field's width; a character the
-// code page lacks is spelled by its code ("U+03A9"), never cut apart.
-QByteArray EncodeImportLogRecord(const TImportLogLine &line);
+// One line as its fixed records and one record back: the key and the date cut to their
+// fields' width; a message longer than its field goes on in further records of the same key
+// and date, broken between characters and marked ("…" ends the record it breaks off in and
+// begins the next), which LoadImportLog joins back. A character the code page lacks is spelled
+// by its code ("U+03A9"), never cut apart.
+QList<QByteArray> EncodeImportLogRecords(const TImportLogLine &line);
 TImportLogLine DecodeImportLogRecord(const QByteArray &record);
 
-// Every record of the file (a missing file gives no line and succeeds). False, with *error
+// Every line of the file, a message that went on in further records joined back (a missing
+// file gives no line and succeeds). False, with *error
 // naming the file, when it cannot be read.
 bool LoadImportLog(const QString &fileName, QVector<TImportLogLine> &lines, QString *error = nullptr);
 // A line with no key, date or message: what a cleared log is saved with.

@@ -218,10 +218,12 @@ bool UserStore::reload()
     m_ini.clear();
     m_ini.setFileName(m_path);
     // Only a store that does not exist is an empty one; whatever stands in its place is read
-    // without waiting on it (a pipe, a device) and must be a whole store.
+    // without waiting on it (a pipe, a device) and must be a whole store. A link is not read
+    // through: another user of the data root could make it lead to a store of his own.
     QByteArray data;
     mv::UserFileOptions options;
     options.maxSize = IniFile::MaxFileSize;
+    options.refuseLinks = true;
     const mv::UserFileResult read = mv::readUserFile(m_path, &data, options);
     if (!read.ok && read.found == mv::EntryKind::Missing) {
         m_state = State::Missing;
@@ -360,6 +362,7 @@ bool UserStore::save(const QString &userName, const QString *seen)
         QByteArray data;
         mv::UserFileOptions options;
         options.maxSize = IniFile::MaxFileSize;
+        options.refuseLinks = true;
         const mv::UserFileResult read = mv::readUserFile(m_path, &data, options);
         if (!read.ok && read.found == mv::EntryKind::Missing)
             return failed(QStringLiteral("A(z) %1 nem található.").arg(shown));

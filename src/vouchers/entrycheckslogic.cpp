@@ -31,11 +31,11 @@ bool EntryKindOfJournal(int journalKind, EntryKind *kind)
     }
 }
 
-int ClosedMonthOf(const TBizonylatFejRecord &header, int journalKind)
+TMonthLockRefusal PeriodLockRefusal(const TBizonylatFejRecord &header, int journalKind)
 {
     const QDate date = PeriodLockedDate(header, journalKind);
-    if (!date.isValid() || mv::isNullDate(date)) return 0;
-    return IsMonthClosed(CompanyDataFolder(), date) ? date.month() : 0;
+    if (!date.isValid() || mv::isNullDate(date)) return {};
+    return MonthLockRefusal(CompanyDataFolder(), date);
 }
 
 EntryCheck CheckEntryHeader(EntryKind kind, const TBizonylatFejRecord &header, const TNaploRecord &journal)
@@ -44,8 +44,8 @@ EntryCheck CheckEntryHeader(EntryKind kind, const TBizonylatFejRecord &header, c
     if (!header.BIZONYKELT.isValid() || mv::isNullDate(header.BIZONYKELT)) return refuse(2004, EntryFocus::Date);
     // The books of a closed month stay as they are: the store is refused here, where the user
     // can still change the date, not only warned about when the date is left.
-    if (const int month = ClosedMonthOf(header, journal.KEPTIPUS))
-        return refuse(3151, EntryFocus::Date, QStringLiteral("( %1. hónap )").arg(month));
+    if (const TMonthLockRefusal locked = PeriodLockRefusal(header, journal.KEPTIPUS))
+        return refuse(locked.message, EntryFocus::Date, locked.detail);
     if (kind == EntryKind::CashDesk) {
         const QString partner = header.PARTNER.trimmed();
         if (journal.PART_KELL && partner.isEmpty())

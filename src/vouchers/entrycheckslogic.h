@@ -27,9 +27,9 @@ struct EntryCheck {
 // 8 compensation; false for the other kinds (the invoice and opening dialogs).
 bool EntryKindOfJournal(int journalKind, EntryKind *kind);
 
-// The date the period locks test for the voucher, and its month when that month is closed in
-// the open company's locks (0 when open).
-int ClosedMonthOf(const TBizonylatFejRecord &header, int journalKind);
+// Why the open company's period locks refuse the voucher, judged by the date they test for it
+// (MonthLockRefusal: its closed month, or the locks' file that cannot be read); none when open.
+TMonthLockRefusal PeriodLockRefusal(const TBizonylatFejRecord &header, int journalKind);
 
 // The header checks, stopping at the first failure (message shown): number shorter than 3
 // characters (2003), no date (2004), a date in a closed month (3151, "( n. hónap )"); the cash

@@ -138,8 +138,8 @@ void PutNextNumber(const TNaploRecord &journal, bool invoice, QLineEdit *field)
 void WarnClosedMonth(TBizonylatFejRecord header, const TNaploRecord &journal, TDateEdit *dateField)
 {
     header.BIZONYKELT = header.TELJESKELT = header.AFADATUM = dateField->AsDate();
-    if (const int month = vouchers::ClosedMonthOf(header, journal.KEPTIPUS)) {
-        ShowMessageNo(3151, QStringLiteral("( %1. hónap )").arg(month));
+    if (const TMonthLockRefusal locked = vouchers::PeriodLockRefusal(header, journal.KEPTIPUS)) {
+        ShowMessageNo(locked.message, locked.detail);
         FocusEdit(dateField);
     }
 }

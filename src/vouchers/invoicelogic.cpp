@@ -134,9 +134,9 @@ int InvoiceNumberLeft(InvoiceDialogKind kind, int mode, const TBizonylatFejRecor
 int FulfilmentLeft(int mode, const TBizonylatFejRecord &header, int journalKind)
 {
     if (mode != 1 && mode != 2) return 0;
-    const int month = ClosedMonthOf(header, journalKind);
-    if (month) ShowMessageNo(3151, QStringLiteral("( %1. hónap )").arg(month));
-    return month;
+    const TMonthLockRefusal locked = PeriodLockRefusal(header, journalKind);
+    if (locked) ShowMessageNo(locked.message, locked.detail);
+    return locked.month;
 }
 
 // ---- the store ----------------------------------------------------------------------------------
@@ -331,8 +331,8 @@ InvoiceCheck CheckInvoiceHeader(const TBizonylat &voucher, int journalKind, cons
     if (noDate(h.BIZONYKELT)) return refuse(silent, 2004, InvoiceField::VoucherDate);
     // The books of a closed month stay as they are: refused here, not only warned about when
     // the fulfilment date is left.
-    if (const int month = ClosedMonthOf(h, journalKind))
-        return refuse(silent, 3151, InvoiceField::Fulfilment, QStringLiteral("( %1. hónap )").arg(month));
+    if (const TMonthLockRefusal locked = PeriodLockRefusal(h, journalKind))
+        return refuse(silent, locked.message, InvoiceField::Fulfilment, locked.detail);
     if (journalKind == 1 && !noDate(h.TELJESKELT) && h.TELJESKELT > h.AFADATUM)
         return refuse(silent, 2033, InvoiceField::VatDate, QStringLiteral("(Nem lehet a teljesítés dátumánál korábbi nap.)"));
     if (!noDate(h.FIZETHATAR) && h.FIZETHATAR < h.BIZONYKELT)

@@ -72,7 +72,8 @@ bool PaymentMethodExists(int code);
 // message shown (0 none).
 int InvoiceNumberLeft(InvoiceDialogKind kind, int mode, const TBizonylatFejRecord &header, const QString &storedNumber);
 // Leaving the fulfilment date in modes 1 and 2: message 3151 "( n. hónap )" when its month is
-// closed. Returns the closed month (0 open).
+// closed, 9007 naming the period locks' file when that cannot be read. Returns the month
+// refused (0 when open).
 int FulfilmentLeft(int mode, const TBizonylatFejRecord &header, int journalKind);
 
 // ---- the store ----------------------------------------------------------------------------------

@@ -33,8 +33,8 @@ InvoiceCheck checkNumberAndDate(const TBizonylatFejRecord &h, int journalKind, I
     if (noDate(h.BIZONYKELT)) return refuse(2004, InvoiceField::VoucherDate);
     // The books of a closed month stay as they are: refused at store as well as warned about
     // when the date is left.
-    if (const int month = ClosedMonthOf(h, journalKind))
-        return refuse(3151, dateField, QStringLiteral("( %1. hónap )").arg(month));
+    if (const TMonthLockRefusal locked = PeriodLockRefusal(h, journalKind))
+        return refuse(locked.message, dateField, locked.detail);
     return {};
 }
 

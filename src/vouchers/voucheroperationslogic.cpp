@@ -165,8 +165,8 @@ bool TVoucherOperations::StoreNewVoucher(TBizonylat &voucher)
     bool ok = false;
     if (journal.SORSZ_AUTO) {
         // A closed month is told with its month before any number is taken.
-        if (const int month = vouchers::ClosedMonthOf(header, journal.KEPTIPUS)) {
-            ShowMessageNo(3151, QStringLiteral("( %1. hónap )").arg(month));
+        if (const TMonthLockRefusal locked = vouchers::PeriodLockRefusal(header, journal.KEPTIPUS)) {
+            ShowMessageNo(locked.message, locked.detail);
             return false;
         }
         const bool wasQuiet = voucher.IsQuiet();

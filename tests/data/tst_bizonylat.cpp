@@ -10,12 +10,17 @@
 #include "filedreturn.h"
 #include "generalvoucher.h"
 #include "voucherfixture.h"
+#include "plainuserprocess.h"
+#include "plantedentries.h"
+#include "testfiles.h"
+#include "platform/inifile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -446,6 +451,100 @@ private slots:
         // A service function that must correct the closed period says so.
         QVERIFY(run(TPeriodLocks::Override));
         QCOMPARE(f.seam.messageNumbers(), QList<int>{3151});
+    }
+
+    // A month whose lock cannot be read is never written into: with a pipe, folder, link or
+    // device in place of the company's data file, or a file past the size it is read to, every
+    // store, change and delete of a voucher dated in it is refused, nothing written, and the
+    // refusal (9007) names the file. The link leads to a file whose months are all open: read
+    // through, it would let the store in.
+    void unreadableMonthLocksRefuseTheWrite_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("found");
+        for (const QString &kind : plantedKinds())
+            QTest::addRow("%s, save", qPrintable(kind)) << kind << "save" << "";
+        QTest::newRow("link to open months, save") << "openlink" << "save" << "hivatkozás";
+        QTest::newRow("file past its bound, save") << "huge" << "save" << "túl nagy";
+        for (const char *op : {"number", "change", "delete"})
+            QTest::addRow("fifo, %s", op) << "fifo" << op << "csővezeték (FIFO)";
+    }
+    void unreadableMonthLocksRefuseTheWrite()
+    {
+        QFETCH(QString, planted); QFETCH(QString, operation); QFETCH(QString, found);
+        VoucherFixture f;
+        const QDate march(2004, 3, 10);
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        if (operation == u"change" || operation == u"delete") {
+            fillDated(v, QStringLiteral("VE"), QStringLiteral("K1"), march, march);
+            QVERIFY(v.Save());
+        }
+        const QString file = TIdoszakZarasok(QStringLiteral("Dat001/")).filePath();
+        QVERIFY(QFile::remove(file));
+        QTemporaryDir elsewhere;
+        if (planted == u"openlink") {
+            const QString open = elsewhere.filePath(QStringLiteral("open.cfg"));
+            QVERIFY(writeTestFile(open, "[ZARLAT]\n2004=............\n"));
+            QVERIFY(QFile::link(open, file));
+        } else if (planted == u"huge") {
+            QFile big(file);
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.resize(IniFile::MaxFileSize + 1));
+        } else {
+            QVERIFY_PLANTED(file, planted);
+        }
+        fillDated(v, QStringLiteral("VE"), QStringLiteral("K1"), march, march);
+        TKontirBuffer lines;
+        lines.Add(postingLine("311", "911", 777));
+        v.SetPostingLines(lines);
+        const QString sumSql = QStringLiteral("SELECT coalesce(sum(FORINTOSSZ), 0) FROM main.BizonylatTetelek WHERE BIZONYSZAM='K1'");
+        const qint64 before = f.db().scalar(sumSql).toLongLong();
+        const int headersBefore = f.count("BizonylatFej");
+        f.seam.messages.clear();
+        bool stored = false;
+        if (operation == u"save") stored = v.Save();
+        else if (operation == u"number") stored = SaveWithNextNumber(v);
+        else if (operation == u"change") stored = v.SaveReplacing(2004, QStringLiteral("VE"), QStringLiteral("K1"));
+        else stored = v.Delete(2004, QStringLiteral("VE"), QStringLiteral("K1"));
+        QVERIFY(!stored);
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{9007});
+        const QString text = f.seam.messages.constLast().text;
+        QVERIFY2(text.contains(QDir::toNativeSeparators(file)), qPrintable(text));
+        if (!found.isEmpty()) QVERIFY2(text.contains(found), qPrintable(text));
+        QCOMPARE(v.LastWriteFailure(), TWriteFailure::PeriodClosed);
+        QCOMPARE(f.db().scalar(sumSql).toLongLong(), before);
+        QCOMPARE(f.count("BizonylatFej"), headersBefore);
+    }
+
+    // A month locks' file that stands but may not be read by this user (another user's of mode
+    // 000): its months are refused, naming the file and why, never read as open. As the
+    // superuser the check runs in a process of a plain user (nobody), the file being daemon's.
+    void monthLocksThisUserMayNotReadRefuse()
+    {
+        VoucherFixture f;
+        closeMonths(2004, {1});
+        const QString file = TIdoszakZarasok(QStringLiteral("Dat001/")).filePath();
+        const QByteArray native = QFile::encodeName(file);
+        QCOMPARE(::chmod(native.constData(), 0), 0);
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            QCOMPARE(::chown(native.constData(), 1, 1), 0);
+            // The plain user must reach the company folder to meet the file.
+            for (QString dir = QFileInfo(file).absolutePath(); dir.startsWith(QDir::tempPath() + u'/');
+                 dir = QFileInfo(dir).absolutePath())
+                QCOMPARE(::chmod(QFile::encodeName(dir).constData(), 0755), 0);
+        }
+        auto refusal = [] {
+            const TMonthLockRefusal r = MonthLockRefusal(QStringLiteral("Dat001/"), QDate(2004, 3, 10));
+            return (QString::number(r.message) + u' ' + r.detail).toUtf8();
+        };
+        QString failed;
+        const QString said = QString::fromUtf8(root ? runAsPlainUser(65534, refusal, &failed) : refusal());
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QVERIFY2(said.startsWith(QStringLiteral("9007 (")) && said.contains(QDir::toNativeSeparators(file))
+                     && said.contains(QStringLiteral("nincs hozzá jogosultság")),
+                 qPrintable(said));
     }
 
     // Every store of a voucher whose VAT date falls under the EU rules sets its EU-rules bit,

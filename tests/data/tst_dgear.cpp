@@ -14,6 +14,7 @@
 #include "platform/userfile.h"
 #include "platform/scriptedinteraction.h"
 #include "shell/settings.h"
+#include "shell/users.h"
 
 #include <QFile>
 #include <QProcess>
@@ -185,17 +186,22 @@ private slots:
         QCOMPARE(plantedTree(outside.path()), before);
     }
 
-    // The settings file and a company's data file with a link in their place (to a file
-    // elsewhere): read through, never written through. The save is refused naming the link
-    // (the start and the company data dialog say it with 9007), and the file it leads to keeps
-    // its bytes.
-    void settingsSavesRefuseALink_data()
+    // The settings files of the data root with a link in their place (to a file elsewhere that
+    // holds what another user of the root would like read): neither read nor written through.
+    // The load says the link by name (the start hands it back, the company, the last voucher
+    // and the VAT rates say it with 9007, the user store is unreadable and names it, so nobody
+    // logs in against another user's store); a save of a settings file is refused naming it
+    // (the last voucher's save hands back no text); the file it leads to keeps its bytes.
+    void settingsFilesRefuseALink_data()
     {
         QTest::addColumn<QString>("file");
         QTest::newRow("settings") << "MirovanConfig.cfg";
         QTest::newRow("company data") << "Dat001/CegAdatok.cfg";
+        QTest::newRow("last vouchers") << "Dat001/UserConfig.ini";
+        QTest::newRow("user store") << "MirovanBindery.cfg";
+        QTest::newRow("VAT rates") << "Dat000K/AFAKulcsok.txt";
     }
-    void settingsSavesRefuseALink()
+    void settingsFilesRefuseALink()
     {
         QFETCH(QString, file);
         QTemporaryDir outside;
@@ -204,23 +210,44 @@ private slots:
             QVERIFY(QFile::copy(path(file), target));
             QVERIFY(QFile::remove(path(file)));
         } else {
-            QVERIFY(writeTestFile(target, "[Alap]\nUtolso=1\n"));
+            QVERIFY(writeTestFile(target, "[Alap]\nUtolso=1\n[USERS]\nADMIN=0\n"));
         }
         QVERIFY(QFile::link(target, path(file)));
         const QByteArray before = fileBytes(target);
-        QString said;
+        const QString refusal = mv::notAFileText(path(file), mv::EntryKind::Link);
+        QString said, saved;
         if (file == QLatin1String("MirovanConfig.cfg")) {
-            QVERIFY(LoadSettings());
+            QVERIFY(!LoadSettings(&said));
             SetupData().Utolso = SetupData().Utolso + 1;
-            QVERIFY(!SaveSettings(&said));
+            QVERIFY(!SaveSettings(&saved));
+        } else if (file == QLatin1String("MirovanBindery.cfg")) {
+            UserStore store(path(file));
+            QCOMPARE(store.state(), UserStore::State::Unreadable);
+            said = saved = store.errorString();
+        } else if (file.endsWith(QLatin1String("AFAKulcsok.txt"))) {
+            TEvAdatok rules;
+            rules.LoadRateTable();
+            QCOMPARE(shown(), QList<int>{9007});
+            said = texts().join(u'\n');
+        } else if (file.endsWith(QLatin1String("UserConfig.ini"))) {
+            QVERIFY(m_gear->OpenCompany(QStringLiteral("Dat001/")));
+            m_ui->clear();
+            LoadLastVoucher();
+            QCOMPARE(shown(), QList<int>{9007});
+            said = texts().join(u'\n');
+            // The save hands back no text: the target's bytes below show it kept.
+            QVERIFY(!SaveLastVoucher(LastVoucherKey{2004, QStringLiteral("V"), QStringLiteral("V1")}));
         } else {
             TCegAdatok data(path(QStringLiteral("Dat001")));
-            QVERIFY(data.Load());
+            QVERIFY(!data.Load());
+            QCOMPARE(shown(), QList<int>{9007});
+            said = texts().join(u'\n');
             data.Rec.Nev = QStringLiteral("Másik Kft.");
             QVERIFY(!data.Save(TDataChange::CompanyData));
-            said = data.SaveError();
+            saved = data.SaveError();
         }
-        QVERIFY2(said.contains(mv::notAFileText(path(file), mv::EntryKind::Link)), qPrintable(said));
+        QVERIFY2(said.contains(refusal), qPrintable(said));
+        if (!saved.isEmpty() || file.endsWith(QLatin1String(".cfg"))) QVERIFY2(saved.contains(refusal), qPrintable(saved));
         QCOMPARE(fileBytes(target), before);
         QVERIFY(QFileInfo(path(file)).isSymLink());
     }
@@ -290,11 +317,8 @@ private slots:
             said = texts().join(u'\n');
         }
         QVERIFY(!watchdog.fired());
-        // A link is followed where the file may be one (to a device, refused as such).
-        const mv::EntryKind found = planted == QLatin1String("zerolink") && !said.contains(QStringLiteral("hivatkozás"))
-                                        ? mv::EntryKind::Device
-                                        : mv::entryKind(path(file));
-        QVERIFY2(said.contains(mv::notAFileText(path(file), found)), qPrintable(said));
+        // A link is said as the link it is, never followed to what it leads to.
+        QVERIFY2(said.contains(mv::notAFileText(path(file), mv::entryKind(path(file)))), qPrintable(said));
         QCOMPARE(plantedKind(path(file)), kind);
     }
 

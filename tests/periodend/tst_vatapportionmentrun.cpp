@@ -7,10 +7,13 @@
 #include "periodend/vatapportionmentrun.h"
 
 #include "data/cegadatok.h"
+#include "platform/userfile.h"
 #include "monthvouchers.h"
 
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace periodend;
 
@@ -75,6 +78,7 @@ private slots:
     void runRefillsAccountTotals();
     void voucherNotItsOwnAsksTheDeletesLevel();
     void closedMonthRefusesRun();
+    void unreadableMonthLocksRefuseRun();
     void voucherInEditRefusesRun();
     void periodWithoutRevenue();
     void prefixWildcardMatchesOnlyItself();
@@ -254,6 +258,23 @@ void TestVatApportionmentRun::closedMonthRefusesRun()
     QVERIFY(!run.Posted);
     QCOMPARE(run.Message, 3151);
     QCOMPARE(run.Detail, QStringLiteral("( 2. hónap )"));
+    QCOMPARE(Books(*f), before);
+}
+
+// A pipe in place of the month locks' file: no month of the run can be looked at, so nothing
+// is replaced, and the refusal (9007) names the file.
+void TestVatApportionmentRun::unreadableMonthLocksRefuseRun()
+{
+    QVERIFY(StoreLedger(*f));
+    QVERIFY(RunApportionment(Request(1, 2)).Posted);
+    const QStringList before = Books(*f);
+    const QString file = TIdoszakZarasok(f->gear.DataFolder()).filePath();
+    QVERIFY(QFile::remove(file));
+    QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+    const TApportionRunResult run = RunApportionment(Request(1, 2));
+    QVERIFY(!run.Posted);
+    QCOMPARE(run.Message, 9007);
+    QCOMPARE(run.Detail, u'(' + mv::notAFileText(file, mv::EntryKind::Fifo) + u')');
     QCOMPARE(Books(*f), before);
 }
 

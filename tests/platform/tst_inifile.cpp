@@ -80,6 +80,46 @@ private slots:
         QVERIFY(QFileInfo(link).isSymLink());
     }
 
+    // Beneath the data root a link at an INI file's name is never read through, whether or not
+    // links were refused for the file (another user of the root may have planted it, leading
+    // to a file of his); outside the root it is read through unless refused. The root itself
+    // may be reached through a link (where the program was put), and its plain files are read.
+    void linkBeneathTheDataRootRefused_data()
+    {
+        QTest::addColumn<QString>("file");   // relative to the root, or "outside/..."
+        QTest::addColumn<bool>("link");      // a link to a file elsewhere at the file's name
+        QTest::addColumn<bool>("read");
+        QTest::newRow("link in the root") << "MirovanConfig.cfg" << true << false;
+        QTest::newRow("link in a company folder") << "Dat001/CegAdatok.cfg" << true << false;
+        QTest::newRow("link outside the root") << "outside/Mirovan.ini" << true << true;
+        QTest::newRow("plain file, the root reached through a link") << "Dat001/CegAdatok.cfg" << false << true;
+    }
+    void linkBeneathTheDataRootRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, link);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        static QString root;
+        root = dir.filePath("root");   // a link to the real root folder
+        QVERIFY(QDir().mkpath(dir.filePath("real/Dat001")) && QDir().mkpath(dir.filePath("outside")));
+        QVERIFY(QFile::link(dir.filePath("real"), root));
+        mv::setDataRootProvider([] { return root; });
+        const auto noRoot = qScopeGuard([] { mv::setDataRootProvider(nullptr); });
+        const QString path = file.startsWith(u"outside/") ? dir.filePath(file) : root + u'/' + file;
+        const QByteArray bytes("[ZARLAT]\n2025=XXXXXXXXXXXX\n");
+        if (link) {
+            QVERIFY(writeTestFile(dir.filePath("theirs.cfg"), bytes));
+            QVERIFY(QFile::link(dir.filePath("theirs.cfg"), path));
+        } else {
+            QVERIFY(writeTestFile(path, bytes));
+        }
+        IniFile ini;
+        QCOMPARE(ini.load(path), read);
+        QCOMPARE(ini.readString("ZARLAT", "2025"), read ? QStringLiteral("XXXXXXXXXXXX") : QString());
+        if (!read) QCOMPARE(ini.errorString(), mv::notAFileText(path, mv::EntryKind::Link));
+    }
+
     // A pipe, folder or socket in the place of the INI file, or of its lock file, stops
     // neither a read nor a write: each is refused at once, the message names the path and what
     // stands there, and nothing is written (the planted entry stays as it was). A device in

@@ -17,8 +17,10 @@ class TestImportLog : public QObject {
 private slots:
     void recordLayout()
     {
-        const QByteArray r = EncodeImportLogRecord({QStringLiteral("EUR"), QStringLiteral("2024.03.01."),
-                                                    QStringLiteral("Árfolyam")});
+        const QList<QByteArray> records = EncodeImportLogRecords({QStringLiteral("EUR"), QStringLiteral("2024.03.01."),
+                                                                  QStringLiteral("Árfolyam")});
+        QCOMPARE(records.size(), 1);
+        const QByteArray &r = records.first();
         QCOMPARE(r.size(), 298);
         QCOMPARE(int(quint8(r.at(0))), 3);
         QCOMPARE(r.mid(1, 3), QByteArray("EUR"));
@@ -28,18 +30,71 @@ private slots:
         QCOMPARE(r.mid(43, 8), QByteArray("\xC1rfolyam"));   // Windows Central European "Á"
     }
 
+    // The key and the date are cut to their 20 characters; a message longer than its 255 is
+    // not cut short: it goes on in further records and reads back whole.
     void cutToWidthsAndReadBack()
     {
-        const TImportLogLine line{QString(30, u'k'), QString(25, u'd'), QString(300, u'ő')};
-        const TImportLogLine back = DecodeImportLogRecord(EncodeImportLogRecord(line));
-        QCOMPARE(back.key, QString(20, u'k'));
-        QCOMPARE(back.date, QString(20, u'd'));
-        QCOMPARE(back.message, QString(255, u'ő'));
+        QTemporaryDir dir;
+        const QString name = ImportLogFileName(dir.path());
+        QVERIFY(SaveImportLog(name, TDataChange::ImportFile, {{QString(30, u'k'), QString(25, u'd'), QString(300, u'ő')}}));
+        QVector<TImportLogLine> lines;
+        QVERIFY(LoadImportLog(name, lines));
+        QCOMPARE(lines, (QVector<TImportLogLine>{{QString(20, u'k'), QString(20, u'd'), QString(300, u'ő')}}));
+    }
+
+    // A message past its field's 255 bytes goes on in as many records as it needs, each with the
+    // line's key and date: broken between characters (never inside a spelling such as
+    // "U+03A9"), the record it breaks off in ending with "…" (0x85) and the next beginning with
+    // it; loading joins them back into the one line. Worked by hand: 300 letters break after 254
+    // (254 + the mark = 255), the rest 46 after the mark; 600 break after 254 and 253 (mark, 253,
+    // mark), 93 left; 50 × Ω spelled is 300 bytes: 42 spellings (252) fit before the mark.
+    void longMessagesKeptWhole_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("readBack");
+        QTest::addColumn<QList<int>>("lengths");   // the message bytes of each record, marks included
+        QTest::newRow("exactly the field") << QString(255, u'a') << QString(255, u'a') << QList<int>{255};
+        QTest::newRow("one past the field") << QString(256, u'a') << QString(256, u'a') << QList<int>{255, 3};
+        QTest::newRow("300 code-page letters") << QString(300, u'ő') << QString(300, u'ő') << QList<int>{255, 47};
+        QTest::newRow("three records") << QString(600, u'a') << QString(600, u'a') << QList<int>{255, 255, 94};
+        QTest::newRow("Greek spelled") << QString(50, QChar(0x03A9)) << QStringLiteral("U+03A9").repeated(50)
+                                       << QList<int>{253, 49};
+        // A genuine "…" at the break stays: only the marks go.
+        QTest::newRow("an ellipsis at the break") << QString(254, u'a') + QStringLiteral("…b") << QString(254, u'a') + QStringLiteral("…b")
+                                                  << QList<int>{255, 3};
+    }
+    void longMessagesKeptWhole()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, readBack);
+        QFETCH(QList<int>, lengths);
+        QTemporaryDir dir;
+        const QString name = ImportLogFileName(dir.path());
+        const TImportLogLine before{"12:00:00", "2025.03.04.", QStringLiteral("előtte")};
+        const TImportLogLine after{"12:00:00", "2025.03.04.", QStringLiteral("utána")};
+        QVERIFY(SaveImportLog(name, TDataChange::ImportFile, {before, {"12:00:00", "2025.03.04.", message}, after}));
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QCOMPARE(bytes.size(), qsizetype(298 * (lengths.size() + 2)));
+        for (qsizetype i = 0; i < lengths.size(); ++i) {
+            const QByteArray record = bytes.mid(298 * (i + 1), 298);
+            QCOMPARE(record.mid(0, 9), QByteArray("\x08" "12:00:00"));
+            const int length = quint8(record.at(42));
+            QCOMPARE(length, lengths[i]);
+            const QByteArray text = record.mid(43, length);
+            QCOMPARE(text.endsWith('\x85'), i + 1 < lengths.size());
+            QCOMPARE(text.startsWith('\x85'), i > 0);
+        }
+        QVector<TImportLogLine> lines;
+        QVERIFY(LoadImportLog(name, lines));
+        QCOMPARE(lines, (QVector<TImportLogLine>{before, {"12:00:00", "2025.03.04.", readBack}, after}));
     }
 
     // A character the code page lacks is spelled by its code, so that the line reads back saying
     // what it said ("Ωmega" stored as "U+03A9mega", not "?mega"); the code page's own letters
-    // stay one byte each; a spelling that would not fit the field whole is left out whole.
+    // stay one byte each; a spelling that would not fit the field goes on whole in the next
+    // record.
     void lackingCharactersSpelled_data()
     {
         QTest::addColumn<QString>("message");
@@ -49,8 +104,8 @@ private slots:
         QTest::newRow("beyond the first plane") << QStringLiteral("a\U00020000b") << QStringLiteral("aU+20000b");
         QTest::newRow("the code page's letters") << QStringLiteral("Árvíztűrő – Î©") << QStringLiteral("Árvíztűrő – Î©");
         // 252 bytes, then U+03A9 would need 6 of the 3 left.
-        QTest::newRow("a spelling at the end") << QString(252, u'x') + QStringLiteral("Ωy") << QString(252, u'x');
-        QTest::newRow("a spelling that fits") << QString(249, u'x') + QStringLiteral("Ωy") << QString(249, u'x') + QStringLiteral("U+03A9");
+        QTest::newRow("a spelling at the end") << QString(252, u'x') + QStringLiteral("Ωy") << QString(252, u'x') + QStringLiteral("U+03A9y");
+        QTest::newRow("a spelling that fits") << QString(248, u'x') + QStringLiteral("Ωy") << QString(248, u'x') + QStringLiteral("U+03A9y");
     }
     void lackingCharactersSpelled()
     {

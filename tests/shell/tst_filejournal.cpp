@@ -6,12 +6,12 @@
 #include "shell/programfiles.h"
 #include "shell/sessionend.h"
 #include "platform/scriptedinteraction.h"
+#include "plainuserprocess.h"
 #include "plantedbounds.h"
 #include "testfiles.h"
 
 #include <csignal>
 
-#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -677,30 +677,21 @@ private slots:
         QCOMPARE(::chown(QFile::encodeName(lock).constData(), 1, 1), 0);
         QCOMPARE(::chmod(QFile::encodeName(lock).constData(), 0), 0);
         const auto before = plantedTree(dir.path());
-        int pipeFds[2];
-        QCOMPARE(::pipe(pipeFds), 0);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-            mv::ScriptedInteraction answers;
-            QString report;
-            if (RecoverBeforeStart(root, 5000, &report) != TStartRecovery::Ready || !report.isEmpty()) ::_exit(3);
-            if (answers.messageNumbers() != QList<int>{9007}) ::_exit(4);
-            const QByteArray text = answers.messages.first().text.toUtf8();
-            if (::write(pipeFds[1], text.constData(), size_t(text.size())) != text.size()) ::_exit(5);
-            ::_exit(0);
-        }
-        ::close(pipeFds[1]);
-        QByteArray text;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, int(n));
-        ::close(pipeFds[0]);
-        int status = 0;
-        while (::waitpid(child, &status, 0) < 0) {}
-        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(QString::number(status)));
-        const QString said = QString::fromUtf8(text);
+        // The plain user's start: what it said, or why it went otherwise.
+        const auto start = [&root](bool settled) {
+            return [&root, settled]() -> QByteArray {
+                mv::ScriptedInteraction answers;
+                QString report;
+                if (RecoverBeforeStart(root, 5000, &report) != TStartRecovery::Ready || report.isEmpty() == settled)
+                    return "settled otherwise: " + report.toUtf8();
+                if (settled) return answers.messageNumbers().isEmpty() ? QByteArray() : "a message was shown";
+                if (answers.messageNumbers() != QList<int>{9007}) return "not said with 9007";
+                return answers.messages.first().text.toUtf8();
+            };
+        };
+        QString failed;
+        const QString said = QString::fromUtf8(runAsPlainUser(65534, start(false), &failed));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         QVERIFY2(said.contains(lock) && said.contains(otherName) && said.contains(found) && said.contains(journal)
                      && said.contains(work),
                  qPrintable(said));
@@ -708,17 +699,8 @@ private slots:
 
         // Its owner takes it away: the plain user's next start settles the restore.
         QVERIFY(QFile::remove(lock));
-        const pid_t again = ::fork();
-        QVERIFY(again >= 0);
-        if (again == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-            mv::ScriptedInteraction answers;
-            QString report;
-            if (RecoverBeforeStart(root, 5000, &report) != TStartRecovery::Ready || report.isEmpty()) ::_exit(3);
-            ::_exit(answers.messageNumbers().isEmpty() ? 0 : 4);
-        }
-        while (::waitpid(again, &status, 0) < 0) {}
-        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, qPrintable(QString::number(status)));
+        const QByteArray settled = runAsPlainUser(65534, start(true), &failed);
+        QVERIFY2(failed.isEmpty() && settled.isEmpty(), qPrintable(failed + QString::fromUtf8(settled)));
         QVERIFY(!QFileInfo::exists(journal));
         QVERIFY(!QFileInfo::exists(work));
     }

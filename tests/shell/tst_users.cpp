@@ -1,4 +1,5 @@
 #include "platform/scriptedinteraction.h"
+#include "platform/userfile.h"
 #include "shell/appcontext.h"
 #include "shell/ui/logindlg.h"
 #include "shell/rights.h"
@@ -396,22 +397,42 @@ private slots:
         QVERIFY(!watchdog.fired());
     }
 
-    // A link leading nowhere in the store's place is told in the program's language.
-    void danglingLinkStoreToldInHungarian()
+    // A link in the store's place, leading nowhere or to another user's store elsewhere, is
+    // neither followed nor read: the login is refused, the link named as such in the program's
+    // language, nothing made where it leads and the store it leads to left as it is.
+    void linkAtTheStoreRefused_data()
     {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("leading nowhere") << true;
+        QTest::newRow("leading to another store") << false;
+    }
+    void linkAtTheStoreRefused()
+    {
+        QFETCH(bool, dangling);
         Env env(false);
-        QVERIFY(QFile::link(env.root.filePath(QStringLiteral("nincs-ilyen.cfg")), env.store()));
+        const QString target = env.root.filePath(QStringLiteral("nincs-ilyen.cfg"));
+        const QByteArray theirs("[USERS]\nADMIN=0\n");
+        if (!dangling) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(theirs) == theirs.size());
+        }
+        QVERIFY(QFile::link(target, env.store()));
         ScriptedPrompts s;
         s.adminPassword = QStringLiteral("valami-titok");
         QCOMPARE(LoginUser(env.session, s.prompts()), users::LoginCancelled);
         QCOMPARE(s.adminAsked, 0);
         QCOMPARE(env.ui.messageNumbers(), QList<int>{9908});
         const QString text = env.ui.messages.first().text;
-        QVERIFY2(text.contains(QDir::toNativeSeparators(env.store())), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("nem létező célra mutató hivatkozás")), qPrintable(text));
+        QVERIFY2(text.contains(mv::notAFileText(env.store(), mv::EntryKind::Link)), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("No such")), qPrintable(text));
         QVERIFY(QFileInfo(env.store()).isSymLink());
-        QVERIFY(!QFileInfo::exists(env.root.filePath(QStringLiteral("nincs-ilyen.cfg"))));
+        if (dangling) {
+            QVERIFY(!QFileInfo::exists(target));
+        } else {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), theirs);
+        }
     }
 
     // A store damaged while the login dialog is open: the typed password is not checked

@@ -4,9 +4,12 @@
 #include "data/cegadatok.h"
 #include "platform/interaction.h"
 #include "voucherfixture.h"
+#include "platform/userfile.h"
 #include "vouchers/entrycheckslogic.h"
 
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace vouchers;
 
@@ -21,19 +24,27 @@ private slots:
         QTest::addColumn<QDate>("date");
         QTest::addColumn<int>("message");
         QTest::addColumn<QString>("detail");
-        QTest::newRow("number too short") << "B1" << QDate(2004, 4, 2) << 2003 << "";
-        QTest::newRow("no date") << "B-0001" << QDate(1980, 1, 1) << 2004 << "";
-        QTest::newRow("closed month") << "B-0001" << QDate(2004, 3, 31) << 3151 << "( 3. hónap )";
-        QTest::newRow("open month") << "B-0001" << QDate(2004, 4, 1) << 0 << "";
+        QTest::addColumn<bool>("pipe");   // a pipe in place of the month locks' file
+        QTest::newRow("number too short") << "B1" << QDate(2004, 4, 2) << 2003 << "" << false;
+        QTest::newRow("no date") << "B-0001" << QDate(1980, 1, 1) << 2004 << "" << false;
+        QTest::newRow("closed month") << "B-0001" << QDate(2004, 3, 31) << 3151 << "( 3. hónap )" << false;
+        QTest::newRow("open month") << "B-0001" << QDate(2004, 4, 1) << 0 << "" << false;
+        // A month whose lock cannot be read is refused, naming the file (the detail is made below).
+        QTest::newRow("month locks unreadable") << "B-0001" << QDate(2004, 4, 1) << 9007 << "pipe" << true;
     }
     void header()
     {
-        QFETCH(QString, number); QFETCH(QDate, date); QFETCH(int, message); QFETCH(QString, detail);
+        QFETCH(QString, number); QFETCH(QDate, date); QFETCH(int, message); QFETCH(QString, detail); QFETCH(bool, pipe);
         VoucherFixture f;
         TIdoszakZarasok locks(QStringLiteral("Dat001/"));
         locks.Load(2004);
         locks.SetMonth(3, true);
         QVERIFY(locks.Save(TDataChange::LockVouchers));
+        if (pipe) {
+            QVERIFY(QFile::remove(locks.filePath()));
+            QVERIFY(::mkfifo(QFile::encodeName(locks.filePath()).constData(), 0600) == 0);
+            detail = u'(' + mv::notAFileText(locks.filePath(), mv::EntryKind::Fifo) + u')';
+        }
         TBizonylatFejRecord h;
         TBizonylatFejek::ClearRecord(h);
         h.EV = 2004;
