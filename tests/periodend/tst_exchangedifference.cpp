@@ -11,6 +11,10 @@
 #include "postedlines.h"
 #include "shell/ui/usermessagebox.h"
 #include "reportfixture.h"
+#include "data/cegadatok.h"
+#include "data/ledger.h"
+#include "vouchers/itemlineslogic.h"
+#include "vouchers/subviewlogic.h"
 #include "vouchers/voucheroperationslogic.h"
 
 #include <QRandomGenerator>
@@ -22,6 +26,7 @@
 #include <QtTest>
 
 using namespace periodend;
+using namespace vouchers;
 
 namespace {
 
@@ -98,6 +103,80 @@ private:
     std::function<void()> m_meanwhile;
 };
 
+
+// ---- bank statements settling invoices of another currency, against a model ------------------
+//
+// The model, from the rules of entry and of the exchange differences:
+//   - a bank line picks the invoice it settles; the invoice's currency differs from the
+//     statement's, so the line keeps the amount settled in the invoice's currency (the original
+//     amount) beside its own;
+//   - a forint statement settling a euro invoice: the line's forints are the euros settled at the
+//     conversion rate the currency sub-dialog proposes (the statement date's buying rate on a
+//     "+" line and selling rate on a "-" line in mode 0, the central-bank rate in mode 1, the
+//     valuation rate in mode 2), the product kept to four decimals and rounded once to whole
+//     forints;
+//   - a euro statement settling a forint invoice: the euros received or paid are typed, their
+//     forints converted at the statement's rate chosen the same way, rounded once; a forint
+//     original amount is the line's forints when it is stored, whatever was typed for it, so the
+//     invoice is settled by the forints booked;
+//   - the realised difference of a euro invoice: the part settled at the invoice's own forints
+//     (invoice forints x euros settled / invoice euros) less the forints of the settlement,
+//     rounded once to whole forints, half away from zero; a customer's negative and a
+//     supplier's positive difference is a gain (partner / gain account), the other a loss
+//     (loss account / partner); a forint invoice has none;
+//   - afterwards the partner's account stands at the invoice's forints less the part settled at
+//     the invoice's own rate, and the invoice is open by its payable less what was settled (an
+//     overpayment leaves it open by a negative amount).
+struct StatementHost : TKontirFrameHost {
+    TNaploRecord journal;
+    TDevizaRecord rate;
+    QDate date;
+    int VoucherYear() const override { return 2025; }
+    TNaploRecord JournalRecord() const override { return journal; }
+    TDevizaRecord CurrencyRecord() const override { return rate; }
+    QDate VoucherDate() const override { return date; }
+};
+
+// The statement date's euro rates (all four different, with four decimals).
+constexpr qint64 Buying = 3954321, Selling = 4012345, Central = 3981111, Valuation = 3999876;
+qint64 statementRate(int mode, bool incoming)
+{
+    return mode == 0 ? (incoming ? Buying : Selling) : mode == 1 ? Central : Valuation;
+}
+
+// num / den rounded half away from zero.
+qint64 divAway(__int128 num, __int128 den)
+{
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    const __int128 a = num < 0 ? -num : num;
+    __int128 q = a / den;
+    if ((a % den) * 2 >= den) ++q;
+    return qint64(num < 0 ? -q : q);
+}
+
+bool storeWithLines(VoucherFixture &f, const QString &journal, const QString &number, const QDate &date,
+                    const QString &currency, Money payable, const QString &partner, const QList<TBizonylatTetelRecord> &lines)
+{
+    TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+    TBizonylatFejRecord h;
+    TBizonylatFejek::ClearRecord(h);
+    h.EV = 2025;
+    h.NAPLOJEL = journal;
+    h.BIZONYSZAM = number;
+    h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = h.FIZETHATAR = date;
+    h.DEVIZANEM = currency;
+    h.FIZETENDO = payable;
+    h.PARTNER = partner;
+    v.SetHeader(h);
+    TKontirBuffer items;
+    for (const TBizonylatTetelRecord &l : lines) items.Add(l);
+    v.SetPostingLines(items);
+    return v.Save(TPeriodLocks::Override);
+}
+
 } // namespace
 
 class TestExchangeDifference : public QObject {
@@ -128,6 +207,8 @@ private slots:
     void yearEndRun();
     void missingRateRefused();
     void settingsKept();
+    void statementsAgainstTheModel_data();
+    void statementsAgainstTheModel();
 
 private:
     TExchangeRequest request(bool yearEnd = false) const;
@@ -894,6 +975,158 @@ void TestExchangeDifference::settingsKept()
     QCOMPARE(s.Journal, QStringLiteral("VE"));
     QCOMPARE(s.LossAccount, Loss);
     QCOMPARE(s.CostBearer, QStringLiteral("KV1"));
+}
+
+void TestExchangeDifference::statementsAgainstTheModel_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("customer");
+    QTest::addColumn<bool>("euroStatement");   // a euro statement settling a forint invoice
+    QTest::addColumn<qint64>("settled");       // in the invoice's currency, ten-thousandths
+    QTest::addColumn<qint64>("paid");          // euros typed on a euro statement, ten-thousandths
+    // The euro invoice: EUR 1,000.00 at 391.17, 391,170 Ft; the forint invoice 100,000 Ft.
+    struct Settlement {
+        const char *name;
+        qint64 euros;                      // of the euro invoice settled
+        qint64 forints, eurosPaid;         // of the forint invoice settled, and the euros that paid them
+    };
+    const Settlement settlements[] = {
+        {"part", 4000000, 400000000, 1011500},
+        {"in full", 10000000, 1000000000, 2528900},
+        {"overpaid", 11000000, 1100000000, 2781800},
+    };
+    for (int mode : {0, 1, 2})
+        for (bool customer : {true, false})
+            for (bool euroStatement : {false, true})
+                for (const Settlement &st : settlements)
+                    QTest::addRow("mode %d, %s, %s, %s", mode, customer ? "customer" : "supplier",
+                                  euroStatement ? "euro statement, forint invoice" : "forint statement, euro invoice", st.name)
+                        << mode << customer << euroStatement << (euroStatement ? st.forints : st.euros)
+                        << (euroStatement ? st.eurosPaid : qint64(0));
+}
+
+void TestExchangeDifference::statementsAgainstTheModel()
+{
+    QFETCH(int, mode); QFETCH(bool, customer); QFETCH(bool, euroStatement); QFETCH(qint64, settled); QFETCH(qint64, paid);
+    CompanyData().KulkerValtozat = true;   // lines keep an original amount in another currency
+    const QDate invoiceDate(2025, 6, 2), statementDate(2025, 6, 10);
+    QVERIFY(m_f->db().exec(QStringLiteral("INSERT INTO main.Devizak (DEVIZANEM, DEVIZANEV, VETELI, ELADASI, MNB, ERTEKELESI, "
+                                          "MENNYISEG, DATUM) VALUES ('EUR', 'Euro', ?, ?, ?, ?, 1, ?)"),
+                           {Buying, Selling, Central, Valuation, statementDate}));
+
+    // The invoice, to partner P9 on its own partner account.
+    const QString partnerAccount = customer ? QStringLiteral("3111") : QStringLiteral("4541");
+    const qint64 invoiceForint = euroStatement ? 1000000000 : 3911700000, invoiceForeign = euroStatement ? invoiceForint : 10000000;
+    const QString invoiceCurrency = euroStatement ? QStringLiteral("HUF") : QStringLiteral("EUR");
+    TBizonylatTetelRecord sale = customer ? postingLine("3111", "911", 0) : postingLine("521", "4541", 0);
+    sale.FORINTOSSZ = Money::fromUnits(invoiceForint);
+    sale.DEVIZAOSSZ = sale.DEVIZAOSZ2 = Money::fromUnits(invoiceForeign);
+    sale.DEVIZANEM = sale.DEVIZANEM2 = invoiceCurrency;
+    sale.PARTNER = QStringLiteral("P9");
+    const QString invoiceJournal = customer ? QStringLiteral("SZ") : QStringLiteral("V");
+    QVERIFY(storeWithLines(*m_f, invoiceJournal, QStringLiteral("I9"), invoiceDate, invoiceCurrency,
+                           Money::fromUnits(invoiceForeign), QStringLiteral("P9"), {sale}));
+    TBizonylatFejRecord invoice;
+    ReadVoucherHeader(2025, invoiceJournal, QStringLiteral("I9"), invoice);
+    QCOMPARE(invoice.BIZONYSZAM, QStringLiteral("I9"));
+
+    // The statement's line as the bank panel makes it: the invoice picked, the currency
+    // sub-dialog's amounts, the line stored.
+    StatementHost host;
+    ReadJournalRecord(2025, QStringLiteral("B"), host.journal);
+    QCOMPARE(host.journal.NAPLOJEL, QStringLiteral("B"));
+    host.journal.DEVIZANEM = euroStatement ? QStringLiteral("EUR") : QStringLiteral("HUF");
+    host.journal.DEVIZAMOD = mode;
+    host.date = statementDate;
+    QVERIFY(GetRateValidOn(host.journal.DEVIZANEM, host.rate, statementDate));
+    TKontirBuffer lines;
+    TKontirItemLogic panel(ItemFrameKind::Bank, &lines, &host, 2, host.journal.DEVIZANEM);
+    panel.SetCurrencyView(euroStatement);
+    const bool incoming = customer;
+    TBizonylatTetelRecord l = lines.Get(0);
+    l.IRANY = incoming;
+    lines.Put(0, l);
+    QVERIFY(panel.ApplyReferencedVoucher(0, invoice, incoming));   // kept in another currency
+    l = lines.Get(0);
+    QCOMPARE(l.DEVIZANEM2.trimmed(), invoiceCurrency);
+    QCOMPARE(l.DEVIZAOSZ2, Money::fromUnits(invoiceForeign));   // the open amount proposed
+    TKontirItemLogic::DefaultLineAccounts(l, host.journal);
+    l.DEVIZAOSZ2 = Money::fromUnits(settled);
+    if (euroStatement) {
+        l.DEVIZAOSSZ = Money::fromUnits(paid);
+    } else {
+        const Money rate = ProposedConversionRate(QStringLiteral("EUR"), statementDate, mode, incoming);
+        QCOMPARE(rate, Money::fromUnits(statementRate(mode, incoming)));
+        l.DEVIZAOSSZ = JournalAmountOf(l.DEVIZAOSZ2, QStringLiteral("EUR"), statementDate, rate);
+    }
+    QVERIFY(panel.StoreItem(0, l, euroStatement));
+    l = lines.Get(0);
+    QVERIFY(storeWithLines(*m_f, QStringLiteral("B"), QStringLiteral("B9"), statementDate, host.journal.DEVIZANEM, Money(),
+                           QString(), {l}));
+
+    // The model's settlement.
+    const __int128 rate = statementRate(mode, incoming);
+    qint64 forint;   // whole forints, ten-thousandths
+    if (euroStatement) forint = divAway(__int128(paid) * rate, __int128(10000) * 10000) * 10000;
+    else forint = divAway(divAway(__int128(settled) * rate, 10000), 10000) * 10000;   // to 4 decimals, then whole Ft
+    const auto stored = [&](const char *what) {
+        return m_f->db()
+            .scalar(QStringLiteral("SELECT %1 FROM main.BizonylatTetelek WHERE EV=2025 AND NAPLOJEL='B' AND BIZONYSZAM='B9'")
+                        .arg(QLatin1String(what)))
+            .toLongLong();
+    };
+    // What settles the invoice, in its currency.
+    const qint64 settles = euroStatement ? forint : settled;
+    QCOMPARE(stored("FORINTOSSZ"), forint);
+    QCOMPARE(stored("DEVIZAOSZ2"), settles);
+    QCOMPARE(stored("DEVIZAOSSZ"), euroStatement ? paid : forint);
+    QCOMPARE(m_f->db().scalar(QStringLiteral("SELECT TARTOZIK || '/' || KOVETEL || '/' || KAPCSNAPLO || '/' || KAPCSBIZSZ || '/' "
+                                             "|| DEVIZANEM || '/' || DEVIZANEM2 || '/' || PARTNER FROM main.BizonylatTetelek "
+                                             "WHERE EV=2025 AND NAPLOJEL='B' AND BIZONYSZAM='B9'")).toString(),
+             QStringLiteral("%1/%2/%3/I9/%4/%5/P9")
+                 .arg(incoming ? host.journal.SABLON[2].T.trimmed() : partnerAccount,
+                      incoming ? partnerAccount : host.journal.SABLON[1].K.trimmed(), invoiceJournal, host.journal.DEVIZANEM,
+                      invoiceCurrency));
+
+    // The realised differences of June: the part settled at the invoice's forints less the
+    // settlement's forints, one rounding; none for a forint invoice.
+    TExchangeRequest rq = request();
+    rq.From = QDate(2025, 6, 1);
+    rq.To = rq.VoucherDate = QDate(2025, 6, 30);
+    m_f->seam.clear();
+    const TExchangeResult run = PostExchangeDifferences(rq);
+    qint64 difference = 0;
+    if (euroStatement) {
+        QCOMPARE(int(run.Outcome), int(TExchangeOutcome::Nothing));
+        QCOMPARE(m_f->seam.messageNumbers(), QList<int>{1862});
+    } else {
+        difference = divAway(__int128(invoiceForint) * settled - __int128(forint) * invoiceForeign, __int128(invoiceForeign) * 10000) * 10000;
+        const bool gain = customer ? difference < 0 : difference > 0;
+        QCOMPARE(int(run.Outcome), int(difference == 0 ? TExchangeOutcome::Nothing : TExchangeOutcome::Stored));
+        if (difference != 0)
+            QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", run.Number),
+                     QStringList{QStringLiteral("%1/%2 %3")
+                                     .arg(gain ? partnerAccount : Loss, gain ? Gain : partnerAccount)
+                                     .arg(qAbs(difference) / 10000)});
+    }
+
+    // The partner's account: the invoice's forints less the part settled at the invoice's rate
+    // (a forint invoice paid in euros: less the forints booked); the invoice open by the rest.
+    const qint64 partAtInvoiceRate = euroStatement ? forint : divAway(__int128(invoiceForint) * settled, __int128(invoiceForeign) * 10000) * 10000;
+    const qint64 standing = m_f->db()
+                                .scalar(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN T.TARTOZIK=? THEN T.FORINTOSSZ ELSE 0 END) - "
+                                                       "SUM(CASE WHEN T.KOVETEL=? THEN T.FORINTOSSZ ELSE 0 END), 0) "
+                                                       "FROM main.BizonylatTetelek T JOIN main.BizonylatFej F ON F.EV=T.EV AND "
+                                                       "F.NAPLOJEL=T.NAPLOJEL AND F.BIZONYSZAM=T.BIZONYSZAM "
+                                                       "WHERE F.STORNO=0 AND T.PARTNER='P9'"),
+                                        {partnerAccount, partnerAccount})
+                                .toLongLong();
+    QCOMPARE(customer ? standing : -standing, invoiceForint - partAtInvoiceRate);
+    Money settledSum;
+    QString settledCurrency;
+    SumLinkedSettlements(2025, invoiceJournal, QStringLiteral("I9"), settledSum, settledCurrency, nullptr, 0, QString(), QString());
+    QCOMPARE(settledCurrency.trimmed(), invoiceCurrency);
+    QCOMPARE((GetPayableAmount(2025, invoiceJournal, QStringLiteral("I9")) - settledSum).units(), invoiceForeign - settles);
 }
 
 QTEST_MAIN(TestExchangeDifference)
