@@ -1053,9 +1053,12 @@ void TestExchangeDifference::statementsAgainstTheModel()
     TKontirItemLogic::DefaultLineAccounts(l, host.journal);
     l.DEVIZAOSZ2 = Money::fromUnits(settled);
     if (euroStatement) {
+        // No forint rate is proposed as a rate into euros (it would make forints euros one to
+        // one): the euros of the statement are typed.
+        QCOMPARE(ProposedConversionRate(invoiceCurrency, statementDate, mode, incoming, host.journal.DEVIZANEM), Money());
         l.DEVIZAOSSZ = Money::fromUnits(paid);
     } else {
-        const Money rate = ProposedConversionRate(QStringLiteral("EUR"), statementDate, mode, incoming);
+        const Money rate = ProposedConversionRate(QStringLiteral("EUR"), statementDate, mode, incoming, host.journal.DEVIZANEM);
         QCOMPARE(rate, Money::fromUnits(statementRate(mode, incoming)));
         l.DEVIZAOSSZ = JournalAmountOf(l.DEVIZAOSZ2, QStringLiteral("EUR"), statementDate, rate);
     }
