@@ -36,6 +36,7 @@
 #include "vouchers/entrydialogslogic.h"
 #include "vouchers/invoicelogic.h"
 #include "vouchers/postinglogic.h"
+#include "exactdivision.h"
 #include "voucherfixture.h"
 
 #include <QtTest>
@@ -51,19 +52,6 @@ const QDate Day(2004, 6, 10);
 // ---- the model's arithmetic: exact, rounded where the rules round ---------------------------
 
 constexpr qint64 Scale = 10000;
-
-// num / den rounded half away from zero.
-qint64 divAway(__int128 num, __int128 den)
-{
-    if (den < 0) {
-        num = -num;
-        den = -den;
-    }
-    const __int128 m = num < 0 ? -num : num;
-    __int128 q = m / den;
-    if ((m % den) * 2 >= den) ++q;
-    return qint64(num < 0 ? -q : q);
-}
 
 // num / den rounded half to even.
 qint64 divEven(__int128 num, __int128 den)
@@ -304,6 +292,40 @@ struct Host : TAFAKepHost {
     TNaploRecord JournalRecord() const override { return journal; }
 };
 
+// Empty VAT lines of the kinds, each with its type, rate and return rows.
+TAFAKepBuffer vatLinesOf(const QList<LineKind> &lines)
+{
+    TAFAKepBuffer vat;
+    for (const LineKind &k : lines) {
+        TBizonylatAFARecord l;
+        TBizonylatAFAk::ClearRecord(l);
+        l.AFATIPUS = int16_t(k.type);
+        l.AFA_SZAZ = Money::fromInt(k.rate);
+        for (int i = 0; i < k.codes.size(); ++i) l.AFABEVSOR[i] = k.codes[i];
+        vat.Add(l);
+    }
+    return vat;
+}
+
+// The amounts typed into the panel's lines (in the view the panel is in), each amount field left
+// as the panel leaves it (a line that carries its rate gets its net typed too), then PgDn
+// converts the lines.
+void typeAndConvert(TAFAKepLogic &panel, const QList<LineKind> &lines, const Typed &t)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        const LineKind &k = lines[i];
+        const Money g = Money::fromUnits(t.gross * k.factor);
+        if (carriesRate(k.rate)) {
+            const Money n = Money::fromUnits(t.net * k.factor);
+            panel.SetAmounts(i, {g, n, g - n});
+        } else {
+            panel.SetAmounts(i, {g, Money(), Money()});
+        }
+        panel.GrossFieldLeft(i);
+    }
+    panel.ConvertAllToForint();
+}
+
 struct CashHost : TKontirKepHost {
     TDevizaRecord rate;
     TNaploRecord journal;
@@ -380,31 +402,10 @@ private slots:
         Host host;
         host.journal = journal;
         host.rate = ratesOf(currency, 0).record();
-        TAFAKepBuffer vat;
-        for (const LineKind &k : vk.lines) {
-            TBizonylatAFARecord l;
-            TBizonylatAFAk::ClearRecord(l);
-            l.AFATIPUS = int16_t(k.type);
-            l.AFA_SZAZ = Money::fromInt(k.rate);
-            for (int i = 0; i < k.codes.size(); ++i) l.AFABEVSOR[i] = k.codes[i];
-            vat.Add(l);
-        }
+        TAFAKepBuffer vat = vatLinesOf(vk.lines);
         TAFAKepLogic panel(&vat, &host, 2, false);
-        const bool huf = currency == u"HUF";
-        panel.SetCurrencyView(!huf);
-        const Typed t = typedIn(currency, small);
-        for (int i = 0; i < vk.lines.size(); ++i) {
-            const LineKind &k = vk.lines[i];
-            const Money g = Money::fromUnits(t.gross * k.factor);
-            if (carriesRate(k.rate)) {
-                const Money n = Money::fromUnits(t.net * k.factor);
-                panel.SetAmounts(i, {g, n, g - n});
-            } else {
-                panel.SetAmounts(i, {g, Money(), Money()});
-            }
-            panel.GrossFieldLeft(i);
-        }
-        panel.ConvertAllToForint();
+        panel.SetCurrencyView(currency != u"HUF");
+        typeAndConvert(panel, vk.lines, typedIn(currency, small));
 
         // The proposal; a net line of the other sign than the VAT (an advance taken off) gets
         // its sides exchanged, as the bookkeeper does.
@@ -575,25 +576,10 @@ private slots:
         Host host;
         host.journal = journal;
         host.rate = r.record();
-        TAFAKepBuffer vat;
-        for (const LineKind &k : lines) {
-            TBizonylatAFARecord l;
-            TBizonylatAFAk::ClearRecord(l);
-            l.AFATIPUS = int16_t(k.type);
-            l.AFA_SZAZ = Money::fromInt(k.rate);
-            l.AFABEVSOR[0] = k.codes[0];
-            vat.Add(l);
-        }
+        TAFAKepBuffer vat = vatLinesOf(lines);
         TAFAKepLogic panel(&vat, &host, 2, false);
         panel.SetCurrencyView(true);
-        const Typed t = typedIn(eur, small);
-        for (int i = 0; i < lines.size(); ++i) {
-            const Money g = Money::fromUnits(t.gross);
-            panel.SetAmounts(i, carriesRate(lines[i].rate) ? VatAmounts{g, Money::fromUnits(t.net), g - Money::fromUnits(t.net)}
-                                                           : VatAmounts{g, Money(), Money()});
-            panel.GrossFieldLeft(i);
-        }
-        panel.ConvertAllToForint();
+        typeAndConvert(panel, lines, typedIn(eur, small));
 
         // The proposal, then the fee typed in euros on the next line.
         TBizonylatFejRecord header;
