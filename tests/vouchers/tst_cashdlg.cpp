@@ -231,6 +231,54 @@ private slots:
                  1);
     }
 
+    // A cash desk kept in Swiss francs, whose only row is the one on the empty date naming the
+    // currency (every rate 1.0000, no rate): the day's rate is asked for when the date is left,
+    // and with Esc nothing is converted at the row's 1.0000; the store is refused and nothing
+    // is stored.
+    void currencyWithoutRateIsNeverConverted()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        CompanyData().KulkerValtozat = true;
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT group_concat(DATUM || '/' || VETELI) FROM main.Devizak WHERE DEVIZANEM='CHF'"))
+                     .toString(),
+                 QStringLiteral("1980-01-01/10000"));
+        int asked = 0;
+        const TExchangeRatePrompt previous = SetExchangeRatePrompt([&](TDevizaRecord &, int) {
+            ++asked;
+            return false;
+        });
+        TNaploRecord journal = cashJournal();
+        journal.DEVIZANEM = QStringLiteral("CHF");
+        journal.DEVIZAMOD = 0;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        prepare(v, true, false, journal);
+        TBizonylat_C_Dlg dlg(v, 2, nullptr);
+        QVERIFY(showActive(dlg));
+        QTRY_VERIFY(dlg.SzamlaSzamView->hasFocus());
+        press(&dlg, Qt::Key_Return, 2);   // the date left: the day's rate asked for
+        QVERIFY(asked >= 1);
+        QVERIFY2(!dlg.ArfolyamView->text().contains(QStringLiteral("1,00")), qPrintable(dlg.ArfolyamView->text()));
+        press(&dlg, Qt::Key_PageDown);   // to the VAT lines, in francs
+        dlg.VatFrame->AFATipus[0]->selectAll();
+        QTest::keyClicks(dlg.VatFrame->AFATipus[0], QStringLiteral("501"));
+        press(&dlg, Qt::Key_Return, 2);
+        QTest::keyClicks(dlg.VatFrame->BruttoOssz[0], QStringLiteral("125"));
+        press(&dlg, Qt::Key_Return);
+        press(&dlg, Qt::Key_PageDown);   // to the postings
+        press(&dlg, Qt::Key_PageDown);   // store
+        SetExchangeRatePrompt(previous);
+        QVERIFY(!f.seam.messages.isEmpty());
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.ModalResult(), 0);
+        // The francs stand without forints: none were made up at the empty date's 1.0000.
+        TAFAKepBuffer vat;
+        v.GetVatLines(vat);
+        QCOMPARE(vat.Count(), 0);   // a line of no forints counts as empty
+        QCOMPARE(dlg.VatFrame->BruttoOssz[0]->GetAsCurrency(), Money::fromInt(125));
+        QCOMPARE(f.count(QStringLiteral("BizonylatFej"), QStringLiteral("NAPLOJEL='P'"), {}), 0);
+    }
+
     // A stored cash-in changed before PgDn in its postings: the messages in the dialog's order,
     // the focus where it puts it, nothing taken.
     void storeRefused_data()
