@@ -140,7 +140,8 @@ void TFrame_SubViewDlg::LoadControls()
 {
     EredetiOsszegView->SetAsCurrency(m_values.OriginalAmount);
     EredetiDevizaNemView->setText(m_values.OriginalCurrency);
-    ValtoArfolyamEdit->SetAsCurrency(ProposedConversionRate(m_values.OriginalCurrency, m_voucherDate, m_rateMode, m_direction));
+    ValtoArfolyamEdit->SetAsCurrency(ProposedConversionRate(m_values.OriginalCurrency, m_voucherDate, m_rateMode, m_direction,
+                                                              m_values.JournalCurrency));
     NaploOsszegView->SetAsCurrency(m_values.JournalAmount);
     NaploDevizaNemView->setText(m_values.JournalCurrency);
 }

@@ -2,6 +2,7 @@
 
 #include "data/ledger.h"
 #include "shell/messages.h"
+#include "vouchers/voucherbasics.h"
 
 namespace vouchers {
 
@@ -17,8 +18,10 @@ TDevizaRecord rateOn(const QString &currency, const QDate &date)
 
 } // namespace
 
-Money ProposedConversionRate(const QString &originalCurrency, const QDate &voucherDate, int rateMode, bool incoming)
+Money ProposedConversionRate(const QString &originalCurrency, const QDate &voucherDate, int rateMode, bool incoming,
+                             const QString &journalCurrency)
 {
+    if (!IsHufCode(journalCurrency.toUpper())) return Money();
     const TDevizaRecord rate = rateOn(originalCurrency, voucherDate);
     switch (rateMode) {
     case 1: return rate.MNB;

@@ -17,10 +17,14 @@ struct TSubViewValues {
     QString JournalCurrency;   // DEVIZANEM
 };
 
-// The rate of the original currency valid on the voucher date (1.0000 when it has none): the
-// central-bank rate for rate mode 1, the valuation rate for 2, otherwise the buying rate on a
-// "+" line and the selling rate on a "-" line.
-Money ProposedConversionRate(const QString &originalCurrency, const QDate &voucherDate, int rateMode, bool incoming);
+// The rate of the original currency valid on the voucher date, in forints: the central-bank
+// rate for rate mode 1, the valuation rate for 2, otherwise the buying rate on a "+" line and
+// the selling rate on a "-" line. Nothing (0) when the currency has no rate, and nothing for a
+// journal kept in a currency: a forint rate there would be read as a rate in the journal's
+// currency (a forint original at 1.0000 a euro, a dollar at 350 euros), so the user types the
+// rate between the two currencies or the journal amount.
+Money ProposedConversionRate(const QString &originalCurrency, const QDate &voucherDate, int rateMode, bool incoming,
+                             const QString &journalCurrency);
 
 // The amount in the journal's currency: the original amount times the rate per unit of the
 // original currency (both rounded to 4 decimals); 0 when the currency's unit is 0.

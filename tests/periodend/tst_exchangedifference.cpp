@@ -1,16 +1,25 @@
 // Exchange-rate differences: the realised and the year-end difference against hand-worked
 // cases (EUR invoices booked at 300 and settled or valued at 310, a partial settlement, a
 // zero foreign amount), and runs on a fixture company with the stored voucher read back row by
-// row; all-zero differences, a taken number and a missing rate store nothing.
+// row; all-zero differences, a taken number and a missing rate store nothing. Bank statements
+// settling invoices of another currency (forint statements paying euro invoices, euro statements
+// paying forint invoices; part, full and over-payments; every rate mode) against a model: the
+// line's figures, the differences posted and the partner's account and open amount afterwards.
 #include "periodend/exchangedifference.h"
 #include "data/storage/leases.h"
 #include "platform/scriptedinteraction.h"
 
+#include "exactdivision.h"
 #include "formpicture.h"
 #include "interposedinteraction.h"
 #include "postedlines.h"
 #include "shell/ui/usermessagebox.h"
 #include "reportfixture.h"
+#include "data/balances.h"
+#include "data/cegadatok.h"
+#include "data/ledger.h"
+#include "vouchers/itemlineslogic.h"
+#include "vouchers/subviewlogic.h"
 #include "vouchers/voucheroperationslogic.h"
 
 #include <QRandomGenerator>
@@ -22,6 +31,7 @@
 #include <QtTest>
 
 using namespace periodend;
+using namespace vouchers;
 
 namespace {
 
@@ -36,9 +46,9 @@ const QString Loss = QStringLiteral("876");
 
 Money m(qint64 whole) { return Money::fromInt(whole); }
 
-// A voucher in a currency: header with the currency and the payable amount, one posting line.
-bool storeForeign(VoucherFixture &f, const QString &journal, const QString &number, const QDate &date,
-                  TBizonylatTetelRecord line, qint64 payableForeign)
+// A voucher of 2025 with its header's currency, payable amount and partner, and its posting lines.
+bool storeWithLines(VoucherFixture &f, const QString &journal, const QString &number, const QDate &date,
+                    const QString &currency, Money payable, const QString &partner, const QList<TBizonylatTetelRecord> &lines)
 {
     TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
     TBizonylatFejRecord h;
@@ -47,13 +57,21 @@ bool storeForeign(VoucherFixture &f, const QString &journal, const QString &numb
     h.NAPLOJEL = journal;
     h.BIZONYSZAM = number;
     h.BIZONYKELT = h.TELJESKELT = h.AFADATUM = date;
-    h.DEVIZANEM = QStringLiteral("EUR");
-    h.FIZETENDO = m(payableForeign);
+    h.DEVIZANEM = currency;
+    h.FIZETENDO = payable;
+    h.PARTNER = partner;
     v.SetHeader(h);
     TKontirBuffer items;
-    items.Add(line);
+    for (const TBizonylatTetelRecord &l : lines) items.Add(l);
     v.SetPostingLines(items);
     return v.Save(TPeriodLocks::Override);
+}
+
+// A voucher in a currency: header with the currency and the payable amount, one posting line.
+bool storeForeign(VoucherFixture &f, const QString &journal, const QString &number, const QDate &date,
+                  TBizonylatTetelRecord line, qint64 payableForeign)
+{
+    return storeWithLines(f, journal, number, date, QStringLiteral("EUR"), m(payableForeign), QString(), {line});
 }
 
 TBizonylatTetelRecord invoiceLine(const QString &debit, const QString &credit)
@@ -98,6 +116,56 @@ private:
     std::function<void()> m_meanwhile;
 };
 
+
+// ---- bank statements settling invoices of another currency, against a model ------------------
+//
+// The model, from the rules of entry and of the exchange differences:
+//   - a bank line picks the invoice it settles; the invoice's currency differs from the
+//     statement's, so the line keeps the amount settled in the invoice's currency (the original
+//     amount) beside its own;
+//   - a forint statement settling a euro invoice: the line's forints are the euros settled at the
+//     conversion rate the currency sub-dialog proposes (the statement date's buying rate on a
+//     "+" line and selling rate on a "-" line in mode 0, the central-bank rate in mode 1, the
+//     valuation rate in mode 2), the product kept to four decimals and rounded once to whole
+//     forints;
+//   - a dollar statement settling a euro invoice: no rate is proposed (a forint rate is no rate
+//     between dollars and euros); the dollars and the euros they settle are typed, the line's
+//     forints the dollars at the statement's rate chosen as above, rounded once;
+//   - a euro statement settling a forint invoice: the euros received or paid are typed, their
+//     forints converted at the statement's rate chosen the same way, rounded once; a forint
+//     original amount is the line's forints when it is stored, whatever was typed for it, so the
+//     invoice is settled by the forints booked;
+//   - the realised difference of a euro invoice: the part settled at the invoice's own forints
+//     (invoice forints x euros settled / invoice euros) less the forints of the settlement,
+//     rounded once to whole forints, half away from zero; a customer's negative and a
+//     supplier's positive difference is a gain (partner / gain account), the other a loss
+//     (loss account / partner); a forint invoice has none;
+//   - afterwards the partner's account stands at the invoice's forints less the part settled at
+//     the invoice's own rate, and the invoice is open by its payable less what was settled (an
+//     overpayment leaves it open by a negative amount).
+struct StatementHost : TKontirFrameHost {
+    TNaploRecord journal;
+    TDevizaRecord rate;
+    QDate date;
+    int VoucherYear() const override { return 2025; }
+    TNaploRecord JournalRecord() const override { return journal; }
+    TDevizaRecord CurrencyRecord() const override { return rate; }
+    QDate VoucherDate() const override { return date; }
+};
+
+// The statement date's euro and dollar rates (buying, selling, central bank, valuation: all
+// different, with four decimals).
+struct DayRates {
+    qint64 buying, selling, central, valuation;
+};
+constexpr DayRates EuroRates{3954321, 4012345, 3981111, 3999876}, DollarRates{3501234, 3567890, 3533333, 3544444};
+qint64 statementRate(const QString &currency, int mode, bool incoming)
+{
+    const DayRates &r = currency == u"USD" ? DollarRates : EuroRates;
+    return mode == 0 ? (incoming ? r.buying : r.selling) : mode == 1 ? r.central : r.valuation;
+}
+
+
 } // namespace
 
 class TestExchangeDifference : public QObject {
@@ -128,6 +196,8 @@ private slots:
     void yearEndRun();
     void missingRateRefused();
     void settingsKept();
+    void statementsAgainstTheModel_data();
+    void statementsAgainstTheModel();
 
 private:
     TExchangeRequest request(bool yearEnd = false) const;
@@ -894,6 +964,169 @@ void TestExchangeDifference::settingsKept()
     QCOMPARE(s.Journal, QStringLiteral("VE"));
     QCOMPARE(s.LossAccount, Loss);
     QCOMPARE(s.CostBearer, QStringLiteral("KV1"));
+}
+
+// Worked by hand, mode 0, a customer's forint statement settling EUR 400.00 of the euro invoice:
+// 400.00 x 395.4321 = 158,172.84 -> 158,173 Ft; its part at the invoice's rate 391,170 x 400 /
+// 1,000 = 156,468; D = 156,468 - 158,173 = -1,705, a gain (3111 / 976 1,705); the account then
+// stands at 391,170 - 158,173 + 1,705 = 234,702 = 391,170 x 600 / 1,000, the invoice open by
+// EUR 600. A euro statement settling the forint invoice with EUR 101.15: 101.15 x 395.4321 =
+// 39,997.96 -> 39,998 Ft booked and settled, the invoice and the account open by 60,002 Ft.
+void TestExchangeDifference::statementsAgainstTheModel_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("customer");
+    QTest::addColumn<QString>("statement");   // its currency: a euro one settles a forint invoice, the others a euro one
+    QTest::addColumn<qint64>("settled");      // in the invoice's currency, ten-thousandths
+    QTest::addColumn<qint64>("paid");         // typed on a currency statement, ten-thousandths
+    // The euro invoice: EUR 1,000.00 at 391.17, 391,170 Ft; the forint invoice 100,000 Ft.
+    struct Settlement {
+        const char *name;
+        qint64 euros;                      // of the euro invoice settled
+        qint64 forints, eurosPaid;         // of the forint invoice settled, and the euros that paid them
+        qint64 dollarsPaid;                // the dollars that paid the euros settled
+    };
+    const Settlement settlements[] = {
+        {"part", 4000000, 400000000, 1011500, 4471300},
+        {"in full", 10000000, 1000000000, 2528900, 11178200},
+        {"overpaid", 11000000, 1100000000, 2781800, 12296000},
+    };
+    for (int mode : {0, 1, 2})
+        for (bool customer : {true, false})
+            for (const char *statement : {"HUF", "EUR", "USD"})
+                for (const Settlement &st : settlements) {
+                    const bool euro = qstrcmp(statement, "EUR") == 0;
+                    QTest::addRow("mode %d, %s, %s statement, %s invoice, %s", mode, customer ? "customer" : "supplier", statement,
+                                  euro ? "forint" : "euro", st.name)
+                        << mode << customer << QString::fromLatin1(statement) << (euro ? st.forints : st.euros)
+                        << (euro ? st.eurosPaid : qstrcmp(statement, "USD") == 0 ? st.dollarsPaid : qint64(0));
+                }
+}
+
+void TestExchangeDifference::statementsAgainstTheModel()
+{
+    QFETCH(int, mode); QFETCH(bool, customer); QFETCH(QString, statement); QFETCH(qint64, settled); QFETCH(qint64, paid);
+    const bool forintInvoice = statement == u"EUR", currencyStatement = statement != u"HUF";
+    CompanyData().KulkerValtozat = true;   // lines keep an original amount in another currency
+    const QDate invoiceDate(2025, 6, 2), statementDate(2025, 6, 10);
+    for (const auto &[code, r] : {std::pair{"EUR", EuroRates}, std::pair{"USD", DollarRates}})
+        QVERIFY(m_f->db().exec(QStringLiteral("INSERT INTO main.Devizak (DEVIZANEM, DEVIZANEV, VETELI, ELADASI, MNB, ERTEKELESI, "
+                                              "MENNYISEG, DATUM) VALUES (?, ?, ?, ?, ?, ?, 1, ?)"),
+                               {QString::fromLatin1(code), QString::fromLatin1(code), r.buying, r.selling, r.central, r.valuation,
+                                statementDate}));
+
+    // The invoice, to partner P9 on its own partner account.
+    const QString partnerAccount = customer ? QStringLiteral("3111") : QStringLiteral("4541");
+    const qint64 invoiceForint = forintInvoice ? 1000000000 : 3911700000, invoiceForeign = forintInvoice ? invoiceForint : 10000000;
+    const QString invoiceCurrency = forintInvoice ? QStringLiteral("HUF") : QStringLiteral("EUR");
+    TBizonylatTetelRecord sale = customer ? postingLine("3111", "911", 0) : postingLine("521", "4541", 0);
+    sale.FORINTOSSZ = Money::fromUnits(invoiceForint);
+    sale.DEVIZAOSSZ = sale.DEVIZAOSZ2 = Money::fromUnits(invoiceForeign);
+    sale.DEVIZANEM = sale.DEVIZANEM2 = invoiceCurrency;
+    sale.PARTNER = QStringLiteral("P9");
+    const QString invoiceJournal = customer ? QStringLiteral("SZ") : QStringLiteral("V");
+    QVERIFY(storeWithLines(*m_f, invoiceJournal, QStringLiteral("I9"), invoiceDate, invoiceCurrency,
+                           Money::fromUnits(invoiceForeign), QStringLiteral("P9"), {sale}));
+    TBizonylatFejRecord invoice;
+    ReadVoucherHeader(2025, invoiceJournal, QStringLiteral("I9"), invoice);
+    QCOMPARE(invoice.BIZONYSZAM, QStringLiteral("I9"));
+
+    // The statement's line as the bank panel makes it: the invoice picked, the currency
+    // sub-dialog's amounts, the line stored.
+    StatementHost host;
+    ReadJournalRecord(2025, QStringLiteral("B"), host.journal);
+    QCOMPARE(host.journal.NAPLOJEL, QStringLiteral("B"));
+    host.journal.DEVIZANEM = statement;
+    host.journal.DEVIZAMOD = mode;
+    host.date = statementDate;
+    QVERIFY(GetRateValidOn(host.journal.DEVIZANEM, host.rate, statementDate));
+    TKontirBuffer lines;
+    TKontirItemLogic panel(ItemFrameKind::Bank, &lines, &host, 2, host.journal.DEVIZANEM);
+    panel.SetCurrencyView(currencyStatement);
+    const bool incoming = customer;
+    TBizonylatTetelRecord l = lines.Get(0);
+    l.IRANY = incoming;
+    lines.Put(0, l);
+    QVERIFY(panel.ApplyReferencedVoucher(0, invoice, incoming));   // kept in another currency
+    l = lines.Get(0);
+    QCOMPARE(l.DEVIZANEM2.trimmed(), invoiceCurrency);
+    QCOMPARE(l.DEVIZAOSZ2, Money::fromUnits(invoiceForeign));   // the open amount proposed
+    TKontirItemLogic::DefaultLineAccounts(l, host.journal);
+    l.DEVIZAOSZ2 = Money::fromUnits(settled);
+    if (currencyStatement) {
+        // No forint rate is proposed as a rate into the statement's currency (forints would be
+        // euros one to one, a euro 395 dollars): the statement's amount is typed.
+        QCOMPARE(ProposedConversionRate(invoiceCurrency, statementDate, mode, incoming, host.journal.DEVIZANEM), Money());
+        l.DEVIZAOSSZ = Money::fromUnits(paid);
+    } else {
+        const Money rate = ProposedConversionRate(QStringLiteral("EUR"), statementDate, mode, incoming, host.journal.DEVIZANEM);
+        QCOMPARE(rate, Money::fromUnits(statementRate(invoiceCurrency, mode, incoming)));
+        l.DEVIZAOSSZ = JournalAmountOf(l.DEVIZAOSZ2, QStringLiteral("EUR"), statementDate, rate);
+    }
+    QVERIFY(panel.StoreItem(0, l, currencyStatement));
+    l = lines.Get(0);
+    QVERIFY(storeWithLines(*m_f, QStringLiteral("B"), QStringLiteral("B9"), statementDate, host.journal.DEVIZANEM, Money(),
+                           QString(), {l}));
+
+    // The model's settlement.
+    const __int128 rate = statementRate(currencyStatement ? statement : invoiceCurrency, mode, incoming);
+    qint64 forint;   // whole forints, ten-thousandths
+    if (currencyStatement) forint = divAway(__int128(paid) * rate, __int128(10000) * 10000) * 10000;
+    else forint = divAway(divAway(__int128(settled) * rate, 10000), 10000) * 10000;   // to 4 decimals, then whole Ft
+    const auto stored = [&](const char *what) {
+        return m_f->db()
+            .scalar(QStringLiteral("SELECT %1 FROM main.BizonylatTetelek WHERE EV=2025 AND NAPLOJEL='B' AND BIZONYSZAM='B9'")
+                        .arg(QLatin1String(what)))
+            .toLongLong();
+    };
+    // What settles the invoice, in its currency.
+    const qint64 settles = forintInvoice ? forint : settled;
+    QCOMPARE(stored("FORINTOSSZ"), forint);
+    QCOMPARE(stored("DEVIZAOSZ2"), settles);
+    QCOMPARE(stored("DEVIZAOSSZ"), currencyStatement ? paid : forint);
+    QCOMPARE(m_f->db().scalar(QStringLiteral("SELECT TARTOZIK || '/' || KOVETEL || '/' || KAPCSNAPLO || '/' || KAPCSBIZSZ || '/' "
+                                             "|| DEVIZANEM || '/' || DEVIZANEM2 || '/' || PARTNER FROM main.BizonylatTetelek "
+                                             "WHERE EV=2025 AND NAPLOJEL='B' AND BIZONYSZAM='B9'")).toString(),
+             QStringLiteral("%1/%2/%3/I9/%4/%5/P9")
+                 .arg(incoming ? host.journal.SABLON[2].T.trimmed() : partnerAccount,
+                      incoming ? partnerAccount : host.journal.SABLON[1].K.trimmed(), invoiceJournal, host.journal.DEVIZANEM,
+                      invoiceCurrency));
+
+    // The realised differences of June: the part settled at the invoice's forints less the
+    // settlement's forints, one rounding; none for a forint invoice.
+    TExchangeRequest rq = request();
+    rq.From = QDate(2025, 6, 1);
+    rq.To = rq.VoucherDate = QDate(2025, 6, 30);
+    m_f->seam.clear();
+    const TExchangeResult run = PostExchangeDifferences(rq);
+    qint64 difference = 0;
+    if (forintInvoice) {
+        QCOMPARE(int(run.Outcome), int(TExchangeOutcome::Nothing));
+        QCOMPARE(m_f->seam.messageNumbers(), QList<int>{1862});
+    } else {
+        difference = divAway(__int128(invoiceForint) * settled - __int128(forint) * invoiceForeign, __int128(invoiceForeign) * 10000) * 10000;
+        const bool gain = customer ? difference < 0 : difference > 0;
+        QCOMPARE(int(run.Outcome), int(difference == 0 ? TExchangeOutcome::Nothing : TExchangeOutcome::Stored));
+        if (difference != 0)
+            QCOMPARE(PostedLineTexts(*m_f, 2025, "VE", run.Number),
+                     QStringList{QStringLiteral("%1/%2 %3")
+                                     .arg(gain ? partnerAccount : Loss, gain ? Gain : partnerAccount)
+                                     .arg(qAbs(difference) / 10000)});
+    }
+
+    // The partner's account: the invoice's forints less the part settled at the invoice's rate
+    // (a forint invoice paid in euros: less the forints booked); the invoice open by the rest.
+    const qint64 partAtInvoiceRate = forintInvoice ? forint : divAway(__int128(invoiceForint) * settled, __int128(invoiceForeign) * 10000) * 10000;
+    // The account's balance over June (the vouchers of the other tests are of March and May).
+    TSzamlaEgyenleg balance;
+    balance.VoucherDateFrom = QDate(2025, 6, 1);
+    const qint64 standing = balance.GetBalance(2025, partnerAccount, QString()).units();
+    QCOMPARE(customer ? standing : -standing, invoiceForint - partAtInvoiceRate);
+    Money settledSum;
+    QString settledCurrency;
+    SumLinkedSettlements(2025, invoiceJournal, QStringLiteral("I9"), settledSum, settledCurrency, nullptr, 0, QString(), QString());
+    QCOMPARE(settledCurrency.trimmed(), invoiceCurrency);
+    QCOMPARE((GetPayableAmount(2025, invoiceJournal, QStringLiteral("I9")) - settledSum).units(), invoiceForeign - settles);
 }
 
 QTEST_MAIN(TestExchangeDifference)

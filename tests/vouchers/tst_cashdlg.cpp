@@ -2,7 +2,8 @@
 // is taken and stored, and the store refused with the dialog's messages, in its order and with
 // the focus where it puts it, for a voucher whose postings disagree with its VAT lines, do not
 // balance, miss an account or a required partner, are dated outside the year or into a closed
-// month; the cash balance; leaving with and without the question.
+// month; a euro cash desk by keys in every rate mode, its figures in both currencies; the cash
+// balance; leaving with and without the question.
 #include "controls/dateedit.h"
 #include "controls/maskededit.h"
 #include "controls/variantedit.h"
@@ -13,6 +14,7 @@
 #include "voucherfixture.h"
 #include "vouchers/afakep.h"
 #include "vouchers/bizonylatcdlg.h"
+#include "vouchers/entrydialogslogic.h"
 #include "vouchers/kontirkep.h"
 
 #include <QLabel>
@@ -131,6 +133,150 @@ private slots:
                          QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND TARTOZIK='3811' AND KOVETEL='467' AND FORINTOSSZ=2500000"), key),
                  1);
         QCOMPARE(f.count(QStringLiteral("BizonylatTetelek"), QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=?"), key), 2);
+    }
+
+    // A euro cash desk (buying 391.17, selling 395.43, central bank 393.00, valuation 394.20 on
+    // the day) by keys, cash in and cash out in every rate mode: the header's rate follows the
+    // direction (mode 0: buying for a receipt, selling for a payment); a gross of EUR 0.99 at
+    // 25 % is worked in euros (net 0.99 / 1.25 = 0.792 -> 0.79, VAT 0.20: under one euro, worked,
+    // not kept at 0) and its forints at the VAT lines' rate (mode 0 buying: 0.99 x 391.17 =
+    // 387.2583 -> 387 Ft, net 387 / 1.25 = 309.6 -> 310, VAT 77; mode 1: 0.99 x 393.00 = 389.07
+    // -> 389, 311.2 -> 311, VAT 78; mode 2: 0.99 x 394.20 = 390.258 -> 390, 312, VAT 78); the
+    // proposal books the net and the VAT in both currencies on the cash account's side.
+    void euroCashDeskByKeys_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("incoming");
+        QTest::addColumn<QString>("rateText");
+        QTest::addColumn<QList<qint64>>("forints");   // gross, net, VAT
+        for (int mode : {0, 1, 2})
+            for (bool incoming : {true, false}) {
+                const char *rate = mode == 1 ? "393,00" : mode == 2 ? "394,20" : incoming ? "391,17" : "395,43";
+                const QList<qint64> forints = mode == 0 ? QList<qint64>{387, 310, 77}
+                                              : mode == 1 ? QList<qint64>{389, 311, 78}
+                                                          : QList<qint64>{390, 312, 78};
+                QTest::addRow("mode %d, %s", mode, incoming ? "cash in" : "cash out")
+                    << mode << incoming << QString::fromLatin1(rate) << forints;
+            }
+    }
+    void euroCashDeskByKeys()
+    {
+        QFETCH(int, mode); QFETCH(bool, incoming); QFETCH(QString, rateText); QFETCH(QList<qint64>, forints);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        CompanyData().KulkerValtozat = true;
+        QVERIFY(f.db().exec("INSERT INTO main.Devizak (DEVIZANEM, DEVIZANEV, MENNYISEG, VETELI, ELADASI, MNB, ERTEKELESI, DATUM) "
+                            "VALUES ('EUR', 'Euró', 1, 3911700, 3954300, 3930000, 3942000, '2004-06-10')"));
+        TNaploRecord journal = cashJournal();
+        journal.DEVIZANEM = QStringLiteral("EUR");
+        journal.DEVIZAMOD = mode;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        prepare(v, !incoming, false, journal);
+        TBizonylat_C_Dlg dlg(v, 2, nullptr);
+        QVERIFY(showActive(dlg));
+        QCOMPARE(dlg.DevizaNemView->text(), QStringLiteral("EUR"));
+        QTRY_VERIFY(dlg.SzamlaSzamView->hasFocus());
+        press(&dlg, Qt::Key_Return, 8);   // date, currency, notes, partner name, code, site: to the direction
+        QVERIFY(dlg.IranyView->hasFocus());
+        QTest::keyClicks(dlg.IranyView, incoming ? QStringLiteral("b") : QStringLiteral("k"));
+        QCOMPARE(dlg.IranyView->Value().toBool(), incoming);
+        QVERIFY2(dlg.ArfolyamView->text().contains(rateText), qPrintable(dlg.ArfolyamView->text()));
+
+        press(&dlg, Qt::Key_PageDown);   // to the VAT lines, in euros
+        // A domestic sale or purchase at 25 % (a currency journal proposes export and EU types).
+        QVERIFY(dlg.VatFrame->AFATipus[0]->hasFocus());
+        dlg.VatFrame->AFATipus[0]->selectAll();
+        QTest::keyClicks(dlg.VatFrame->AFATipus[0], incoming ? QStringLiteral("501") : QStringLiteral("601"));
+        press(&dlg, Qt::Key_Return, 2);   // rate, gross
+        QVERIFY(dlg.VatFrame->BruttoOssz[0]->hasFocus());
+        QTest::keyClicks(dlg.VatFrame->BruttoOssz[0], QStringLiteral("0,99"));
+        press(&dlg, Qt::Key_Return);
+        QCOMPARE(dlg.VatFrame->NettoOssz[0]->GetAsCurrency(), Money::fromUnits(7900));
+        press(&dlg, Qt::Key_PageDown);   // to the postings: the proposal
+        QVERIFY(dlg.KontirFrame->Rows[0].Osszeg->hasFocus());
+        if (!incoming) {
+            // The cash-out template leaves the expense account to the bookkeeper.
+            QVERIFY(dlg.KontirFrame->Rows[0].Tartozik->text().isEmpty());
+            press(&dlg, Qt::Key_Return);
+            QVERIFY(dlg.KontirFrame->Rows[0].Tartozik->hasFocus());
+            QTest::keyClicks(dlg.KontirFrame->Rows[0].Tartozik, QStringLiteral("529"));
+            press(&dlg, Qt::Key_Return);
+        }
+        press(&dlg, Qt::Key_PageDown);   // store
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{});
+        QTRY_VERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.ModalResult(), int(mv::mrOk));
+        QString number;
+        QVERIFY(SaveWithNextNumber(v, &number));
+        const QVariantList key{2004, QStringLiteral("P"), number};
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT group_concat((BRUTTO/10000) || '/' || (NETTO/10000) || '/' || (AFAOSSZEG/10000) || '/' "
+                                              "|| DEVBRUTTO || '/' || DEVNETTO || '/' || DEVAFAOSSZ, ';') FROM main.BizonylatAFAK "
+                                              "WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?"),
+                               key)
+                     .toString(),
+                 QStringLiteral("%1/%2/%3/9900/7900/2000").arg(forints[0]).arg(forints[1]).arg(forints[2]));
+        // The cash account on the debit side of a receipt's lines, on the credit side of a payment's.
+        const QString cash = vouchers::CashDeskAccount(journal, 2004);
+        QVERIFY(!cash.isEmpty());
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT group_concat((FORINTOSSZ/10000) || '/' || DEVIZAOSSZ || '/' || DEVIZANEM, ';') FROM "
+                                              "(SELECT * FROM main.BizonylatTetelek WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND %1=? "
+                                              "ORDER BY TETELSORSZ)")
+                                   .arg(incoming ? QStringLiteral("TARTOZIK") : QStringLiteral("KOVETEL")),
+                               key + QVariantList{cash})
+                     .toString(),
+                 QStringLiteral("%1/7900/EUR;%2/2000/EUR").arg(forints[1]).arg(forints[2]));
+        QCOMPARE(f.count(QStringLiteral("BizonylatTetelek"), QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=?"), key), 2);
+        QCOMPARE(f.count(QStringLiteral("BizonylatFej"), QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND DEVIZANEM='EUR' AND IRANY=?"),
+                         key + QVariantList{incoming}),
+                 1);
+    }
+
+    // A cash desk kept in Swiss francs, whose only row is the one on the empty date naming the
+    // currency (every rate 1.0000, no rate): the day's rate is asked for when the date is left,
+    // and with Esc nothing is converted at the row's 1.0000; the store is refused and nothing
+    // is stored.
+    void currencyWithoutRateIsNeverConverted()
+    {
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        CompanyData().KulkerValtozat = true;
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT group_concat(DATUM || '/' || VETELI) FROM main.Devizak WHERE DEVIZANEM='CHF'"))
+                     .toString(),
+                 QStringLiteral("1980-01-01/10000"));
+        int asked = 0;
+        const TExchangeRatePrompt previous = SetExchangeRatePrompt([&](TDevizaRecord &, int) {
+            ++asked;
+            return false;
+        });
+        TNaploRecord journal = cashJournal();
+        journal.DEVIZANEM = QStringLiteral("CHF");
+        journal.DEVIZAMOD = 0;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        prepare(v, true, false, journal);
+        TBizonylat_C_Dlg dlg(v, 2, nullptr);
+        QVERIFY(showActive(dlg));
+        QTRY_VERIFY(dlg.SzamlaSzamView->hasFocus());
+        press(&dlg, Qt::Key_Return, 2);   // the date left: the day's rate asked for
+        QVERIFY(asked >= 1);
+        QVERIFY2(!dlg.ArfolyamView->text().contains(QStringLiteral("1,00")), qPrintable(dlg.ArfolyamView->text()));
+        press(&dlg, Qt::Key_PageDown);   // to the VAT lines, in francs
+        dlg.VatFrame->AFATipus[0]->selectAll();
+        QTest::keyClicks(dlg.VatFrame->AFATipus[0], QStringLiteral("501"));
+        press(&dlg, Qt::Key_Return, 2);
+        QTest::keyClicks(dlg.VatFrame->BruttoOssz[0], QStringLiteral("125"));
+        press(&dlg, Qt::Key_Return);
+        press(&dlg, Qt::Key_PageDown);   // to the postings
+        press(&dlg, Qt::Key_PageDown);   // store
+        SetExchangeRatePrompt(previous);
+        QVERIFY(!f.seam.messages.isEmpty());
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.ModalResult(), 0);
+        // The francs stand without forints: none were made up at the empty date's 1.0000.
+        TAFAKepBuffer vat;
+        v.GetVatLines(vat);
+        QCOMPARE(vat.Count(), 0);   // a line of no forints counts as empty
+        QCOMPARE(dlg.VatFrame->BruttoOssz[0]->GetAsCurrency(), Money::fromInt(125));
+        QCOMPARE(f.count(QStringLiteral("BizonylatFej"), QStringLiteral("NAPLOJEL='P'"), {}), 0);
     }
 
     // A stored cash-in changed before PgDn in its postings: the messages in the dialog's order,

@@ -19,6 +19,12 @@
 //     nothing is converted at it, every figure stays as it was;
 //   - a changed rate or date does not convert again what was converted: forints and currency
 //     amounts stay;
+//   - a cash-desk voucher in a currency: its VAT lines as an invoice's; the proposal books each
+//     line's net and, line by line or once for the voucher, its VAT, cash in on the cash-in
+//     templates and cash out on the cash-out ones, so the cash account moves by the lines' gross
+//     in forints and in the currency; an amount typed in the currency on a posting line is
+//     converted at the selling rate in mode 0 (the posting panel's line is a "+" line), the
+//     central-bank or valuation rate in modes 1 and 2;
 //   - the proposal books each line's net, and the VAT of all lines once; a self-assessed set
 //     books the deductible net once and its VAT on two lines for the user to complete; the
 //     payable (FIZETENDO) is the lines' gross in the voucher's currency, or the deductible net
@@ -27,7 +33,10 @@
 // yen's unit is 100, so a wrong rate, a wrong unit or a second rounding shows as a wrong figure.
 #include "data/evadatok.h"
 #include "data/ledger.h"
+#include "vouchers/entrydialogslogic.h"
 #include "vouchers/invoicelogic.h"
+#include "vouchers/postinglogic.h"
+#include "exactdivision.h"
 #include "voucherfixture.h"
 
 #include <QtTest>
@@ -45,19 +54,6 @@ const QDate Day(2004, 6, 10);
 // ---- the model's arithmetic: exact, rounded where the rules round ---------------------------
 
 constexpr qint64 Scale = 10000;
-
-// num / den rounded half away from zero.
-qint64 divAway(__int128 num, __int128 den)
-{
-    if (den < 0) {
-        num = -num;
-        den = -den;
-    }
-    const __int128 m = num < 0 ? -num : num;
-    __int128 q = m / den;
-    if ((m % den) * 2 >= den) ++q;
-    return qint64(num < 0 ? -q : q);
-}
 
 // num / den rounded half to even.
 qint64 divEven(__int128 num, __int128 den)
@@ -298,6 +294,51 @@ struct Host : TAFAKepHost {
     TNaploRecord JournalRecord() const override { return journal; }
 };
 
+// Empty VAT lines of the kinds, each with its type, rate and return rows.
+TAFAKepBuffer vatLinesOf(const QList<LineKind> &lines)
+{
+    TAFAKepBuffer vat;
+    for (const LineKind &k : lines) {
+        TBizonylatAFARecord l;
+        TBizonylatAFAk::ClearRecord(l);
+        l.AFATIPUS = int16_t(k.type);
+        l.AFA_SZAZ = Money::fromInt(k.rate);
+        for (int i = 0; i < k.codes.size(); ++i) l.AFABEVSOR[i] = k.codes[i];
+        vat.Add(l);
+    }
+    return vat;
+}
+
+// The amounts typed into the panel's lines (in the view the panel is in), each amount field left
+// as the panel leaves it (a line that carries its rate gets its net typed too), then PgDn
+// converts the lines.
+void typeAndConvert(TAFAKepLogic &panel, const QList<LineKind> &lines, const Typed &t)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        const LineKind &k = lines[i];
+        const Money g = Money::fromUnits(t.gross * k.factor);
+        if (carriesRate(k.rate)) {
+            const Money n = Money::fromUnits(t.net * k.factor);
+            panel.SetAmounts(i, {g, n, g - n});
+        } else {
+            panel.SetAmounts(i, {g, Money(), Money()});
+        }
+        // What the user typed is marked so, as the panel's fields mark it.
+        panel.MarkAmountsTyped(i, carriesRate(k.rate) ? GrossTyped | NetTyped : GrossTyped);
+        panel.GrossFieldLeft(i);
+    }
+    panel.ConvertAllToForint();
+}
+
+struct CashHost : TKontirKepHost {
+    TDevizaRecord rate;
+    TNaploRecord journal;
+    int VoucherYear() const override { return 2004; }
+    TNaploRecord JournalRecord() const override { return journal; }
+    TDevizaRecord CurrencyRecord() const override { return rate; }
+    QDate VoucherDate() const override { return Day; }
+};
+
 QString money(qint64 units) { return Money::fromUnits(units).toPlainString(); }
 
 } // namespace
@@ -477,33 +518,10 @@ private slots:
         Host host;
         host.journal = journal;
         host.rate = ratesOf(currency, 0).record();
-        TAFAKepBuffer vat;
-        for (const LineKind &k : vk.lines) {
-            TBizonylatAFARecord l;
-            TBizonylatAFAk::ClearRecord(l);
-            l.AFATIPUS = int16_t(k.type);
-            l.AFA_SZAZ = Money::fromInt(k.rate);
-            for (int i = 0; i < k.codes.size(); ++i) l.AFABEVSOR[i] = k.codes[i];
-            vat.Add(l);
-        }
+        TAFAKepBuffer vat = vatLinesOf(vk.lines);
         TAFAKepLogic panel(&vat, &host, 2, false);
-        const bool huf = currency == u"HUF";
-        panel.SetCurrencyView(!huf);
-        const Typed t = typedIn(currency, small);
-        for (int i = 0; i < vk.lines.size(); ++i) {
-            const LineKind &k = vk.lines[i];
-            const Money g = Money::fromUnits(t.gross * k.factor);
-            if (carriesRate(k.rate)) {
-                const Money n = Money::fromUnits(t.net * k.factor);
-                panel.SetAmounts(i, {g, n, g - n});
-            } else {
-                panel.SetAmounts(i, {g, Money(), Money()});
-            }
-            // What the user typed is marked so, as the panel's fields mark it.
-            panel.MarkAmountsTyped(i, carriesRate(k.rate) ? GrossTyped | NetTyped : GrossTyped);
-            panel.GrossFieldLeft(i);
-        }
-        panel.ConvertAllToForint();
+        panel.SetCurrencyView(currency != u"HUF");
+        typeAndConvert(panel, vk.lines, typedIn(currency, small));
 
         // The proposal; a net line of the other sign than the VAT (an advance taken off) gets
         // its sides exchanged, as the bookkeeper does.
@@ -630,6 +648,129 @@ private slots:
             payable = finalCurrency == u"HUF" ? d.net : d.devNet;
         }
         QCOMPARE(money(header.FIZETENDO.units()), money(payable));
+    }
+
+
+    // A cash-desk voucher in euros, cash in and cash out, in every rate mode, its VAT booked line
+    // by line or once for the voucher: lines at 25 %, at 0 %, carrying their rate, and amounts
+    // whose VAT is under one euro; a fee of EUR 100.00 typed on a posting line besides.
+    void cashDeskAgainstTheModel_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("incoming");
+        QTest::addColumn<bool>("vatSummed");
+        QTest::addColumn<bool>("small");
+        QTest::addColumn<int>("second");   // the second line's kind
+        for (int mode : {0, 1, 2})
+            for (bool incoming : {true, false})
+                for (bool vatSummed : {false, true})
+                    for (bool small : {false, true})
+                        for (int second : {1, 2})
+                            QTest::addRow("mode %d, %s, VAT %s, 25 %% and %s%s", mode, incoming ? "cash in" : "cash out",
+                                          vatSummed ? "once" : "by line", second == 1 ? "0 %" : "rate on the line",
+                                          small ? ", VAT under one unit" : "")
+                                << mode << incoming << vatSummed << small << second;
+    }
+    void cashDeskAgainstTheModel()
+    {
+        QFETCH(int, mode); QFETCH(bool, incoming); QFETCH(bool, vatSummed); QFETCH(bool, small); QFETCH(int, second);
+        const QString eur = QStringLiteral("EUR");
+        TNaploRecord journal;
+        ReadJournalRecord(2004, QStringLiteral("P"), journal);
+        QCOMPARE(journal.NAPLOJEL, QStringLiteral("P"));
+        journal.DEVIZANEM = eur;
+        journal.DEVIZAMOD = mode;
+        journal.AFAOSSZES = vatSummed;
+        const QString cash = CashDeskAccount(journal, 2004);
+        QVERIFY(!cash.isEmpty());
+        const Rates r = ratesOf(eur, 0);
+
+        // The VAT lines typed in euros and converted (PgDn).
+        // Two lines: a third would be proposed without accounts, for the bookkeeper to complete.
+        const QList<LineKind> kindsOf{{501, 25, {"05"}, 1}, {512, 0, {"02"}, 1}, {524, -1, {"10"}, 1}};
+        const QList<LineKind> lines{kindsOf[0], kindsOf[second]};
+        Host host;
+        host.journal = journal;
+        host.rate = r.record();
+        TAFAKepBuffer vat = vatLinesOf(lines);
+        TAFAKepLogic panel(&vat, &host, 2, false);
+        panel.SetCurrencyView(true);
+        typeAndConvert(panel, lines, typedIn(eur, small));
+
+        // The proposal, then the fee typed in euros on the next line.
+        TBizonylatFejRecord header;
+        TBizonylatFejek::ClearRecord(header);
+        header.EV = 2004;
+        header.NAPLOJEL = journal.NAPLOJEL;
+        header.BIZONYKELT = header.TELJESKELT = header.AFADATUM = Day;
+        header.DEVIZANEM = eur;
+        header.IRANY = incoming;
+        TKontirBuffer postings;
+        TEvAdatok rules;
+        QVERIFY(!ProposeCashPostings(vat, postings, header, journal, rules, 2004, Day, nullptr));
+        CashHost cashHost;
+        cashHost.journal = journal;
+        cashHost.rate = r.record();
+        TKontirKepLogic posting(&postings, &cashHost, 2, false);
+        posting.SetCurrencyView(true);
+        int free = 0;
+        while (free < postings.Count() && !posting.IsLineBlank(free)) ++free;
+        QVERIFY(free < postings.Count());
+        TBizonylatTetelRecord fee = postings.Get(free);
+        fee.DEVIZAOSSZ = Money::fromInt(100);
+        (incoming ? fee.TARTOZIK : fee.KOVETEL) = cash;
+        (incoming ? fee.KOVETEL : fee.TARTOZIK) = incoming ? QStringLiteral("911") : QStringLiteral("529");
+        QVERIFY(posting.StoreRow(free, fee, true));
+        CollectCashDeskVoucher(header, postings, 2004);
+
+        // The model: the VAT lines as an invoice's, at the buying rate in mode 0.
+        QList<LineFigures> expected;
+        for (const LineKind &k : lines) expected << typedLine(k, eur, mode, small);
+        for (int i = 0; i < expected.size(); ++i) {
+            const TBizonylatAFARecord l = vat.Get(i);
+            const LineFigures &e = expected[i];
+            QCOMPARE(QStringList({money(l.BRUTTO.units()), money(l.NETTO.units()), money(l.AFAOSSZEG.units()),
+                                  money(l.DEVBRUTTO.units()), money(l.DEVNETTO.units()), money(l.DEVAFAOSSZ.units())})
+                         .join(u' '),
+                     QStringList({money(e.gross), money(e.net), money(e.vat), money(e.devGross), money(e.devNet), money(e.devVat)})
+                         .join(u' '));
+        }
+        // Each net, the VAT by line or once; the fee at the rate of a "+" posting line.
+        QStringList model;
+        const auto pair = [](qint64 forint, qint64 foreign) { return QStringLiteral("%1/%2").arg(forint).arg(foreign); };
+        qint64 vatSum = 0, devVatSum = 0, gross = 0, devGross = 0;
+        for (const LineFigures &e : expected) {
+            model << pair(e.net, e.devNet);
+            if (!vatSummed && e.vat != 0) model << pair(e.vat, e.devVat);
+            vatSum += e.vat;
+            devVatSum += e.devVat;
+            gross += e.gross;
+            devGross += e.devGross;
+        }
+        if (vatSummed && vatSum != 0) model << pair(vatSum, devVatSum);
+        const qint64 feeRate = mode == 0 ? r.selling : r.byMode(mode);
+        const qint64 feeForint = divAway(__int128(100 * Scale) * feeRate, __int128(Scale) * Scale) * Scale;   // 100 x rate, whole Ft
+        model << pair(feeForint, 100 * Scale);
+        model.sort();
+        QStringList posted;
+        qint64 cashForint = 0, cashForeign = 0;
+        for (const TBizonylatTetelRecord &p : postings.lines()) {
+            if (p.FORINTOSSZ.isZero()) continue;
+            posted << pair(p.FORINTOSSZ.units(), p.DEVIZAOSSZ.units());
+            QCOMPARE(p.DEVIZANEM, eur);
+            // Cash in debits the cash account, cash out credits it, on every line.
+            QCOMPARE(incoming ? p.TARTOZIK.trimmed() : p.KOVETEL.trimmed(), cash);
+            cashForint += p.FORINTOSSZ.units();
+            cashForeign += p.DEVIZAOSSZ.units();
+        }
+        posted.sort();
+        QCOMPARE(posted, model);
+        // The cash account moves by the gross and the fee, in forints and in euros.
+        QCOMPARE(money(cashForint), money(gross + feeForint));
+        QCOMPARE(money(cashForeign), money(devGross + 100 * Scale));
+        const PostedAmounts totals = PostedTotals(postings, 2004);
+        QCOMPARE(money(totals.cash.units()), money(incoming ? gross + feeForint : -(gross + feeForint)));
+        QCOMPARE(header.DEVIZANEM, eur);
     }
 
 private:

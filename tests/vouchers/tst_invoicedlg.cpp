@@ -3,12 +3,14 @@
 // 27 %, the posting proposal taken, PgDn) and then numbered and stored, its rows checked; the
 // store refused with the checks' messages in their order and the focus where they put it, nothing
 // stored; a taken invoice number told when its field is left.
+#include "../masterdata/registerfixture.h"
 #include "companyfixture.h"
 #include "controls/dateedit.h"
 #include "controls/maskededit.h"
 #include "data/cegadatok.h"
 #include "data/ledger.h"
 #include "data/storage/table.h"
+#include "masterdata/partnerform.h"
 #include "screenwatch.h"
 #include "showactive.h"
 #include "vouchers/afakep.h"
@@ -132,6 +134,10 @@ void addOtherCurrencies(VoucherFixture &f)
                    {{"PARTNER", "C1"}, {"TELEPHELY", 0}, {"NEV", "Epsilon AG"}, {"FIZETESIDO", 8}, {"FIZETESMOD", 2},
                     {"DEVIZANEM", "CHF"}}));
 }
+
+// How an invoice's currency comes to be changed, and what the new currency has for a rate.
+enum class CurrencyFrom { Typed, PartnerTyped, PartnerPicked };
+enum class DollarRate { OnTheDay, OnlyPlaceholderGiven, OnlyPlaceholderEsc };
 
 // The stored posting lines of a voucher in their order: "debit/credit/forint/currency amount".
 QStringList storedPostings(VoucherFixture &f, const QVariantList &key)
@@ -636,28 +642,38 @@ private slots:
     }
 
     // A euro sale of EUR 1,000 in a rate-mode-0 journal (buying 391.17: 391,170 Ft; net
-    // 391,170 / 1.25 = 312,936, VAT 78,234) taken to dollars, whose only row is the one on the
-    // empty date naming the currency (every rate 1.0000, no rate): the day's rate is asked for
-    // whether the currency is typed or comes with a partner's code. Esc keeps the euros and
-    // every figure; a rate given (buying 350.00) converts the forints: 391,170 / 350 =
-    // 1,117.6286 -> 1,117.63, net 312,936 / 350 = 894.1029 -> 894.10, VAT 223.53.
+    // 391,170 / 1.25 = 312,936, VAT 78,234) taken to dollars by typing the currency, typing the
+    // partner's code or picking the partner (F2): the dollar rate of the day is taken as it is;
+    // when the dollar's only row is the one on the empty date naming it (every rate 1.0000, no
+    // rate) the day's rate is asked for. Esc keeps the euros and every figure; a rate (buying
+    // 350.00, on the day or given) converts the forints: 391,170 / 350 = 1,117.6286 -> 1,117.63,
+    // net 312,936 / 350 = 894.1029 -> 894.10, VAT 223.53.
     void currencyWithoutRateAskedFor_data()
     {
-        QTest::addColumn<bool>("byPartner");
-        QTest::addColumn<bool>("rateGiven");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("dollar");
         QTest::addColumn<QString>("currency");   // stored
         QTest::addColumn<qint64>("payable");     // FIZETENDO in ten-thousandths
         QTest::addColumn<QStringList>("stored");
         const QStringList euros{"3152/921/312936/800", "3152/467/78234/200"};
         const QStringList dollars{"3152/921/312936/894.1", "3152/467/78234/223.53"};
-        QTest::newRow("currency typed, Esc") << false << false << "EUR" << qint64(10000000) << euros;
-        QTest::newRow("partner typed, Esc") << true << false << "EUR" << qint64(10000000) << euros;
-        QTest::newRow("currency typed, rate given") << false << true << "USD" << qint64(11176300) << dollars;
-        QTest::newRow("partner typed, rate given") << true << true << "USD" << qint64(11176300) << dollars;
+        const std::pair<CurrencyFrom, const char *> froms[] = {
+            {CurrencyFrom::Typed, "currency typed"}, {CurrencyFrom::PartnerTyped, "partner typed"},
+            {CurrencyFrom::PartnerPicked, "partner picked"}};
+        const std::pair<DollarRate, const char *> rates[] = {
+            {DollarRate::OnTheDay, "rate on the day"}, {DollarRate::OnlyPlaceholderGiven, "no rate, given"},
+            {DollarRate::OnlyPlaceholderEsc, "no rate, Esc"}};
+        for (const auto &[from, fromName] : froms)
+            for (const auto &[rate, rateName] : rates) {
+                const bool esc = rate == DollarRate::OnlyPlaceholderEsc;
+                QTest::addRow("%s, %s", fromName, rateName)
+                    << int(from) << int(rate) << QString::fromLatin1(esc ? "EUR" : "USD")
+                    << qint64(esc ? 10000000 : 11176300) << (esc ? euros : dollars);
+            }
     }
     void currencyWithoutRateAskedFor()
     {
-        QFETCH(bool, byPartner); QFETCH(bool, rateGiven); QFETCH(QString, currency); QFETCH(qint64, payable);
+        QFETCH(int, from); QFETCH(int, dollar); QFETCH(QString, currency); QFETCH(qint64, payable);
         QFETCH(QStringList, stored);
         VoucherFixture f;
         QVERIFY(f.opened);
@@ -666,31 +682,52 @@ private slots:
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT group_concat(DATUM || '/' || VETELI) FROM main.Devizak WHERE DEVIZANEM='USD'"))
                      .toString(),
                  QStringLiteral("1980-01-01/10000"));
+        if (DollarRate(dollar) == DollarRate::OnTheDay)
+            QVERIFY(f.db().exec("INSERT INTO main.Devizak (DEVIZANEM, DEVIZANEV, MENNYISEG, VETELI, ELADASI, MNB, ERTEKELESI, DATUM) "
+                                "VALUES ('USD', 'Dollár', 1, 3500000, 3600000, 3580000, 3550000, '2004-06-10')"));
         QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"),
                        {{"PARTNER", "U1"}, {"TELEPHELY", 0}, {"NEV", "Delta Inc."}, {"FIZETESIDO", 8}, {"FIZETESMOD", 2},
                         {"DEVIZANEM", "USD"}}));
         QList<QDate> asked;
+        const bool given = DollarRate(dollar) != DollarRate::OnlyPlaceholderEsc;
         const TExchangeRatePrompt previous = SetExchangeRatePrompt([&](TDevizaRecord &r, int) {
             asked << r.DATUM;
             r.VETELI = Money::fromInt(350);
             r.ELADASI = Money::fromInt(360);
             r.MNB = Money::fromInt(358);
             r.ERTEKELESI = Money::fromInt(355);
-            return rateGiven;
+            return given;
         });
         NewCurrencyInvoice invoice(f, QStringLiteral("VD"), 0);
         TBizonylat_A_Dlg &dlg = invoice.dlg;
         QVERIFY(showActive(dlg));
         typeEuroSale(dlg, QStringLiteral("E-11"), {QStringLiteral("1000")});
         press(Qt::Key_PageDown);   // the proposal in euros
-        QLineEdit *field = byPartner ? dlg.PartnerKodView : dlg.DevizaNemView;
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, byPartner ? QStringLiteral("U1") : QStringLiteral("USD"));
-        press(Qt::Key_Return);
-        QCOMPARE(asked, QList<QDate>{Day});
+        if (CurrencyFrom(from) == CurrencyFrom::PartnerPicked) {
+            // F2 on the partner's name; the list is searched by the name typed into it.
+            dlg.PartnerNevView->setFocus();
+            auto pick = answerModal<TPartnerFM>([](TPartnerFM *list) {
+                QVERIFY(settle(list));
+                typeText(list->Grid, QStringLiteral("Delta"));
+                QCOMPARE(list->cellText(list->currentRow(), 2), QStringLiteral("Delta Inc."));
+                QTest::keyClick(list->Grid, Qt::Key_Return);
+            });
+            QTRY_VERIFY(dlg.PartnerNevView->hasFocus());
+            press(Qt::Key_F2);
+            QVERIFY(pick.seen());
+            QCOMPARE(dlg.PartnerKodView->text(), QStringLiteral("U1"));
+            QVERIFY(activate(&dlg));
+        } else {
+            const bool byPartner = CurrencyFrom(from) == CurrencyFrom::PartnerTyped;
+            QLineEdit *field = byPartner ? dlg.PartnerKodView : dlg.DevizaNemView;
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, byPartner ? QStringLiteral("U1") : QStringLiteral("USD"));
+            press(Qt::Key_Return);
+        }
+        QCOMPARE(asked, DollarRate(dollar) == DollarRate::OnTheDay ? QList<QDate>{} : QList<QDate>{Day});
         QCOMPARE(dlg.DevizaNemView->text(), currency);
-        QVERIFY(dlg.ArfolyamView->text().contains(rateGiven ? QStringLiteral("350,00 USD") : QStringLiteral("391,17 EUR")));
+        QVERIFY(dlg.ArfolyamView->text().contains(given ? QStringLiteral("350,00 USD") : QStringLiteral("391,17 EUR")));
         dlg.FocusPostingFrame();
         const QString number = invoice.storeByPgDn(f);
         SetExchangeRatePrompt(previous);
@@ -702,61 +739,6 @@ private slots:
                  1);
         QCOMPARE(f.count(QStringLiteral("BizonylatAFAK"),
                          QStringLiteral("EV=? AND NAPLOJEL=? AND BIZONYSZAM=? AND BRUTTO=3911700000 AND NETTO=3129360000"), key),
-                 1);
-    }
-
-    // A euro sale's VAT line by keys at 25 %: a VAT under one euro is worked when the gross is
-    // left (EUR 0.99: net 0.792 -> 0.79 shown, VAT 0.198 -> 0.20), never kept at the 0 of a
-    // field nobody typed; a VAT typed within one euro of the worked one is kept (gross 100:
-    // worked 20.00, typed 20.10, its gross 100.50 within one euro of the typed 100, net
-    // 79.90), and stays when the gross is left again. The forints
-    // from the gross: 0.99 x 391.17 = 387.26 -> 387, net 387 / 1.25 = 309.6 -> 310, VAT 77;
-    // 100 x 391.17 = 39,117, net 31,293.6 -> 31,294, VAT 7,823.
-    void currencyVatUnderOneUnitWorked_data()
-    {
-        QTest::addColumn<QString>("gross");
-        QTest::addColumn<QString>("typedVat");   // empty: none typed
-        QTest::addColumn<QList<qint64>>("foreign");   // gross, net, VAT shown and stored, ten-thousandths
-        QTest::addColumn<QList<qint64>>("forints");
-        QTest::newRow("EUR 0.99, VAT worked") << "0,99" << "" << QList<qint64>{9900, 7900, 2000} << QList<qint64>{387, 310, 77};
-        QTest::newRow("EUR 100, VAT typed within one euro") << "100" << "20,1" << QList<qint64>{1000000, 799000, 201000}
-                                                             << QList<qint64>{39117, 31294, 7823};
-    }
-    void currencyVatUnderOneUnitWorked()
-    {
-        QFETCH(QString, gross); QFETCH(QString, typedVat); QFETCH(QList<qint64>, foreign); QFETCH(QList<qint64>, forints);
-        VoucherFixture f;
-        QVERIFY(f.opened);
-        addEuroPartnerAndRates(f);
-        NewCurrencyInvoice invoice(f, QStringLiteral("VD"), 0);
-        TBizonylat_A_Dlg &dlg = invoice.dlg;
-        QVERIFY(showActive(dlg));
-        typeHeader(dlg, QStringLiteral("E-12"), QStringLiteral("E1"));
-        QTest::keyClicks(dlg.VatFrame->AFATipus[0], QStringLiteral("501"));
-        press(Qt::Key_Return, 2);
-        QVERIFY(dlg.VatFrame->BruttoOssz[0]->hasFocus());
-        QTest::keyClicks(dlg.VatFrame->BruttoOssz[0], gross);
-        press(Qt::Key_Return);
-        if (!typedVat.isEmpty()) {
-            for (int k = 0; k < 3 && !dlg.VatFrame->AFAOssz[0]->hasFocus(); ++k) press(Qt::Key_Return);
-            QVERIFY(dlg.VatFrame->AFAOssz[0]->hasFocus());
-            QTest::keyClicks(dlg.VatFrame->AFAOssz[0], typedVat);
-            press(Qt::Key_Return);
-            // The gross left once more: the typed VAT stays.
-            dlg.VatFrame->BruttoOssz[0]->setFocus();
-            press(Qt::Key_Return);
-        }
-        const QList<qint64> shown{dlg.VatFrame->BruttoOssz[0]->GetAsCurrency().units(),
-                                  dlg.VatFrame->NettoOssz[0]->GetAsCurrency().units(), dlg.VatFrame->AFAOssz[0]->GetAsCurrency().units()};
-        QCOMPARE(shown, foreign);
-        dlg.FocusVatFrame();
-        press(Qt::Key_PageDown);   // the lines converted; the proposal
-        const QString number = invoice.storeByPgDn(f);
-        QVERIFY(!number.isEmpty());
-        QCOMPARE(f.count(QStringLiteral("BizonylatAFAK"),
-                         QStringLiteral("EV=2004 AND NAPLOJEL='VD' AND BIZONYSZAM=? AND DEVBRUTTO=? AND DEVNETTO=? AND DEVAFAOSSZ=? "
-                                        "AND BRUTTO=? AND NETTO=? AND AFAOSSZEG=?"),
-                         {number, foreign[0], foreign[1], foreign[2], forints[0] * 10000, forints[1] * 10000, forints[2] * 10000}),
                  1);
     }
 

@@ -18,12 +18,15 @@ private slots:
                             "VALUES ('USD', 'Dollár', 1, 3800000, 4000000, 3900000, 3850000, '2004-04-01'), "
                             "('JPY', 'Jen', 100, 3800000, 4000000, 390000000, 3850000, '2004-04-01')"));
         const QDate date(2004, 4, 15);
-        QCOMPARE(ProposedConversionRate("USD", date, 0, false), Money::fromInt(400));
-        QCOMPARE(ProposedConversionRate("USD", date, 0, true), Money::fromInt(380));
-        QCOMPARE(ProposedConversionRate("usd", date, 1, false), Money::fromInt(390));
+        QCOMPARE(ProposedConversionRate("USD", date, 0, false, "HUF"), Money::fromInt(400));
+        QCOMPARE(ProposedConversionRate("USD", date, 0, true, "HUF"), Money::fromInt(380));
+        QCOMPARE(ProposedConversionRate("usd", date, 1, false, ""), Money::fromInt(390));
         // Before the first rate nothing is proposed: a rate of 1.0000 taken with Enter would
         // convert dollars one to one.
-        QCOMPARE(ProposedConversionRate("USD", QDate(2004, 3, 1), 1, false), Money());
+        QCOMPARE(ProposedConversionRate("USD", QDate(2004, 3, 1), 1, false, "HUF"), Money());
+        // In a euro journal a forint rate is no rate: forints at 1.0000 a euro, dollars at 390 euros.
+        QCOMPARE(ProposedConversionRate("HUF", date, 0, true, "EUR"), Money());
+        QCOMPARE(ProposedConversionRate("USD", date, 1, false, "eur"), Money());
         QCOMPARE(JournalAmountOf(Money::fromInt(1000), "USD", date, Money::fromInt(390)), Money::fromInt(390000));
         QCOMPARE(JournalAmountOf(Money::fromInt(1000), "JPY", date, Money::fromInt(39000)), Money::fromInt(390000));
     }

@@ -80,6 +80,30 @@ private slots:
         QVERIFY(f.seam.messages.isEmpty());
     }
 
+    // A euro statement's line settling a forint invoice: no forint rate is proposed as a rate
+    // into euros (40,000 Ft at 1.0000 would be EUR 40,000); the euros received are typed.
+    void noForintRateProposedInACurrencyJournal()
+    {
+        VoucherFixture f;
+        addRates(f);
+        TSubViewValues values{Money::fromInt(40000), QStringLiteral("HUF"), Money(), QStringLiteral("EUR")};
+        TFrame_SubViewDlg dlg(values, 1, Date, 0, true);
+        QVERIFY(showActive(dlg));
+        QCOMPARE(dlg.ValtoArfolyamEdit->GetAsCurrency(), Money());
+        press(dlg.EredetiOsszegView, Qt::Key_Return);
+        press(dlg.EredetiDevizaNemView, Qt::Key_Return);
+        press(dlg.ValtoArfolyamEdit, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), dlg.NaploOsszegView);
+        QCOMPARE(dlg.NaploOsszegView->GetAsCurrency(), Money());
+        typeText(dlg.NaploOsszegView, QStringLiteral("101,15"));
+        press(dlg.NaploOsszegView, Qt::Key_PageDown);
+        QCOMPARE(dlg.ModalResult(), int(mv::mrOk));
+        QCOMPARE(values.OriginalAmount, Money::fromInt(40000));
+        QCOMPARE(values.JournalAmount, Money::fromUnits(1011500));
+        QCOMPARE(values.JournalCurrency, QStringLiteral("EUR"));
+        QVERIFY(f.seam.messages.isEmpty());
+    }
+
     // A zero amount keeps the dialog open with the focus on that amount.
     void zeroAmountsAreRefused_data()
     {
