@@ -725,7 +725,8 @@ bool TBizonylat::remove(TDataChange change, std::optional<int> runKind, const QL
             if (const QList<RowState> now = StoredState(Year, Journal, Number); now != *seen) {
                 r.failure = TWriteFailure::Changed;
                 m_refusalMessage = 9005;
-                m_refusalDetail = ChangedSinceQuestionDetail(QStringLiteral("Bizonylat"), VoucherKeyText(Year, Journal, Number), now.isEmpty());
+                m_refusalDetail = ChangedSinceQuestionDetail(QStringLiteral("Bizonylat"), VoucherKeyText(Year, Journal, Number),
+                                                             StatesStandAsSeen(*seen, now));
                 return false;
             }
         }
@@ -850,7 +851,7 @@ bool TBizonylat::toggleStorno(bool seenStorno, const QList<RowState> *seen, TPer
                 m_refusalMessage = 9005;
                 m_refusalDetail = ChangedSinceQuestionDetail(QStringLiteral("Bizonylat"),
                                                              VoucherKeyText(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM),
-                                                             now.isEmpty());
+                                                             StatesStandAsSeen(*seen, now));
                 return false;
             }
         }

@@ -1033,7 +1033,9 @@ void TestTwoDesks::deleteAsSeen_data()
 // under its key). By hand: the record asked about is gone after the plain delete and after the
 // other desk's delete; the remade record stands (on the freed row id); the changed record
 // stands with the other desk's value. Vouchers: D1 of 1 000 on 521; the other desk's change
-// books it at 2 500, its new D1 at 700, so 521 holds 0, 700, 2 500 and 0 after the rounds.
+// books it at 2 500; deleted, D2 of 300 takes its rows and D1 is stored anew at 700 on rows of
+// its own, told "törölték, majd újra felvették"; so 521 holds 0, 1 000, 2 500 and 0 after the
+// rounds.
 void TestTwoDesks::deleteAsSeen()
 {
     QFETCH(QString, reg);
@@ -1044,6 +1046,7 @@ void TestTwoDesks::deleteAsSeen()
     Desk &asking = desks[0], &other = desks[1];
     const QString gone = QStringLiteral("a kérdés óta egy másik munkahelyen törölték; nem változott semmi.");
     const QString changed = QStringLiteral("a kérdés óta egy másik munkahelyen módosították; nem változott semmi.");
+    const QString remade = QStringLiteral("a kérdés óta egy másik munkahelyen törölték, majd újra felvették; nem változott semmi.");
     const auto answerYes = [](Desk &d) { return d.ask(QStringLiteral("answer 6")); };
     constexpr int DeleteRounds = 10;
 
@@ -1059,23 +1062,26 @@ void TestTwoDesks::deleteAsSeen()
             if (did == Meanwhile::Changed) QCOMPARE(other.ask(QStringLiteral("reprice ") + key + QStringLiteral(" 2500")), QStringLiteral("REPRICED"));
             if (did == Meanwhile::Deleted || did == Meanwhile::DeletedAndRemade)
                 QCOMPARE(other.ask(QStringLiteral("delete ") + key), QStringLiteral("DELETED"));
-            if (did == Meanwhile::DeletedAndRemade)
+            if (did == Meanwhile::DeletedAndRemade) {
+                // D2 stored first takes D1's freed rows; D1 stored anew stands on rows of its own.
+                QVERIFY(StoreDatedVoucher(*m_f, "VE", "D2", QDate(2025, 3, 11), {postingLine("521", "384", 300)}));
                 QVERIFY(StoreDatedVoucher(*m_f, "VE", "D1", QDate(2025, 3, 12), {postingLine("521", "384", 700)}));
+            }
             const QString told = answerYes(asking);
             if (did == Meanwhile::Nothing) {
                 QCOMPARE(told, QStringLiteral("TOLD -"));
             } else {
                 QVERIFY2(told.startsWith(u"TOLD 9005 ") && told.contains(QStringLiteral("Bizonylat: 2025|VE|D1"))
-                             && told.contains(did == Meanwhile::Deleted ? gone : changed),
+                             && told.contains(did == Meanwhile::Deleted ? gone : did == Meanwhile::DeletedAndRemade ? remade : changed),
                          qPrintable(told));
             }
-            const Money left = did == Meanwhile::Changed ? Ft(2500) : did == Meanwhile::DeletedAndRemade ? Ft(700) : Ft(0);
+            // By hand: D1 anew 700 beside D2's 300 makes 1 000.
+            const Money left = did == Meanwhile::Changed ? Ft(2500) : did == Meanwhile::DeletedAndRemade ? Ft(1000) : Ft(0);
             QCOMPARE(sum(QStringLiteral("T.TARTOZIK='521'")), left);
             QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("BIZONYSZAM='D1'")), did == Meanwhile::Changed || did == Meanwhile::DeletedAndRemade ? 1 : 0);
             // The next round starts on a voucher D1 of its own.
-            QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM main.BizonylatTetelek WHERE BIZONYSZAM='D1'")));
-            QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM main.BizonylatAFAK WHERE BIZONYSZAM='D1'")));
-            QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM main.BizonylatFej WHERE BIZONYSZAM='D1'")));
+            for (const char *table : {"BizonylatTetelek", "BizonylatAFAK", "BizonylatFej"})
+                QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM main.%1 WHERE BIZONYSZAM IN ('D1', 'D2')").arg(QLatin1String(table))));
         }
         return;
     }
