@@ -958,6 +958,8 @@ QList<DeletedRecord> deletedRecords()
          "ORSZAGKOD='QQX'", "ORSZAGKOD='QQY'", "ORSZAG", {"0=QQX"}, "QQX", 1004, {}, QStringLiteral("common")},
         {"bearer", "Koltsegviselok", {{"KTSGVISELO", "KVD"}, {"SZOVEG", "Törlendő viselő"}},
          {{"KTSGVISELO", "KVE"}, {"SZOVEG", "Új viselő"}}, "KTSGVISELO='KVD'", "KTSGVISELO='KVE'", "SZOVEG", {"0=KVD"}, "KVD", 2802, {}},
+        {"payment", "FizetesModok", {{"FIZETESMOD", 77}, {"SZOVEG", "Törlendő mód"}}, {{"FIZETESMOD", 78}, {"SZOVEG", "Új mód"}},
+         "FIZETESMOD=77", "FIZETESMOD=78", "SZOVEG", {"0=77"}, "77", 1603, {}, QStringLiteral("common")},
         // Notes sharing the first letters of their text (the desk finds a row by a text without
         // spaces); the other desk changes the second line.
         {"note", "Megjegyzesek", {{"MEGJEGYZ1", "Átutalással"}, {"MEGJEGYZ2", "8 napon belül"}},
@@ -1162,8 +1164,9 @@ void TestTwoDesks::pickEditViewAsSeen_data()
     // The registers whose list shows F10.
     const QStringList viewed{"partner", "site", "account", "journal", "vattype", "rate", "event", "note"};
     for (const DeletedRecord &r : deletedRecords()) {
-        if (r.reg == u"currency") continue;   // its own list (codes, not rows), picked by its code
         for (const char *action : {"pick", "edit", "view"}) {
+            // The currency list is a line a currency, picked by its code; its rates are the rate rows.
+            if (r.reg == u"currency" && action != QLatin1String("pick")) continue;
             if (action == QLatin1String("view") && !viewed.contains(r.reg)) continue;
             for (const auto &k : kinds) QTest::addRow("%s, %s, %s", qPrintable(r.reg), action, k.second) << r.reg << action << int(k.first);
         }
@@ -1198,7 +1201,7 @@ void TestTwoDesks::pickEditViewAsSeen()
         return m_f->db().scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where)).toInt();
     };
     QStringList texts;
-    for (const QString &m : r.shown) texts << m.section(u'=', 1);
+    for (const QString &m : r.shown) texts << (m.contains(u'=') ? m.section(u'=', 1) : m);
     const QString chosen = texts.join(u' ');
     const QString stand = QStringLiteral("stand %1 %2 %3").arg(action, reg, r.shown.join(u' '));
     for (int round = 0; round < Rounds; ++round) {

@@ -1,0 +1,169 @@
+// The voucher entry's pickers by keys while another desk, a program of its own on the same
+// company, changes what the list shows: F2 in the invoice's partner code field opens the partner
+// list on its first row, the user goes down to KX, and the other desk deletes KX, deletes it and
+// stores KY on its freed row id, or renames it before the user's Enter. The field takes KX as
+// shown or nothing, never KA (where the list started) or KY, and the user is told naming KX.
+#include "companyfixture.h"
+#include "data/ledger.h"
+#include "showactive.h"
+#include "vouchers/bizonylatadlg.h"
+#include "voucherfixture.h"
+
+#include <QAbstractItemView>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QDate Day(2004, 6, 10);
+
+// The other desk: the second user's program on the company, told one statement at a time.
+class OtherDesk {
+public:
+    bool start(VoucherFixture &f)
+    {
+        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/data_leaseholder"),
+                        {f.root.path(), QStringLiteral("Dat001/")});
+        return m_process.waitForStarted() && answer() == u"OPEN";
+    }
+    bool run(const QString &sql)
+    {
+        m_process.write(QStringLiteral("sql %1\n").arg(sql).toUtf8());
+        return answer() == u"DONE";
+    }
+    ~OtherDesk()
+    {
+        m_process.write("quit\n");
+        if (!m_process.waitForFinished(60000)) m_process.kill();
+    }
+
+private:
+    QString answer()
+    {
+        // A busy machine's deadline: one statement or a company opened takes far less.
+        for (QDeadlineTimer deadline(60000); !m_process.canReadLine() && !deadline.hasExpired();)
+            m_process.waitForReadyRead(1000);
+        return QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    QProcess m_process;
+};
+
+QAbstractItemView *gridOf(QWidget *w) { return w ? w->findChild<QAbstractItemView *>(QStringLiteral("Grid")) : nullptr; }
+
+QString shownCode(QAbstractItemView *grid)
+{
+    const QModelIndex at = grid->currentIndex();
+    return at.isValid() ? at.sibling(at.row(), 0).data().toString().trimmed() : QString();
+}
+
+} // namespace
+
+class TestEntryPicks : public QObject {
+    Q_OBJECT
+private slots:
+    void partnerPickedAsShown_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("field");   // the partner code field after the pick
+        QTest::addColumn<int>("told");        // the message, 0 for none
+        QTest::newRow("nothing") << "nothing" << "KX" << 0;
+        QTest::newRow("deleted") << "deleted" << "" << 9002;
+        QTest::newRow("deleted and another on its row id") << "remade" << "" << 9002;
+        QTest::newRow("changed") << "changed" << "" << 9005;
+    }
+    void partnerPickedAsShown()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, field);
+        QFETCH(int, told);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        const QString table = QStringLiteral("main.PartnerTorzs");
+        QVERIFY(f.db().exec(QStringLiteral("DELETE FROM %1").arg(table)));
+        QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "KA"}, {"TELEPHELY", 0}, {"NEV", "Alfa Kft."}}));
+        QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "KX"}, {"TELEPHELY", 0}, {"NEV", "Xeta Bt."}}));
+        const qint64 rowId = f.db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE PARTNER='KX'").arg(table)).toLongLong();
+        OtherDesk other;
+        QVERIFY(other.start(f));
+
+        TNaploRecord journal;
+        ReadJournalRecord(2004, QStringLiteral("V"), journal);
+        TBizonylat voucher(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        voucher.SetJournal(journal);
+        TBizonylatFejRecord h;
+        TBizonylatFejek::ClearRecord(h);
+        h.EV = 2004;
+        h.NAPLOJEL = journal.NAPLOJEL;
+        h.BIZONYKELT = h.TELJESKELT = Day;
+        h.DEVIZANEM = QStringLiteral("HUF");
+        voucher.SetHeader(h);
+        TBizonylat_A_Dlg dlg(voucher, journal.KEPTIPUS, 2, nullptr);
+        QVERIFY(showActive(dlg));
+        QTRY_VERIFY(dlg.SzamlaSzamView->hasFocus());
+        QTest::keyClicks(dlg.SzamlaSzamView, QStringLiteral("SZLA-9"));
+        for (int i = 0; i < 9; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(dlg.PartnerKodView->hasFocus());
+        QVERIFY(dlg.PartnerKodView->text().isEmpty());
+
+        // The hand at the list: down to KX, the other desk's turn, Enter; a list still open after
+        // Enter (nothing handed over) is left with Esc.
+        bool stood = false, otherDid = false, acted = false, entered = false;
+        QTimer hand;
+        hand.setInterval(10);
+        connect(&hand, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            QAbstractItemView *grid = gridOf(modal);
+            if (!grid || grid->model()->rowCount() == 0) return;
+            // Keys reach a window the user sees in front: its form keys work in the active one.
+            if (!modal->isActiveWindow()) {
+                modal->activateWindow();
+                return;
+            }
+            if (entered) {
+                QTest::keyClick(grid, Qt::Key_Escape);
+                return;
+            }
+            if (acted) return;   // Enter is on its way
+            acted = true;
+            for (int i = 0; i < 5 && shownCode(grid) != u"KX"; ++i) QTest::keyClick(grid, Qt::Key_Down);
+            stood = shownCode(grid) == u"KX";
+            if (meanwhile == u"nothing") otherDid = true;
+            if (meanwhile == u"changed") otherDid = other.run(QStringLiteral("UPDATE %1 SET NEV='Masik Bt.' WHERE PARTNER='KX'").arg(table));
+            if (meanwhile == u"deleted" || meanwhile == u"remade")
+                otherDid = other.run(QStringLiteral("DELETE FROM %1 WHERE PARTNER='KX'").arg(table));
+            if (meanwhile == u"remade")
+                otherDid = otherDid && other.run(QStringLiteral("INSERT INTO %1 (PARTNER, TELEPHELY, NEV) VALUES ('KY', 0, 'Uj Bt.')").arg(table));
+            // Pressed from an event of its own: the seam answers what it raises, and this timer,
+            // which does not run again while one of its own calls waits, then leaves the list.
+            QTimer::singleShot(0, grid, [grid, &entered] {
+                entered = true;
+                QTest::keyClick(grid, Qt::Key_Return);
+            });
+        });
+        f.seam.clear();
+        hand.start();
+        QTest::keyClick(dlg.PartnerKodView, Qt::Key_F2);
+        hand.stop();
+        QVERIFY(stood);
+        QVERIFY(otherDid);
+        if (meanwhile == u"remade")
+            QCOMPARE(f.db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE PARTNER='KY'").arg(table)).toLongLong(), rowId);
+        QCOMPARE(dlg.PartnerKodView->text().trimmed(), field);
+        if (!told) {
+            QCOMPARE(f.seam.messageNumbers(), QList<int>{});
+            QCOMPARE(dlg.PartnerNevView->text().trimmed(), QStringLiteral("Xeta Bt."));
+        } else {
+            QCOMPARE(f.seam.messageNumbers(), QList<int>{told});
+            const QString text = f.seam.messages.last().text;
+            QVERIFY2(text.contains(u"KX") && !text.contains(u"KY") && !text.contains(u"KA"), qPrintable(text));
+            QVERIFY(dlg.PartnerNevView->text().trimmed().isEmpty());
+        }
+        dlg.reject();
+    }
+};
+
+QTEST_MAIN(TestEntryPicks)
+#include "tst_entrypicks.moc"
