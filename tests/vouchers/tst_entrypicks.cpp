@@ -3,10 +3,12 @@
 // list on its first row, the user goes down to KX, and the other desk deletes KX, deletes it and
 // stores KY on its freed row id, or renames it before the user's Enter. The field takes KX as
 // shown or nothing, never KA (where the list started) or KY, and the user is told naming KX.
+// The same for the journal field of a new voucher's first question.
 #include "companyfixture.h"
 #include "data/ledger.h"
 #include "showactive.h"
 #include "vouchers/bizonylatadlg.h"
+#include "vouchers/entrydialogs.h"
 #include "voucherfixture.h"
 
 #include <QAbstractItemView>
@@ -15,6 +17,8 @@
 #include <QProcess>
 #include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -53,10 +57,49 @@ private:
 
 QAbstractItemView *gridOf(QWidget *w) { return w ? w->findChild<QAbstractItemView *>(QStringLiteral("Grid")) : nullptr; }
 
-QString shownCode(QAbstractItemView *grid)
+QString shownText(QAbstractItemView *grid, int column)
 {
     const QModelIndex at = grid->currentIndex();
-    return at.isValid() ? at.sibling(at.row(), 0).data().toString().trimmed() : QString();
+    return at.isValid() ? at.sibling(at.row(), column).data().toString().trimmed() : QString();
+}
+
+// The user at a picker `open` raises (a key in a field): down to the row whose column shows
+// `wanted`, the other desk's turn (`meanwhile`), Enter; a list still open after Enter (nothing
+// handed over) is left with Esc. False when the row was not there or the other desk failed.
+bool pickByKeys(const std::function<void()> &open, int column, const QString &wanted, const std::function<bool()> &meanwhile)
+{
+    bool stood = false, otherDid = false, acted = false, entered = false;
+    QTimer hand;
+    hand.setInterval(10);
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        QAbstractItemView *grid = gridOf(modal);
+        if (!grid || grid->model()->rowCount() == 0) return;
+        // Keys reach a window the user sees in front: its form keys work in the active one.
+        if (!modal->isActiveWindow()) {
+            modal->activateWindow();
+            return;
+        }
+        if (entered) {
+            QTest::keyClick(grid, Qt::Key_Escape);
+            return;
+        }
+        if (acted) return;   // Enter is on its way
+        acted = true;
+        for (int i = 0; i < 80 && shownText(grid, column) != wanted; ++i) QTest::keyClick(grid, Qt::Key_Down);
+        stood = shownText(grid, column) == wanted;
+        otherDid = meanwhile();
+        // Pressed from an event of its own: the seam answers what it raises, and this timer,
+        // which does not run again while one of its own calls waits, then leaves the list.
+        QTimer::singleShot(0, grid, [grid, &entered] {
+            entered = true;
+            QTest::keyClick(grid, Qt::Key_Return);
+        });
+    });
+    hand.start();
+    open();
+    hand.stop();
+    return stood && otherDid;
 }
 
 } // namespace
@@ -64,16 +107,20 @@ QString shownCode(QAbstractItemView *grid)
 class TestEntryPicks : public QObject {
     Q_OBJECT
 private slots:
-    void partnerPickedAsShown_data()
+    // What the other desk does while the list stands on the row, what the field then holds
+    // (`chosen`: the record stood on), and the message.
+    static void kindsOfMeanwhile(const QString &chosen)
     {
         QTest::addColumn<QString>("meanwhile");
-        QTest::addColumn<QString>("field");   // the partner code field after the pick
+        QTest::addColumn<QString>("field");   // the code field after the pick
         QTest::addColumn<int>("told");        // the message, 0 for none
-        QTest::newRow("nothing") << "nothing" << "KX" << 0;
+        QTest::newRow("nothing") << "nothing" << chosen << 0;
         QTest::newRow("deleted") << "deleted" << "" << 9002;
         QTest::newRow("deleted and another on its row id") << "remade" << "" << 9002;
         QTest::newRow("changed") << "changed" << "" << 9005;
     }
+
+    void partnerPickedAsShown_data() { kindsOfMeanwhile(QStringLiteral("KX")); }
     void partnerPickedAsShown()
     {
         QFETCH(QString, meanwhile);
@@ -108,47 +155,14 @@ private slots:
         QVERIFY(dlg.PartnerKodView->hasFocus());
         QVERIFY(dlg.PartnerKodView->text().isEmpty());
 
-        // The hand at the list: down to KX, the other desk's turn, Enter; a list still open after
-        // Enter (nothing handed over) is left with Esc.
-        bool stood = false, otherDid = false, acted = false, entered = false;
-        QTimer hand;
-        hand.setInterval(10);
-        connect(&hand, &QTimer::timeout, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            QAbstractItemView *grid = gridOf(modal);
-            if (!grid || grid->model()->rowCount() == 0) return;
-            // Keys reach a window the user sees in front: its form keys work in the active one.
-            if (!modal->isActiveWindow()) {
-                modal->activateWindow();
-                return;
-            }
-            if (entered) {
-                QTest::keyClick(grid, Qt::Key_Escape);
-                return;
-            }
-            if (acted) return;   // Enter is on its way
-            acted = true;
-            for (int i = 0; i < 5 && shownCode(grid) != u"KX"; ++i) QTest::keyClick(grid, Qt::Key_Down);
-            stood = shownCode(grid) == u"KX";
-            if (meanwhile == u"nothing") otherDid = true;
-            if (meanwhile == u"changed") otherDid = other.run(QStringLiteral("UPDATE %1 SET NEV='Masik Bt.' WHERE PARTNER='KX'").arg(table));
-            if (meanwhile == u"deleted" || meanwhile == u"remade")
-                otherDid = other.run(QStringLiteral("DELETE FROM %1 WHERE PARTNER='KX'").arg(table));
-            if (meanwhile == u"remade")
-                otherDid = otherDid && other.run(QStringLiteral("INSERT INTO %1 (PARTNER, TELEPHELY, NEV) VALUES ('KY', 0, 'Uj Bt.')").arg(table));
-            // Pressed from an event of its own: the seam answers what it raises, and this timer,
-            // which does not run again while one of its own calls waits, then leaves the list.
-            QTimer::singleShot(0, grid, [grid, &entered] {
-                entered = true;
-                QTest::keyClick(grid, Qt::Key_Return);
-            });
-        });
         f.seam.clear();
-        hand.start();
-        QTest::keyClick(dlg.PartnerKodView, Qt::Key_F2);
-        hand.stop();
-        QVERIFY(stood);
-        QVERIFY(otherDid);
+        QVERIFY(pickByKeys([&] { QTest::keyClick(dlg.PartnerKodView, Qt::Key_F2); }, 0, QStringLiteral("KX"), [&] {
+            if (meanwhile == u"changed") return other.run(QStringLiteral("UPDATE %1 SET NEV='Masik Bt.' WHERE PARTNER='KX'").arg(table));
+            if (meanwhile == u"nothing") return true;
+            return other.run(QStringLiteral("DELETE FROM %1 WHERE PARTNER='KX'").arg(table))
+                   && (meanwhile != u"remade"
+                       || other.run(QStringLiteral("INSERT INTO %1 (PARTNER, TELEPHELY, NEV) VALUES ('KY', 0, 'Uj Bt.')").arg(table)));
+        }));
         if (meanwhile == u"remade")
             QCOMPARE(f.db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE PARTNER='KY'").arg(table)).toLongLong(), rowId);
         QCOMPARE(dlg.PartnerKodView->text().trimmed(), field);
@@ -160,6 +174,55 @@ private slots:
             const QString text = f.seam.messages.last().text;
             QVERIFY2(text.contains(u"KX") && !text.contains(u"KY") && !text.contains(u"KA"), qPrintable(text));
             QVERIFY(dlg.PartnerNevView->text().trimmed().isEmpty());
+        }
+        dlg.reject();
+    }
+
+    // The same in the journal field of the new voucher's first question (year 2004): F2 opens
+    // the year's journals, the user goes down to ZX; the other desk deletes it, stores ZY on its
+    // freed row id, or renames it.
+    void journalPickedAsShown_data() { kindsOfMeanwhile(QStringLiteral("ZX")); }
+    void journalPickedAsShown()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, field);
+        QFETCH(int, told);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        const QString table = QStringLiteral("main.Naplok");
+        QVERIFY(addRow(f.db(), QStringLiteral("Naplok"), {{"EV", 2004}, {"NAPLOJEL", "ZX"}, {"NAPLONEV", "Xeta napló"}}));
+        const qint64 rowId = f.db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE EV=2004 AND NAPLOJEL='ZX'").arg(table)).toLongLong();
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(table)).toLongLong(), rowId);
+        OtherDesk other;
+        QVERIFY(other.start(f));
+
+        TNaploRecord journal;
+        TNaplok::ClearRecord(journal);
+        journal.EV = 2004;
+        TPreBizonylatDlg dlg(journal);
+        QVERIFY(showActive(dlg));
+        QTRY_VERIFY(dlg.NaploJelView->hasFocus());
+        QVERIFY(dlg.NaploJelView->text().trimmed().isEmpty());
+        f.seam.clear();
+        QVERIFY(pickByKeys([&] { QTest::keyClick(dlg.NaploJelView, Qt::Key_F2); }, 1, QStringLiteral("ZX"), [&] {
+            const QString key = QStringLiteral("EV=2004 AND NAPLOJEL='ZX'");
+            if (meanwhile == u"changed") return other.run(QStringLiteral("UPDATE %1 SET NAPLONEV='Masik napló' WHERE %2").arg(table, key));
+            if (meanwhile == u"nothing") return true;
+            return other.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, key))
+                   && (meanwhile != u"remade"
+                       || other.run(QStringLiteral("INSERT INTO %1 (EV, NAPLOJEL, NAPLONEV) VALUES (2004, 'ZY', 'Uj napló')").arg(table)));
+        }));
+        if (meanwhile == u"remade")
+            QCOMPARE(f.db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE NAPLOJEL='ZY'").arg(table)).toLongLong(), rowId);
+        QCOMPARE(dlg.NaploJelView->text().trimmed(), field);
+        if (!told) {
+            QCOMPARE(f.seam.messageNumbers(), QList<int>{});
+            QCOMPARE(dlg.NaploNevView->text().trimmed(), QStringLiteral("Xeta napló"));
+        } else {
+            QCOMPARE(f.seam.messageNumbers(), QList<int>{told});
+            const QString text = f.seam.messages.last().text;
+            QVERIFY2(text.contains(u"ZX") && !text.contains(u"ZY"), qPrintable(text));
+            QVERIFY(dlg.NaploNevView->text().trimmed().isEmpty());
         }
         dlg.reject();
     }
