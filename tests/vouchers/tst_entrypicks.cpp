@@ -6,6 +6,7 @@
 // The same for the journal field of a new voucher's first question.
 #include "companyfixture.h"
 #include "data/ledger.h"
+#include "generalvoucher.h"
 #include "showactive.h"
 #include "vouchers/bizonylatadlg.h"
 #include "vouchers/entrydialogs.h"
@@ -102,6 +103,44 @@ bool pickByKeys(const std::function<void()> &open, int column, const QString &wa
     return stood && otherDid;
 }
 
+// The record the other desk acts on while the list stands on it: its table, its key (a
+// condition), the change it stores, and the other record it stores on the freed row id.
+struct OtherRecord {
+    QString table, key, change, remade, remadeKey;
+};
+
+// The other desk's turn: nothing, the change stored, the record deleted, or deleted and the
+// other record stored on its freed row id, which the test checks.
+bool otherDeskActs(VoucherFixture &f, OtherDesk &other, const OtherRecord &r, const QString &meanwhile)
+{
+    const qint64 rowId = f.db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(r.table, r.key)).toLongLong();
+    if (meanwhile == u"changed") return other.run(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(r.table, r.change, r.key));
+    if (meanwhile == u"nothing") return true;
+    if (!other.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(r.table, r.key))) return false;
+    if (meanwhile != u"remade") return true;
+    return other.run(QStringLiteral("INSERT INTO %1 %2").arg(r.table, r.remade))
+           && f.db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(r.table, r.remadeKey)).toLongLong() == rowId;
+}
+
+// What the field shows after the pick and what the user was told: the record chosen with its
+// name, or nothing, the message naming the chosen code and none of the others (the row the list
+// started on, the record stored on the freed row id).
+void judgePick(VoucherFixture &f, const QString &code, const QString &name, const QString &field, int told,
+               const QString &chosenName, const QString &chosen, const QStringList &others)
+{
+    QCOMPARE(code, field);
+    if (!told) {
+        QCOMPARE(f.seam.messageNumbers(), QList<int>{});
+        QCOMPARE(name, chosenName);
+        return;
+    }
+    QCOMPARE(f.seam.messageNumbers(), QList<int>{told});
+    const QString text = f.seam.messages.last().text;
+    QVERIFY2(text.contains(chosen), qPrintable(text));
+    for (const QString &other : others) QVERIFY2(!text.contains(other), qPrintable(text));
+    QVERIFY(name.isEmpty());
+}
+
 } // namespace
 
 class TestEntryPicks : public QObject {
@@ -132,7 +171,6 @@ private slots:
         QVERIFY(f.db().exec(QStringLiteral("DELETE FROM %1").arg(table)));
         QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "KA"}, {"TELEPHELY", 0}, {"NEV", "Alfa Kft."}}));
         QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "KX"}, {"TELEPHELY", 0}, {"NEV", "Xeta Bt."}}));
-        const qint64 rowId = f.db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE PARTNER='KX'").arg(table)).toLongLong();
         OtherDesk other;
         QVERIFY(other.start(f));
 
@@ -140,13 +178,7 @@ private slots:
         ReadJournalRecord(2004, QStringLiteral("V"), journal);
         TBizonylat voucher(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
         voucher.SetJournal(journal);
-        TBizonylatFejRecord h;
-        TBizonylatFejek::ClearRecord(h);
-        h.EV = 2004;
-        h.NAPLOJEL = journal.NAPLOJEL;
-        h.BIZONYKELT = h.TELJESKELT = Day;
-        h.DEVIZANEM = QStringLiteral("HUF");
-        voucher.SetHeader(h);
+        voucher.SetHeader(newVoucherHeader(2004, journal.NAPLOJEL, Day));
         TBizonylat_A_Dlg dlg(voucher, journal.KEPTIPUS, 2, nullptr);
         QVERIFY(showActive(dlg));
         QTRY_VERIFY(dlg.SzamlaSzamView->hasFocus());
@@ -156,25 +188,12 @@ private slots:
         QVERIFY(dlg.PartnerKodView->text().isEmpty());
 
         f.seam.clear();
-        QVERIFY(pickByKeys([&] { QTest::keyClick(dlg.PartnerKodView, Qt::Key_F2); }, 0, QStringLiteral("KX"), [&] {
-            if (meanwhile == u"changed") return other.run(QStringLiteral("UPDATE %1 SET NEV='Masik Bt.' WHERE PARTNER='KX'").arg(table));
-            if (meanwhile == u"nothing") return true;
-            return other.run(QStringLiteral("DELETE FROM %1 WHERE PARTNER='KX'").arg(table))
-                   && (meanwhile != u"remade"
-                       || other.run(QStringLiteral("INSERT INTO %1 (PARTNER, TELEPHELY, NEV) VALUES ('KY', 0, 'Uj Bt.')").arg(table)));
-        }));
-        if (meanwhile == u"remade")
-            QCOMPARE(f.db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE PARTNER='KY'").arg(table)).toLongLong(), rowId);
-        QCOMPARE(dlg.PartnerKodView->text().trimmed(), field);
-        if (!told) {
-            QCOMPARE(f.seam.messageNumbers(), QList<int>{});
-            QCOMPARE(dlg.PartnerNevView->text().trimmed(), QStringLiteral("Xeta Bt."));
-        } else {
-            QCOMPARE(f.seam.messageNumbers(), QList<int>{told});
-            const QString text = f.seam.messages.last().text;
-            QVERIFY2(text.contains(u"KX") && !text.contains(u"KY") && !text.contains(u"KA"), qPrintable(text));
-            QVERIFY(dlg.PartnerNevView->text().trimmed().isEmpty());
-        }
+        const OtherRecord kx{table, QStringLiteral("PARTNER='KX'"), QStringLiteral("NEV='Masik Bt.'"),
+                             QStringLiteral("(PARTNER, TELEPHELY, NEV) VALUES ('KY', 0, 'Uj Bt.')"), QStringLiteral("PARTNER='KY'")};
+        QVERIFY(pickByKeys([&] { QTest::keyClick(dlg.PartnerKodView, Qt::Key_F2); }, 0, QStringLiteral("KX"),
+                           [&] { return otherDeskActs(f, other, kx, meanwhile); }));
+        judgePick(f, dlg.PartnerKodView->text().trimmed(), dlg.PartnerNevView->text().trimmed(), field, told,
+                  QStringLiteral("Xeta Bt."), QStringLiteral("KX"), {QStringLiteral("KY"), QStringLiteral("KA")});
         dlg.reject();
     }
 
@@ -191,8 +210,6 @@ private slots:
         QVERIFY(f.opened);
         const QString table = QStringLiteral("main.Naplok");
         QVERIFY(addRow(f.db(), QStringLiteral("Naplok"), {{"EV", 2004}, {"NAPLOJEL", "ZX"}, {"NAPLONEV", "Xeta napló"}}));
-        const qint64 rowId = f.db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE EV=2004 AND NAPLOJEL='ZX'").arg(table)).toLongLong();
-        QCOMPARE(f.db().scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(table)).toLongLong(), rowId);
         OtherDesk other;
         QVERIFY(other.start(f));
 
@@ -204,26 +221,13 @@ private slots:
         QTRY_VERIFY(dlg.NaploJelView->hasFocus());
         QVERIFY(dlg.NaploJelView->text().trimmed().isEmpty());
         f.seam.clear();
-        QVERIFY(pickByKeys([&] { QTest::keyClick(dlg.NaploJelView, Qt::Key_F2); }, 1, QStringLiteral("ZX"), [&] {
-            const QString key = QStringLiteral("EV=2004 AND NAPLOJEL='ZX'");
-            if (meanwhile == u"changed") return other.run(QStringLiteral("UPDATE %1 SET NAPLONEV='Masik napló' WHERE %2").arg(table, key));
-            if (meanwhile == u"nothing") return true;
-            return other.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, key))
-                   && (meanwhile != u"remade"
-                       || other.run(QStringLiteral("INSERT INTO %1 (EV, NAPLOJEL, NAPLONEV) VALUES (2004, 'ZY', 'Uj napló')").arg(table)));
-        }));
-        if (meanwhile == u"remade")
-            QCOMPARE(f.db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE NAPLOJEL='ZY'").arg(table)).toLongLong(), rowId);
-        QCOMPARE(dlg.NaploJelView->text().trimmed(), field);
-        if (!told) {
-            QCOMPARE(f.seam.messageNumbers(), QList<int>{});
-            QCOMPARE(dlg.NaploNevView->text().trimmed(), QStringLiteral("Xeta napló"));
-        } else {
-            QCOMPARE(f.seam.messageNumbers(), QList<int>{told});
-            const QString text = f.seam.messages.last().text;
-            QVERIFY2(text.contains(u"ZX") && !text.contains(u"ZY"), qPrintable(text));
-            QVERIFY(dlg.NaploNevView->text().trimmed().isEmpty());
-        }
+        const OtherRecord zx{table, QStringLiteral("EV=2004 AND NAPLOJEL='ZX'"), QStringLiteral("NAPLONEV='Masik napló'"),
+                             QStringLiteral("(EV, NAPLOJEL, NAPLONEV) VALUES (2004, 'ZY', 'Uj napló')"),
+                             QStringLiteral("EV=2004 AND NAPLOJEL='ZY'")};
+        QVERIFY(pickByKeys([&] { QTest::keyClick(dlg.NaploJelView, Qt::Key_F2); }, 1, QStringLiteral("ZX"),
+                           [&] { return otherDeskActs(f, other, zx, meanwhile); }));
+        judgePick(f, dlg.NaploJelView->text().trimmed(), dlg.NaploNevView->text().trimmed(), field, told,
+                  QStringLiteral("Xeta napló"), QStringLiteral("ZX"), {QStringLiteral("ZY")});
         dlg.reject();
     }
 };
