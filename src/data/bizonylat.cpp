@@ -758,7 +758,8 @@ bool TBizonylat::remove(TDataChange change, std::optional<int> runKind, const QL
             if (const QList<RowState> now = storedState(Year, Journal, Number, before, found); now != *seen) {
                 r.failure = TWriteFailure::Changed;
                 m_refusalMessage = 9005;
-                m_refusalDetail = ChangedSinceQuestionDetail(QStringLiteral("Bizonylat"), VoucherKeyText(Year, Journal, Number), now.isEmpty());
+                m_refusalDetail = ChangedSinceQuestionDetail(QStringLiteral("Bizonylat"), VoucherKeyText(Year, Journal, Number),
+                                                             StatesStandAsSeen(*seen, now));
                 return false;
             }
         } else if (!readStored(r, Year, Journal, Number, before, found)) {
@@ -881,7 +882,7 @@ bool TBizonylat::toggleStorno(bool seenStorno, const QList<RowState> *seen, TPer
                 m_refusalMessage = 9005;
                 m_refusalDetail = ChangedSinceQuestionDetail(QStringLiteral("Bizonylat"),
                                                              VoucherKeyText(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM),
-                                                             now.isEmpty());
+                                                             StatesStandAsSeen(*seen, now));
                 return false;
             }
         }

@@ -1069,7 +1069,7 @@ bool RemoveDuplicatePartners()
             // stands as listed: read under the write lock. A partner is never left without a row.
             const DataErrorKind keptNow = partners.standsAs(g.kept.seen);
             if (keptNow != DataErrorKind::None && keptNow != DataErrorKind::RowChanged) {
-                if (keptNow != DataErrorKind::RowGone) {
+                if (keptNow != DataErrorKind::RowGone && keptNow != DataErrorKind::RowRemade) {
                     ok = false;
                     failed.fail(partners.lastError());
                     break;
@@ -1092,7 +1092,7 @@ bool RemoveDuplicatePartners()
                     why = QStringLiteral("egy másik munkahelyen éppen szerkesztik; nem törlődött.");
                 } else if (kind == DataErrorKind::RowChanged) {
                     why = QStringLiteral("a kérdés óta egy másik munkahelyen módosították; nem törlődött.");
-                } else if (kind == DataErrorKind::RowGone || kind == DataErrorKind::None) {
+                } else if (kind == DataErrorKind::RowGone || kind == DataErrorKind::RowRemade || kind == DataErrorKind::None) {
                     // Gone, or its row id holds another partner now: that one is not touched.
                     why = QStringLiteral("a kérdés óta egy másik munkahelyen törölték");
                     // The partner its row id holds now, read to be named only.

@@ -134,6 +134,7 @@ TWriteFailure WriteFailureOf(const DataError &error)
     case DataErrorKind::Io: return TWriteFailure::Io;
     case DataErrorKind::NoLocks: return TWriteFailure::NoLocks;
     case DataErrorKind::RowGone:
+    case DataErrorKind::RowRemade:
     case DataErrorKind::RowChanged: return TWriteFailure::Changed;
     default: return TWriteFailure::Database;
     }
@@ -147,26 +148,28 @@ void TWriteResult::fail(const DataError &e, bool keyWrite)
 }
 
 namespace {
-QString changedSinceDetail(const QString &what, const QString &key, const QString &since, bool gone, const QString &outcome)
+QString changedSinceDetail(const QString &what, const QString &key, const QString &since, DataErrorKind how, const QString &outcome)
 {
-    return QStringLiteral("(%1: %2 - %3 egy másik munkahelyen %4; %5.)")
-        .arg(what, key, since, gone ? QStringLiteral("törölték") : QStringLiteral("módosították"), outcome);
+    const QString happened = how == DataErrorKind::RowChanged ? QStringLiteral("módosították")
+                           : how == DataErrorKind::RowRemade  ? QStringLiteral("törölték, majd újra felvették")
+                                                              : QStringLiteral("törölték");
+    return QStringLiteral("(%1: %2 - %3 egy másik munkahelyen %4; %5.)").arg(what, key, since, happened, outcome);
 }
 } // namespace
 
-QString ChangedSinceQuestionDetail(const QString &what, const QString &key, bool gone)
+QString ChangedSinceQuestionDetail(const QString &what, const QString &key, DataErrorKind how)
 {
-    return changedSinceDetail(what, key, QStringLiteral("a kérdés óta"), gone, QStringLiteral("nem változott semmi"));
+    return changedSinceDetail(what, key, QStringLiteral("a kérdés óta"), how, QStringLiteral("nem változott semmi"));
 }
 
-QString ChangedSinceListedDetail(const QString &what, const QString &key, bool gone)
+QString ChangedSinceListedDetail(const QString &what, const QString &key, DataErrorKind how)
 {
-    return changedSinceDetail(what, key, QStringLiteral("a lista olvasása óta"), gone, QStringLiteral("nem történt semmi"));
+    return changedSinceDetail(what, key, QStringLiteral("a lista olvasása óta"), how, QStringLiteral("nem történt semmi"));
 }
 
 QString ChangedSinceQuestionDetail(const QString &what, const QString &key, const TWriteResult &result)
 {
-    return ChangedSinceQuestionDetail(what, key, result.error.kind != mvdata::DataErrorKind::RowChanged);
+    return ChangedSinceQuestionDetail(what, key, result.error.kind);
 }
 
 namespace {

@@ -149,15 +149,17 @@ int WriteFailureMessageNo(TWriteFailure failure, int keyTakenMessage = 2025);
 void ShowWriteFailure(TWriteFailure failure, const QString &detail = QString(), int keyTakenMessage = 2025);
 
 // The detail of message 9005 for a write refused because what it was asked on is no longer so
-// (Changed): "(<what>: <key> - a kérdés óta egy másik munkahelyen törölték|módosították; nem
-// változott semmi.)", the record named as the user was asked about it.
-QString ChangedSinceQuestionDetail(const QString &what, const QString &key, bool gone);
-// The same for a refused row write: gone unless the row was found changed (RowChanged).
+// (Changed): "(<what>: <key> - a kérdés óta egy másik munkahelyen <what happened>; nem
+// változott semmi.)", the record named as the user was asked about it. What happened is told
+// by `how`: "módosították" (RowChanged), "törölték, majd újra felvették" (RowRemade: deleted
+// and stored anew under its key), else "törölték".
+QString ChangedSinceQuestionDetail(const QString &what, const QString &key, mvdata::DataErrorKind how);
+// The same for a refused row write, told by the kind of its error.
 QString ChangedSinceQuestionDetail(const QString &what, const QString &key, const TWriteResult &result);
 // The detail of message 9002 (gone) or 9005 (changed) for a record picked, edited or viewed
 // that no longer stands as the list showed it: "(<what>: <key> - a lista olvasása óta egy
-// másik munkahelyen törölték|módosították; nem történt semmi.)".
-QString ChangedSinceListedDetail(const QString &what, const QString &key, bool gone);
+// másik munkahelyen <what happened>; nem történt semmi.)", what happened as above.
+QString ChangedSinceListedDetail(const QString &what, const QString &key, mvdata::DataErrorKind how);
 
 // How a failed write is told: its message number and detail. A failure of the database itself
 // (a failed disk, whose reason names the company folder, or any other refusal) carries the

@@ -210,8 +210,19 @@ void TDevizaFM::Search()
 
 void TDevizaFM::Select()
 {
-    if (m_lines.isEmpty()) reject();
-    else accept();
+    if (m_lines.isEmpty()) {
+        reject();
+        return;
+    }
+    // The currency handed over is the one the user chose as the list showed it, or none: a
+    // currency deleted or changed on another desk since is named and the list read again.
+    if (const TCurrencyResult stands = currencies::LineStandsAsListed(m_lines[currentLine()]); !stands.ok()) {
+        showResult(stands);
+        FillGrid();
+        DevizaGrid->setFocus();
+        return;
+    }
+    accept();
 }
 
 // ---- TDevizaDetailFM -------------------------------------------------------------------------------

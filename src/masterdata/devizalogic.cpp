@@ -109,6 +109,22 @@ QVector<TCurrencyLine> CurrencyLines()
     return lines;
 }
 
+TCurrencyResult LineStandsAsListed(const TCurrencyLine &shown)
+{
+    // The currency's newest row now, as the list reads its line.
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!db) return {9005, QString(), QString()};
+    mvdata::Query q(db);
+    q.setSql(QStringLiteral("SELECT * FROM %1 WHERE DEVIZANEM=? ORDER BY DATUM DESC LIMIT 1").arg(tableSql()), {shown.code});
+    if (!q.open()) return {9005, QStringLiteral("(%1)").arg(q.errorText()), QString()};
+    const QString named = shown.code.trimmed();
+    TDevizak row(&q);
+    if (!q.hasCurrentRow() || !row.Read()) return {9002, ChangedSinceListedDetail(QStringLiteral("Deviza"), named, mvdata::DataErrorKind::RowGone), QString()};
+    if (row.rec.DEVIZANEV != shown.name || row.rec.DATUM != shown.date)
+        return {9005, ChangedSinceListedDetail(QStringLiteral("Deviza"), named, mvdata::DataErrorKind::RowChanged), QString()};
+    return {};
+}
+
 int PositionLine(const QVector<TCurrencyLine> &lines, const QString &positionCode)
 {
     if (lines.isEmpty()) return -1;

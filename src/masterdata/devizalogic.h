@@ -37,6 +37,11 @@ struct TCurrencyResult {
     bool ok() const { return message == 0 && text.isEmpty(); }
 };
 
+// Whether a currency's line stands now as the list showed it (its name and the date of its
+// newest rate): nothing when it does, 9002 naming the currency when it has no row left, 9005
+// when another desk changed what the line shows. A pick hands over only a line that stands.
+TCurrencyResult LineStandsAsListed(const TCurrencyLine &shown);
+
 // The record of a new rate of `code`: its name and quantity, the four rates 1.0000, dated
 // today. False (rec cleared) when the currency has no row.
 bool ProposeNewRate(const QString &code, TDevizaRecord &rec);

@@ -157,7 +157,7 @@ TEventResult DeleteEvent(TGKodBuffer &buffer, const QString &code, const QList<m
     return runWrite(buffer, code, TRegisterChange::DeleteRecord, [&](TWriteOperation &op, TEventResult &refusal) {
         // Read again under the write lock: the template goes only as the user was asked about it.
         if (const QList<mvdata::RowState> now = EventState(code); now != seen) {
-            refusal = {9005, ChangedSinceQuestionDetail(QStringLiteral("Gazdasági esemény"), code, now.isEmpty()), QString()};
+            refusal = {9005, ChangedSinceQuestionDetail(QStringLiteral("Gazdasági esemény"), code, mvdata::StatesStandAsSeen(seen, now)), QString()};
             return false;
         }
         // Under the write lock, so an event stored meanwhile below this one is seen.

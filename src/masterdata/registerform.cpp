@@ -265,16 +265,18 @@ bool TRegisterListForm::standOnCurrent(const QString &goneDetail)
     if (positionTable()) return true;
     // The row no longer stands as the list showed it: nothing is handed over, edited or shown.
     // The record is named as the list showed it (its first columns, the register's key), so the
-    // user knows which one: deleted (its row id perhaps taken by another record) gives 9002,
-    // changed on another desk 9005, and the list is read again.
+    // user knows which one: deleted (its row id perhaps taken by another record, or the record
+    // stored anew under its key) gives 9002, changed on another desk 9005, and the list is read
+    // again.
     const reg::TDeleteRun shown = shownRowDelete();
     const mvdata::DataError error = m_table.lastError();
     if (error.kind == mvdata::DataErrorKind::RowChanged) {
-        ShowMessageNo(9005, ChangedSinceListedDetail(shown.what, shown.shown, false));
-    } else if (error.kind == mvdata::DataErrorKind::RowGone || error.kind == mvdata::DataErrorKind::NoCurrentRow) {
+        ShowMessageNo(9005, ChangedSinceListedDetail(shown.what, shown.shown, error.kind));
+    } else if (error.kind == mvdata::DataErrorKind::RowGone || error.kind == mvdata::DataErrorKind::RowRemade
+               || error.kind == mvdata::DataErrorKind::NoCurrentRow) {
         QString detail = goneDetail;
         if (!shown.shown.isEmpty()) {
-            const QString named = ChangedSinceListedDetail(shown.what, shown.shown, true);
+            const QString named = ChangedSinceListedDetail(shown.what, shown.shown, error.kind);
             detail = detail.isEmpty() ? named : named + u'\n' + detail;
         }
         ShowMessageNo(9002, detail);

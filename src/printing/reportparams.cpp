@@ -114,16 +114,18 @@ IniFile::DiskCheck TParametersINIClass::asSeen(const QString &Name, const TParam
         const TParameterGroupState now = GroupStateIn(onDisk, Name);
         if (Erasing) m_lastErased = now;
         if (seen && now != *seen) {
-            // A group gone, or another one made under its name (its identity differs), was
-            // deleted; one standing with its identity was changed. A group asked about as new
-            // that stands now was saved by another desk.
+            // A group gone was deleted; another one made under its name (its identity differs)
+            // was deleted and made anew; one standing with its identity was changed. A group
+            // asked about as new that stands now was saved by another desk.
             const QString what = ItemWord();
             if (!seen->exists)
                 m_changedMeanwhile = QStringLiteral("(%1: %2 - a kérdés óta egy másik munkahelyen ilyen néven mentettek egyet; "
                                                     "nem változott semmi.)").arg(what, Name);
             else
                 m_changedMeanwhile = ChangedSinceQuestionDetail(
-                    what, Name, !now.exists || (!seen->identity().isEmpty() && now.identity() != seen->identity()));
+                    what, Name, !now.exists ? mvdata::DataErrorKind::RowGone
+                                : !seen->identity().isEmpty() && now.identity() != seen->identity() ? mvdata::DataErrorKind::RowRemade
+                                                                                                    : mvdata::DataErrorKind::RowChanged);
             return false;
         }
         if (!Erasing && OnCheckSave) {

@@ -19,6 +19,18 @@ inline TBizonylatFejRecord generalVoucherHeader(const QString &number)
     return h;
 }
 
+// A new voucher's header of a journal, dated `day` (voucher and fulfilment), in forints.
+inline TBizonylatFejRecord newVoucherHeader(int year, const QString &journal, const QDate &day)
+{
+    TBizonylatFejRecord h;
+    TBizonylatFejek::ClearRecord(h);
+    h.EV = year;
+    h.NAPLOJEL = journal;
+    h.BIZONYKELT = h.TELJESKELT = day;
+    h.DEVIZANEM = QStringLiteral("HUF");
+    return h;
+}
+
 inline void fillGeneralVoucher(TBizonylat &v, const QString &number, qint64 forint)
 {
     v.SetHeader(generalVoucherHeader(number));

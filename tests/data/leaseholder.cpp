@@ -14,6 +14,8 @@
 //   number <count>          stores <count> vouchers of journal VE in 2004 one by one, each
 //                           numbered from the journal's counter: each number stored, then "DONE"
 //   count                   the vouchers this program reads: "COUNT <n>" (or "REFUSED")
+//   sql <statement>         one statement of the other desk's own run on the company (the
+//                           rest of the line): "DONE" or "REFUSED"
 //   messages                the numbers of the messages shown so far: "MESSAGES <n> <n> ..."
 //                           (also printed after "FAILED", before the program ends)
 //   quit
@@ -57,6 +59,8 @@ int main(int argc, char **argv)
                                           [&](const mvdata::RowState &r) { return r.rowId == cmd[2].toLongLong(); });
             ok = ok && row != rows.cend() && table->gotoRow(*row) && table->edit();
             out << (ok ? "LEASED\n" : "REFUSED\n") << Qt::flush;
+        } else if (cmd[0] == u"sql" && cmd.size() > 1) {
+            out << (gear.database().exec(cmd.mid(1).join(u' ')) ? "DONE\n" : "REFUSED\n") << Qt::flush;
         } else if (cmd[0] == u"release") {
             if (table) table->cancel();
             out << "RELEASED\n" << Qt::flush;

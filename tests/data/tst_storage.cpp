@@ -631,8 +631,10 @@ private slots:
 
     // A delete decided on a row as seen, answered after a second session of the company did
     // something with it: it deletes only the row as seen. Deleted meanwhile, or deleted and
-    // another record stored on the freed row id, it is gone (RowGone); changed, it is changed
-    // (RowChanged); either way nothing is deleted. The same for a delete of the rows of a key.
+    // another record stored on the freed row id, it is gone (RowGone); deleted and stored anew
+    // under its key on another row (a record stored on its freed row id first), it was made
+    // anew (RowRemade); changed, it is changed (RowChanged); either way nothing is deleted. The
+    // same for a delete of the rows of a key.
     void deleteAsSeen_data()
     {
         QTest::addColumn<QString>("meanwhile");
@@ -641,6 +643,8 @@ private slots:
         QTest::newRow("nothing") << "" << int(DataErrorKind::None) << QStringList{"A|a"};
         QTest::newRow("deleted") << "delete" << int(DataErrorKind::RowGone) << QStringList{"A|a"};
         QTest::newRow("deleted, another on its row id") << "remake" << int(DataErrorKind::RowGone) << QStringList{"A|a", "C|c"};
+        QTest::newRow("deleted, made anew under its key on another row id")
+            << "remakeElsewhere" << int(DataErrorKind::RowRemade) << QStringList{"A|a", "B|b3", "C|c"};
         QTest::newRow("changed") << "change" << int(DataErrorKind::RowChanged) << QStringList{"A|a", "B|b2"};
     }
     void deleteAsSeen()
@@ -661,12 +665,14 @@ private slots:
         // The other session, between the question and the write.
         CompanyDatabase &db = second.database();
         const QString bearers = QStringLiteral("main.Koltsegviselok");
-        if (meanwhile == u"delete" || meanwhile == u"remake")
+        if (meanwhile == u"delete" || meanwhile.startsWith(u"remake"))
             QVERIFY(db.exec(QStringLiteral("DELETE FROM %1 WHERE KTSGVISELO='B'").arg(bearers)));
-        if (meanwhile == u"remake") {
+        if (meanwhile.startsWith(u"remake")) {
             QVERIFY(db.exec(QStringLiteral("INSERT INTO %1 (KTSGVISELO, SZOVEG) VALUES ('C', 'c')").arg(bearers)));
             QCOMPARE(db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE KTSGVISELO='C'").arg(bearers)).toLongLong(), seen.rowId);
         }
+        if (meanwhile == u"remakeElsewhere")
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO %1 (KTSGVISELO, SZOVEG) VALUES ('B', 'b3')").arg(bearers)));
         if (meanwhile == u"change") QVERIFY(db.exec(QStringLiteral("UPDATE %1 SET SZOVEG='b2' WHERE KTSGVISELO='B'").arg(bearers)));
         const auto rowsLeft = [&] {
             QStringList out;
@@ -684,7 +690,7 @@ private slots:
         // The delete of the key's rows as seen decides the same.
         if (kind != int(DataErrorKind::None)) {
             QCOMPARE(mine.deleteWhere(Filter::eq("KTSGVISELO", "B"), seenRows), -1);
-            QCOMPARE(int(mine.lastError().kind), meanwhile == u"remake" || meanwhile == u"delete" ? int(DataErrorKind::RowGone) : int(DataErrorKind::RowChanged));
+            QCOMPARE(int(mine.lastError().kind), kind);
             QCOMPARE(rowsLeft(), left);
         }
     }
@@ -700,7 +706,9 @@ private slots:
         QTest::newRow("nothing") << "" << true << int(DataErrorKind::None);
         QTest::newRow("deleted") << "delete" << false << int(DataErrorKind::RowGone);
         QTest::newRow("deleted, another on its row id") << "remake" << false << int(DataErrorKind::RowGone);
+        // Made anew under its key on its freed row id: nothing tells it from the record changed there.
         QTest::newRow("deleted, made anew under its key on its row id") << "remakeSameKey" << true << int(DataErrorKind::RowChanged);
+        QTest::newRow("deleted, made anew under its key on another row id") << "remakeElsewhere" << false << int(DataErrorKind::RowRemade);
         QTest::newRow("changed") << "change" << true << int(DataErrorKind::RowChanged);
     }
     void movesFindTheRowAsSeen()
@@ -722,10 +730,11 @@ private slots:
         if (meanwhile.startsWith(u"remake") || meanwhile == u"delete")
             QVERIFY(db.exec(QStringLiteral("DELETE FROM %1 WHERE KTSGVISELO='B'").arg(bearers)));
         if (meanwhile.startsWith(u"remake")) {
-            const QString code = meanwhile == u"remake" ? QStringLiteral("C") : QStringLiteral("B");
+            const QString code = meanwhile == u"remakeSameKey" ? QStringLiteral("B") : QStringLiteral("C");
             QVERIFY(db.exec(QStringLiteral("INSERT INTO %1 (KTSGVISELO, SZOVEG) VALUES (?, 'c')").arg(bearers), {code}));
             QCOMPARE(db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE KTSGVISELO=?").arg(bearers), {code}).toLongLong(), seen.rowId);
         }
+        if (meanwhile == u"remakeElsewhere") QVERIFY(db.exec(QStringLiteral("INSERT INTO %1 (KTSGVISELO, SZOVEG) VALUES ('B', 'b3')").arg(bearers)));
         if (meanwhile == u"change") QVERIFY(db.exec(QStringLiteral("UPDATE %1 SET SZOVEG='b2' WHERE KTSGVISELO='B'").arg(bearers)));
         const auto standsOn = [&] { return mine.value(QStringLiteral("KTSGVISELO")).toString(); };
 

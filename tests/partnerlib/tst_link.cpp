@@ -2,6 +2,7 @@
 // libPartner.so and reads partners of a company prepared here.
 #include "partnerlib/partnerrecord.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -67,6 +68,78 @@ private slots:
         QVERIFY(addPartners(f));
         const QString out = runClient(f);
         QVERIFY(out.trimmed().endsWith("OK"));
+    }
+
+    void pickedByKeysAsChosen_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        for (const char *kind : {"nothing", "deleted", "deleted and made anew", "changed"}) QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
+    // The library's list opened on KA, the user standing on KX by Down; meanwhile this process,
+    // another desk of the company, deletes KX, deletes it and stores KY (which takes its freed
+    // row id), or renames it. Enter hands over KX as chosen, or nothing: the result is false,
+    // the record cleared and the user told, naming KX, never KA or KY.
+    void pickedByKeysAsChosen()
+    {
+        QFETCH(QString, meanwhile);
+        CompanyFixture f;
+        QVERIFY2(f.ready(), qPrintable(f.error));
+        QVERIFY(f.open());
+        auto &db = f.gear.database();
+        QVERIFY(addRow(db, "PartnerTorzs", {{"PARTNER", "KA"}, {"TELEPHELY", 0}, {"NEV", "Alfa Kft."}}));
+        QTemporaryDir config;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        QProcess host;
+        host.setProcessEnvironment(env);
+        host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        host.start(QStringLiteral(MV_PARTNER_KEYHOST), {QStringLiteral(MV_PARTNER_LIBRARY), f.root.path() + "Dat001"});
+        const auto answer = [&host](const QString &command) {
+            if (!command.isEmpty()) host.write(command.toUtf8() + '\n');
+            QByteArray line;
+            // A busy machine's deadline: a list opened and keys pressed take well under this.
+            for (QDeadlineTimer deadline(60000); !line.endsWith('\n') && !deadline.hasExpired();)
+                if (host.canReadLine() || host.waitForReadyRead(1000)) line += host.readLine();
+            return QString::fromUtf8(line).trimmed();
+        };
+        QCOMPARE(answer(QString()), QStringLiteral("OPEN"));
+        const QString table = QStringLiteral("main.PartnerTorzs");
+        const auto count = [&](const QString &code) {
+            return db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE PARTNER=?").arg(table), {code}).toInt();
+        };
+        for (int round = 0; round < 4; ++round) {
+            // KX the newest row, so a partner stored after its delete takes its row id.
+            QVERIFY(addRow(db, "PartnerTorzs", {{"PARTNER", "KX"}, {"TELEPHELY", 0}, {"NEV", "Xeta Bt."}}));
+            const qint64 rowId = db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE PARTNER='KX'").arg(table)).toLongLong();
+            QCOMPARE(answer(QStringLiteral("pick KA KX")), QStringLiteral("STANDING"));
+            if (meanwhile == u"changed")
+                QVERIFY(db.exec(QStringLiteral("UPDATE %1 SET NEV=? WHERE PARTNER='KX'").arg(table), {QStringLiteral("Masik %1").arg(round)}));
+            if (meanwhile.startsWith(u"deleted")) QVERIFY(db.exec(QStringLiteral("DELETE FROM %1 WHERE PARTNER='KX'").arg(table)));
+            if (meanwhile == u"deleted and made anew") {
+                QVERIFY(addRow(db, "PartnerTorzs", {{"PARTNER", "KY"}, {"TELEPHELY", 0}, {"NEV", "Uj Partner Bt."}}));
+                QCOMPARE(db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE PARTNER='KY'").arg(table)).toLongLong(), rowId);
+            }
+            const QString result = answer(QStringLiteral("enter"));
+            if (meanwhile == u"nothing") {
+                QCOMPARE(result, QStringLiteral("RESULT 1 KX 0 | -"));
+            } else {
+                // 9002 for a partner gone (its row id taken or not), 9005 for one changed.
+                const bool changed = meanwhile == u"changed";
+                QVERIFY2(result.startsWith(QStringLiteral("RESULT 0  0 | ")), qPrintable(result));
+                QVERIFY2(result.contains(changed ? QStringLiteral("feltehetőleg időközben törölték, vagy valaki módosítja")
+                                                 : QStringLiteral("A szerkeszteni kívánt rekord nem elérhető!")),
+                         qPrintable(result));
+                QVERIFY2(result.contains(u"KX") && !result.contains(u"KY") && !result.contains(u"KA"), qPrintable(result));
+                QVERIFY2(result.contains(changed ? QStringLiteral("módosították") : QStringLiteral("törölték")), qPrintable(result));
+            }
+            // The library wrote nothing: the other desk's partners stand as it left them.
+            QCOMPARE(count(QStringLiteral("KX")), meanwhile.startsWith(u"deleted") ? 0 : 1);
+            QCOMPARE(count(QStringLiteral("KY")), meanwhile == u"deleted and made anew" ? 1 : 0);
+            QVERIFY(db.exec(QStringLiteral("DELETE FROM %1 WHERE PARTNER IN ('KX', 'KY')").arg(table)));
+        }
+        host.write("quit\n");
+        QVERIFY(host.waitForFinished(60000));
     }
 
 private:

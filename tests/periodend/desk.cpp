@@ -67,7 +67,7 @@
 //              (both answer Yes when the voucher's period has a filed final VAT return)
 //   remove <register> <column>=<text> ...
 //              a delete as the register's list makes it: the list (partner or site, account,
-//              journal, vattype, rate, event, bearer, country, note; the rate list of the currency the first text names)
+//              journal, vattype, rate, event, bearer, country, note, payment; the rate list of the currency the first text names)
 //              opened, the row whose columns (0-based) show those texts made current, F8's run;
 //              currency <code> the currency list opened on the code; voucher <year> <journal>
 //              <number> the browser's delete of the voucher (physical deletes on). Its question
@@ -76,7 +76,8 @@
 //   stand <pick|edit|view> <register> <column>=<text> ...
 //              the register's list (as remove opens it; partners and accounts as their pickers
 //              for pick) opened and the row whose columns show those texts made current, the list
-//              kept open: "STANDING" or "NOTFOUND"
+//              kept open: "STANDING" or "NOTFOUND"; stand pick currency <code>: the currency
+//              picker opened on the code
 //   act        on the standing list, Enter (pick), F4 (edit) or F10 (view): "PICKED <texts>" or
 //              "OPENED <texts>" with what the table then stands on, shown as the list shows those
 //              columns (a dialog opened is closed unstored), else "TOLD <number> <text>" with the
@@ -111,6 +112,7 @@
 #include "shell/appcontext.h"
 #include "masterdata/afatipus.h"
 #include "masterdata/devizaform.h"
+#include "masterdata/fizetesmod.h"
 #include "masterdata/gazdesemenyform.h"
 #include "masterdata/ktsgviselo.h"
 #include "masterdata/megjegyzes.h"
@@ -270,6 +272,7 @@ std::unique_ptr<TRegisterListForm> registerList(const QString &name, const QStri
     if (name == u"bearer") return std::make_unique<TKtsgViseloFM>(true);
     if (name == u"country") return std::make_unique<TOrszagKodFM>(true);
     if (name == u"note") return std::make_unique<TMegjegyzesekFM>(true);
+    if (name == u"payment") return std::make_unique<TFizetesModFM>(true);
     return {};
 }
 
@@ -306,11 +309,13 @@ bool removeShownRow(const QString &name, const QStringList &matchers)
     return true;
 }
 
-// A list standing on a row for a pick, an edit or a view asked later.
+// A list standing on a row for a pick, an edit or a view asked later; the currency picker is a
+// list of its own (a line a currency, picked by its code).
 struct StandingList {
     std::unique_ptr<TRegisterListForm> list;
     QString action;
     Matchers wanted;
+    std::unique_ptr<TDevizaFM> currencies;
 };
 
 // What the table of the list stands on, shown as the list shows the matched columns.
@@ -329,8 +334,14 @@ QString tableShows(TRegisterListForm &list, const Matchers &wanted)
 // table's row is noted.
 QString actOn(StandingList &standing, mv::ScriptedInteraction &seam)
 {
-    TRegisterListForm &list = *standing.list;
     seam.clear();
+    if (standing.currencies) {
+        standing.currencies->Select();
+        if (standing.currencies->result() == QDialog::Accepted) return QStringLiteral("PICKED ") + standing.currencies->currentCode();
+        if (seam.messages.isEmpty()) return QStringLiteral("NOTHING");
+        return QStringLiteral("TOLD %1 %2").arg(seam.messages.last().number).arg(oneLine(seam.messages.last().text));
+    }
+    TRegisterListForm &list = *standing.list;
     if (standing.action == u"pick") {
         list.Select();
         if (list.result() == QDialog::Accepted) return QStringLiteral("PICKED ") + tableShows(list, standing.wanted);
@@ -609,7 +620,7 @@ int main(int argc, char **argv)
         } else if (what == u"remove" && cmd.size() >= 3) {
             seam.clear();
             // Every delete question of the registers and of the browser is held.
-            const QSet<int> deleteQuestions{1404, 1507, 1202, 1804, 1309, 2701, 2802, 2013, 1004, 1902};
+            const QSet<int> deleteQuestions{1404, 1507, 1202, 1804, 1309, 2701, 2802, 2013, 1004, 1902, 1603};
             questions.held = deleteQuestions;
             bool found = false;
             if (step == u"currency") {
@@ -638,17 +649,26 @@ int main(int argc, char **argv)
             out.flush();
         } else if (what == u"stand" && cmd.size() >= 4) {
             const QString reg = cmd[2];
-            standing = {nullptr, step, matchersOf(cmd.mid(3))};
+            standing = {nullptr, step, matchersOf(cmd.mid(3)), nullptr};
             const QString first = standing.wanted.value(0).second;
-            if (step == u"pick" && (reg == u"partner" || reg == u"site"))
-                standing.list = std::make_unique<TPartnerFM>(nullptr, nullptr, 0, false, false);
-            else if (step == u"pick" && reg == u"account")
-                standing.list = std::make_unique<TSzamlaTukorFM>(2025, false);
-            else
-                standing.list = registerList(reg, first);
-            const bool found = standing.list && standOnShownRow(*standing.list, standing.wanted);
+            bool found = false;
+            if (step == u"pick" && reg == u"currency") {
+                standing.currencies = std::make_unique<TDevizaFM>(false, cmd[3]);
+                standing.currencies->show();
+                found = standing.currencies->currentCode() == cmd[3];
+            } else {
+                if (step == u"pick" && (reg == u"partner" || reg == u"site"))
+                    standing.list = std::make_unique<TPartnerFM>(nullptr, nullptr, 0, false, false);
+                else if (step == u"pick" && reg == u"account")
+                    standing.list = std::make_unique<TSzamlaTukorFM>(2025, false);
+                else if (step == u"pick" && reg == u"payment")
+                    standing.list = std::make_unique<TFizetesModFM>(false);
+                else
+                    standing.list = registerList(reg, first);
+                found = standing.list && standOnShownRow(*standing.list, standing.wanted);
+            }
             out << (found ? "STANDING\n" : "NOTFOUND\n") << Qt::flush;
-        } else if (what == u"act" && standing.list) {
+        } else if (what == u"act" && (standing.list || standing.currencies)) {
             out << actOn(standing, seam) << '\n' << Qt::flush;
             standing = {};
         } else if (what == u"dedupe") {

@@ -958,6 +958,8 @@ QList<DeletedRecord> deletedRecords()
          "ORSZAGKOD='QQX'", "ORSZAGKOD='QQY'", "ORSZAG", {"0=QQX"}, "QQX", 1004, {}, QStringLiteral("common")},
         {"bearer", "Koltsegviselok", {{"KTSGVISELO", "KVD"}, {"SZOVEG", "Törlendő viselő"}},
          {{"KTSGVISELO", "KVE"}, {"SZOVEG", "Új viselő"}}, "KTSGVISELO='KVD'", "KTSGVISELO='KVE'", "SZOVEG", {"0=KVD"}, "KVD", 2802, {}},
+        {"payment", "FizetesModok", {{"FIZETESMOD", 77}, {"SZOVEG", "Törlendő mód"}}, {{"FIZETESMOD", 78}, {"SZOVEG", "Új mód"}},
+         "FIZETESMOD=77", "FIZETESMOD=78", "SZOVEG", {"0=77"}, "77", 1603, {}, QStringLiteral("common")},
         // Notes sharing the first letters of their text (the desk finds a row by a text without
         // spaces); the other desk changes the second line.
         {"note", "Megjegyzesek", {{"MEGJEGYZ1", "Átutalással"}, {"MEGJEGYZ2", "8 napon belül"}},
@@ -1033,7 +1035,9 @@ void TestTwoDesks::deleteAsSeen_data()
 // under its key). By hand: the record asked about is gone after the plain delete and after the
 // other desk's delete; the remade record stands (on the freed row id); the changed record
 // stands with the other desk's value. Vouchers: D1 of 1 000 on 521; the other desk's change
-// books it at 2 500, its new D1 at 700, so 521 holds 0, 700, 2 500 and 0 after the rounds.
+// books it at 2 500; deleted, D2 of 300 takes its rows and D1 is stored anew at 700 on rows of
+// its own, told "törölték, majd újra felvették"; so 521 holds 0, 1 000, 2 500 and 0 after the
+// rounds.
 void TestTwoDesks::deleteAsSeen()
 {
     QFETCH(QString, reg);
@@ -1044,6 +1048,7 @@ void TestTwoDesks::deleteAsSeen()
     Desk &asking = desks[0], &other = desks[1];
     const QString gone = QStringLiteral("a kérdés óta egy másik munkahelyen törölték; nem változott semmi.");
     const QString changed = QStringLiteral("a kérdés óta egy másik munkahelyen módosították; nem változott semmi.");
+    const QString remade = QStringLiteral("a kérdés óta egy másik munkahelyen törölték, majd újra felvették; nem változott semmi.");
     const auto answerYes = [](Desk &d) { return d.ask(QStringLiteral("answer 6")); };
     constexpr int DeleteRounds = 10;
 
@@ -1059,23 +1064,26 @@ void TestTwoDesks::deleteAsSeen()
             if (did == Meanwhile::Changed) QCOMPARE(other.ask(QStringLiteral("reprice ") + key + QStringLiteral(" 2500")), QStringLiteral("REPRICED"));
             if (did == Meanwhile::Deleted || did == Meanwhile::DeletedAndRemade)
                 QCOMPARE(other.ask(QStringLiteral("delete ") + key), QStringLiteral("DELETED"));
-            if (did == Meanwhile::DeletedAndRemade)
+            if (did == Meanwhile::DeletedAndRemade) {
+                // D2 stored first takes D1's freed rows; D1 stored anew stands on rows of its own.
+                QVERIFY(StoreDatedVoucher(*m_f, "VE", "D2", QDate(2025, 3, 11), {postingLine("521", "384", 300)}));
                 QVERIFY(StoreDatedVoucher(*m_f, "VE", "D1", QDate(2025, 3, 12), {postingLine("521", "384", 700)}));
+            }
             const QString told = answerYes(asking);
             if (did == Meanwhile::Nothing) {
                 QCOMPARE(told, QStringLiteral("TOLD -"));
             } else {
                 QVERIFY2(told.startsWith(u"TOLD 9005 ") && told.contains(QStringLiteral("Bizonylat: 2025|VE|D1"))
-                             && told.contains(did == Meanwhile::Deleted ? gone : changed),
+                             && told.contains(did == Meanwhile::Deleted ? gone : did == Meanwhile::DeletedAndRemade ? remade : changed),
                          qPrintable(told));
             }
-            const Money left = did == Meanwhile::Changed ? Ft(2500) : did == Meanwhile::DeletedAndRemade ? Ft(700) : Ft(0);
+            // By hand: D1 anew 700 beside D2's 300 makes 1 000.
+            const Money left = did == Meanwhile::Changed ? Ft(2500) : did == Meanwhile::DeletedAndRemade ? Ft(1000) : Ft(0);
             QCOMPARE(sum(QStringLiteral("T.TARTOZIK='521'")), left);
             QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("BIZONYSZAM='D1'")), did == Meanwhile::Changed || did == Meanwhile::DeletedAndRemade ? 1 : 0);
             // The next round starts on a voucher D1 of its own.
-            QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM main.BizonylatTetelek WHERE BIZONYSZAM='D1'")));
-            QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM main.BizonylatAFAK WHERE BIZONYSZAM='D1'")));
-            QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM main.BizonylatFej WHERE BIZONYSZAM='D1'")));
+            for (const char *table : {"BizonylatTetelek", "BizonylatAFAK", "BizonylatFej"})
+                QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM main.%1 WHERE BIZONYSZAM IN ('D1', 'D2')").arg(QLatin1String(table))));
         }
         return;
     }
@@ -1156,8 +1164,9 @@ void TestTwoDesks::pickEditViewAsSeen_data()
     // The registers whose list shows F10.
     const QStringList viewed{"partner", "site", "account", "journal", "vattype", "rate", "event", "note"};
     for (const DeletedRecord &r : deletedRecords()) {
-        if (r.reg == u"currency") continue;   // its own list (codes, not rows), picked by its code
         for (const char *action : {"pick", "edit", "view"}) {
+            // The currency list is a line a currency, picked by its code; its rates are the rate rows.
+            if (r.reg == u"currency" && action != QLatin1String("pick")) continue;
             if (action == QLatin1String("view") && !viewed.contains(r.reg)) continue;
             for (const auto &k : kinds) QTest::addRow("%s, %s, %s", qPrintable(r.reg), action, k.second) << r.reg << action << int(k.first);
         }
@@ -1192,7 +1201,7 @@ void TestTwoDesks::pickEditViewAsSeen()
         return m_f->db().scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where)).toInt();
     };
     QStringList texts;
-    for (const QString &m : r.shown) texts << m.section(u'=', 1);
+    for (const QString &m : r.shown) texts << (m.contains(u'=') ? m.section(u'=', 1) : m);
     const QString chosen = texts.join(u' ');
     const QString stand = QStringLiteral("stand %1 %2 %3").arg(action, reg, r.shown.join(u' '));
     for (int round = 0; round < Rounds; ++round) {

@@ -240,6 +240,7 @@ void TestReportParams::twoDesksWriteOnlyOverWhatWasSeen_data()
     QTest::addColumn<QString>("meanwhile");   // what desk B did since
     QTest::addColumn<QString>("told");        // what desk A is told: empty when it was done
     const QString changed = QStringLiteral("módosították"), gone = QStringLiteral("törölték");
+    const QString remade = QStringLiteral("törölték, majd újra felvették");
     for (const QString action : {QStringLiteral("delete"), QStringLiteral("modify")})
         for (const bool loaded : {false, true}) {
             const auto row = [&](const char *meanwhile, const QString &told) {
@@ -252,8 +253,8 @@ void TestReportParams::twoDesksWriteOnlyOverWhatWasSeen_data()
             row("saved again unchanged", changed);
             row("deleted", gone);
             // Deleted and saved again under its name with the very values desk A saw: another
-            // group, never the one asked about.
-            row("deleted and made anew", gone);
+            // group (its identity differs), never the one asked about.
+            row("deleted and made anew", remade);
         }
 }
 

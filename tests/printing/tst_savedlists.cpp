@@ -142,9 +142,10 @@ private slots:
             QTest::addRow("%s, nothing else", qPrintable(action)) << action << "nothing" << QString();
             QTest::addRow("%s, modified on the other desk", qPrintable(action)) << action << "modified" << "módosították";
             QTest::addRow("%s, deleted on the other desk", qPrintable(action)) << action << "deleted" << "törölték";
-            // The new list takes the freed file name (the first free one) as well as the name.
+            // The new list takes the freed file name (the first free one) as well as the name:
+            // another list under the name, its identity its own.
             QTest::addRow("%s, deleted and saved anew on the other desk", qPrintable(action))
-                << action << "saved anew" << "törölték";
+                << action << "saved anew" << "törölték, majd újra felvették";
         }
     }
     // Two desks on one company's saved lists (two objects, each with its own reading of the

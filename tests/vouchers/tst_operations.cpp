@@ -436,8 +436,9 @@ private slots:
     }
 
     // The voucher as the user was asked about it (VoucherState when asked), then another desk:
-    // a reversal or a delete confirmed after it changed a line or deleted the voucher reverses or
-    // deletes nothing; 9005 names the voucher and says which of the two happened.
+    // a reversal or a delete confirmed after it changed a line, deleted the voucher, or deleted it
+    // and stored it anew under its key (on rows of their own: VE-0002 stands after it) reverses or
+    // deletes nothing; 9005 names the voucher and says which of the three happened.
     void reverseAndDeleteAsAsked_data()
     {
         QTest::addColumn<QString>("action");
@@ -447,6 +448,7 @@ private slots:
             QTest::addRow("%s, nothing", action) << action << "" << "";
             QTest::addRow("%s, a line changed", action) << action << "change" << "módosították; nem változott semmi.)";
             QTest::addRow("%s, deleted", action) << action << "delete" << "törölték; nem változott semmi.)";
+            QTest::addRow("%s, deleted and stored anew", action) << action << "remake" << "törölték, majd újra felvették; nem változott semmi.)";
         }
     }
     void reverseAndDeleteAsAsked()
@@ -471,6 +473,15 @@ private slots:
         if (meanwhile == u"delete")
             for (const char *table : {"BizonylatTetelek", "BizonylatAFAK", "BizonylatFej"})
                 QVERIFY(other.exec(QStringLiteral("DELETE FROM main.%1 WHERE %2").arg(QLatin1String(table), key)));
+        // The same voucher, every value alike, stored anew after its delete: its rows follow VE-0002's.
+        if (meanwhile == u"remake")
+            for (const char *table : {"BizonylatTetelek", "BizonylatAFAK", "BizonylatFej"}) {
+                const QString name = QLatin1String(table);
+                QVERIFY(other.exec(QStringLiteral("CREATE TEMP TABLE Kept AS SELECT * FROM main.%1 WHERE %2").arg(name, key)));
+                QVERIFY(other.exec(QStringLiteral("DELETE FROM main.%1 WHERE %2").arg(name, key)));
+                QVERIFY(other.exec(QStringLiteral("INSERT INTO main.%1 SELECT * FROM temp.Kept").arg(name)));
+                QVERIFY(other.exec(QStringLiteral("DROP TABLE temp.Kept")));
+            }
         const bool done = ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, action == u"storno", false, seen);
         QCOMPARE(done, told.isEmpty());
         if (told.isEmpty()) {

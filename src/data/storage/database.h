@@ -203,6 +203,8 @@ enum class DataErrorKind {
     RowLocked,      // another live session holds the row's lease
     RowGone,        // the row was deleted by someone else (or another record took its row id)
     RowChanged,     // the row is stored with other values than it was read with
+    RowRemade,      // the row was deleted by someone else and a record of the same key stored
+                    // anew, a row of another identity (row id) than the one read
     Constraint,     // a unique key (for example the voucher key) would be stored twice
     Busy,           // the database stayed locked by another process beyond the busy timeout
     ReadOnly,       // a write refused as read-only by the database or the file system

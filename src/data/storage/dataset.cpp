@@ -1,5 +1,7 @@
 #include "data/storage/dataset.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 namespace mvdata {
@@ -82,6 +84,16 @@ bool DataSet::checkBrowseMode()
 {
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) return post();
     return true;
+}
+
+DataErrorKind StatesStandAsSeen(const QList<RowState> &seen, const QList<RowState> &now)
+{
+    if (now == seen) return DataErrorKind::None;
+    if (now.isEmpty()) return DataErrorKind::RowGone;
+    const bool anySeenKept = std::any_of(seen.begin(), seen.end(), [&](const RowState &was) {
+        return std::any_of(now.begin(), now.end(), [&](const RowState &is) { return is.rowId == was.rowId; });
+    });
+    return anySeenKept || seen.isEmpty() ? DataErrorKind::RowChanged : DataErrorKind::RowRemade;
 }
 
 bool RowState::operator==(const RowState &other) const

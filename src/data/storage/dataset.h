@@ -42,6 +42,13 @@ struct RowState {
     bool operator==(const RowState &other) const;
 };
 
+// How the rows of one record (a voucher's header and lines, a currency's rates), read under
+// its key, stand now against the rows seen: None when alike; RowGone when none is stored;
+// RowRemade when none of the rows seen is among them (the record deleted and stored anew under
+// its key); RowChanged otherwise. A record stored anew on the very row ids it was deleted from
+// cannot be told from one changed there, and is RowChanged.
+DataErrorKind StatesStandAsSeen(const QList<RowState> &seen, const QList<RowState> &now);
+
 struct LocateOptions {
     bool caseInsensitive = false;   // text values compare without regard to case
     bool partialKey = false;        // a text value matches the beginning of the column

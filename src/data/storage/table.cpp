@@ -828,22 +828,44 @@ QVector<Cell> Table::bookmarkKey() const
 DataErrorKind Table::judge(const RowState &seen, const std::deque<Row> &rows)
 {
     const QString named = QStringLiteral("%1 row %2").arg(tableName()).arg(seen.rowId);
-    if (rows.empty()) {
-        setError(DataErrorKind::RowGone, named + QStringLiteral(" was deleted by another user"));
-        return DataErrorKind::RowGone;
-    }
+    // The row seen gone: its key stored anew on another row is the record deleted and made anew.
+    const auto gone = [&](const QString &why) {
+        const DataErrorKind kind = keyStoredElsewhere(seen) ? DataErrorKind::RowRemade : DataErrorKind::RowGone;
+        setError(kind, named + why + (kind == DataErrorKind::RowRemade ? QStringLiteral(", its key stored anew on another row") : QString()));
+        return kind;
+    };
+    if (rows.empty()) return gone(QStringLiteral(" was deleted by another user"));
     const RowState now{rows.front().rowId, rows.front().values};
     if (now == seen) return DataErrorKind::None;
     // Another record under the freed row id is not the one seen, changed: that one is gone. A
     // table whose key is all of its columns (the notes, named by their text alone) has nothing
     // that outlives an edit but the row id: a row standing there with other values was changed.
     const QVector<Cell> key = uniqueKeyOf(now.values);
-    if (key.size() < m_def->fields.size() && RowState{0, key} != RowState{0, uniqueKeyOf(seen.values)}) {
-        setError(DataErrorKind::RowGone, named + QStringLiteral(" was deleted by another user, its row id taken by another record"));
-        return DataErrorKind::RowGone;
-    }
+    if (key.size() < m_def->fields.size() && RowState{0, key} != RowState{0, uniqueKeyOf(seen.values)})
+        return gone(QStringLiteral(" was deleted by another user, its row id taken by another record"));
     setError(DataErrorKind::RowChanged, named + QStringLiteral(" was changed by another user"));
     return DataErrorKind::RowChanged;
+}
+
+bool Table::keyStoredElsewhere(const RowState &seen)
+{
+    const QVector<int> columns = keyColumns();
+    if (columns.isEmpty()) return false;
+    QStringList terms;
+    for (const int at : columns) {
+        if (at >= seen.values.size()) return false;
+        terms << m_def->fields[at].name + QStringLiteral(" IS ?");
+    }
+    SqlStatement *st = m_db->statement(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND rowid<>? LIMIT 1").arg(m_qualified, terms.join(QStringLiteral(" AND "))));
+    if (!st) return false;
+    st->reset();
+    int c = 0;
+    for (const int at : columns) st->bind(c++, seen.values[at]);
+    st->bindInteger(c, seen.rowId);
+    m_db->countStatement();
+    const bool found = st->step() == 1;
+    st->reset();
+    return found;
 }
 
 DataErrorKind Table::standsAs(const RowState &seen)
@@ -1033,10 +1055,11 @@ int Table::deleteRows(const Filter &filter, const QList<RowState> *seen)
     if (seen) {
         QList<RowState> now;
         if (!statesWhere(filter, now)) return -1;
-        if (now != *seen) {
-            const bool gone = now.isEmpty() && !seen->isEmpty();
-            setError(gone ? DataErrorKind::RowGone : DataErrorKind::RowChanged,
-                     QStringLiteral("the rows of %1 were %2 by another user").arg(tableName(), gone ? QStringLiteral("deleted") : QStringLiteral("changed")));
+        if (const DataErrorKind stands = StatesStandAsSeen(*seen, now); stands != DataErrorKind::None) {
+            const QString how = stands == DataErrorKind::RowGone     ? QStringLiteral("deleted")
+                              : stands == DataErrorKind::RowRemade ? QStringLiteral("deleted and stored anew")
+                                                                   : QStringLiteral("changed");
+            setError(stands, QStringLiteral("the rows of %1 were %2 by another user").arg(tableName(), how));
             return -1;
         }
     }

@@ -56,8 +56,9 @@ public:
     // it was deleted, or its row id now holds another record (another key: the values of the
     // table's first unique index, or of its first index when none is unique); RowChanged when it
     // is stored with other values, and, in a table whose key is all of its columns, whenever
-    // its row id holds other values (nothing else names such a row). Any other kind when it
-    // could not be read (lastError() says why).
+    // its row id holds other values (nothing else names such a row); RowRemade instead of
+    // RowGone when the row seen is gone and another row holds its key now (the record deleted
+    // and stored anew). Any other kind when it could not be read (lastError() says why).
     DataErrorKind standsAs(const RowState &seen);
     // Deletes the row `seen` (the current row: the row as the user was asked about it) only
     // while it stands as seen, compared inside the delete's transaction: a row deleted or
@@ -155,6 +156,8 @@ private:
     // How the row `now` (the rows read by seen's row id: none or one) stands against `seen`:
     // None, RowGone or RowChanged (see standsAs), the error set.
     DataErrorKind judge(const RowState &seen, const std::deque<Row> &now);
+    // Whether a row other than seen's holds seen's key now (see standsAs).
+    bool keyStoredElsewhere(const RowState &seen);
     // Makes a row read the current one, alone in the block.
     void standOn(Row &&row);
 
