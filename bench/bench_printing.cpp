@@ -5,7 +5,8 @@
 //   preview_first_page_ms  the preview window prepared on a document and painted once
 //   preview_ratio          ours over bare in milliseconds (1.00: as fast as bare QPainter)
 // Each figure is the median of five runs, ours and bare in turn. Then the times of hostile
-// inputs at three sizes (see hostileInputSection).
+// inputs at three sizes (see hostileInputSection), and of a long list filled in character mode
+// (see listFillSection).
 // Argument: the number of pages (1000), then "--preview N" measures the preview alone N times
 // (for profiling it). With "--show ZOOM" it prints nothing and shows the
 // preview window on a two-page ledger at that zoom instead, for looking at it; with
@@ -158,6 +159,63 @@ void hostileInputSection()
     }
 }
 
+// A list of rows 3.5 mm apart, nine texts a row, filled page by page as a list body fills it,
+// asking where the next row prints before each row: in character mode PagePosition lays the
+// page's rows out as the matrix printer will; on a graphic page it is YPos, the same fill
+// without that work. At three sizes:
+//   list_fill_<n>_pages_character_ms   n pages filled in character mode
+//   list_fill_<n>_pages_graphic_ms     the same list on graphic pages
+//   list_fill_<n>_pages_ratio          the first over the second
+//   list_fill_<n>_pages_growth         the character time over the one at half the pages (2.0
+//                                      is linear: each page's lines are read once)
+void listFillSection()
+{
+    QStringList templ{QStringLiteral("setfont=Times New Roman;12;Bold"), QStringLiteral("text=40;100;Left;Minta Kft."),
+                      QStringLiteral("setfont=Times New Roman;9;Normal"), QStringLiteral("#YPOS#=200"),
+                      QStringLiteral("#DETAILBAND#")};
+    QStringList values;
+    const int xs[9] = {40, 240, 480, 700, 1200, 1330, 1640, 1850, 2058};
+    for (int c = 0; c < 9; ++c) {
+        templ << QStringLiteral("text=%1;#YPOS#;%2;#C%3#").arg(xs[c]).arg(QLatin1String(c < 6 ? "Left" : "Right")).arg(c);
+        values << QStringLiteral("#C%1#=%2").arg(c).arg(c < 6 ? QStringLiteral("Szöveg %1").arg(c) : QStringLiteral("1 234,00 Ft"));
+    }
+    templ << QStringLiteral("#YPOS#=+35") << QStringLiteral("#/DETAILBAND#");
+    const auto fill = [&](bool character, int pages) {
+        TListPrinter lp;
+        lp.LoadTemplate(templ);
+        lp.SetGraphicMode(!character);
+        lp.Document.SetMargins(10, 15, 10, 15);
+        lp.DetailValues = values;
+        QElapsedTimer t;
+        t.start();
+        lp.PrintHeader();
+        for (;;) {
+            if (lp.PagePosition() > 2680) {
+                lp.EndPage();
+                if (lp.Document.PageCount() >= pages) break;
+                lp.PrintHeader();
+            }
+            lp.PrintDetail();
+        }
+        return t.nsecsElapsed() / 1e6;
+    };
+    double previous = 0;
+    const int base = smokeRun() ? 10 : 250;
+    for (const int pages : {base, 2 * base, 4 * base}) {
+        QList<double> character, graphic;
+        for (int run = 0; run < 3; ++run) {
+            character << fill(true, pages);
+            graphic << fill(false, pages);
+        }
+        const double c = median(character), g = median(graphic);
+        std::printf("list_fill_%d_pages_character_ms %.1f ms\n", pages, c);
+        std::printf("list_fill_%d_pages_graphic_ms %.1f ms\n", pages, g);
+        std::printf("list_fill_%d_pages_ratio %.2f x\n", pages, g > 0 ? c / g : 0.0);
+        if (previous > 0) std::printf("list_fill_%d_pages_growth %.2f x\n", pages, c / previous);
+        previous = c;
+    }
+}
+
 // The preview's first page, prepared on the document and painted once as the user first sees
 // it, beside the same page drawn with bare QPainter calls at the preview's size: both in ms.
 // Whichever runs first after other work meets its cold memory (pages the system took back, cold
@@ -295,5 +353,6 @@ int main(int argc, char **argv)
     std::printf("preview_ratio %.2f x\n", median(previews) / median(barePreviews));
 
     hostileInputSection();
+    listFillSection();
     return benchWrong() ? 1 : 0;
 }

@@ -225,7 +225,7 @@ void TEuListingPrint::newPage()
 
 void TEuListingPrint::breakBelow(int limit)
 {
-    if (m_printer.YPos > limit) newPage();
+    if (m_printer.PagePosition() > limit) newPage();
 }
 
 void TEuListingPrint::setPart(bool analytic)

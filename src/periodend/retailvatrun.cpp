@@ -507,12 +507,12 @@ void PrintRetailVatDetails(const TRetailVatRunResult &run, int month, const TRet
             printer.PrintDetail();
             for (int c = 0; c < 4; ++c) total[size_t(c)] += r.Gross[size_t(c)];
         }
-        if (printer.YPos > 2780) {
+        if (printer.PagePosition() > 2780) {
             printer.EndPage();
             printer.PrintHeader();
         }
     }
-    if (printer.YPos > 2640) {
+    if (printer.PagePosition() > 2640) {
         printer.EndPage();
         printer.PrintHeader();
     }

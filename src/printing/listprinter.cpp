@@ -262,6 +262,7 @@ void TListPrinter::PrintHeader()
     XPos = 0;
     YPos = 0;
     PageLines.clear();
+    m_matrixPage.Clear();
     ResolveLines(Template, HeaderValues, &SummaryBand, &SubDetailBand, &DetailBand);
 }
 
@@ -290,6 +291,15 @@ void TListPrinter::EndPage()
     const qsizetype lines = PageLines.size();
     PageLines.clear();
     PageLines.reserve(lines);
+    m_matrixPage.Clear();
+}
+
+int TListPrinter::PagePosition() const
+{
+    if (GraphicMode || Document.MatrixScriptLevel != 0) return YPos;
+    m_matrixPage.Read(Document, PageLines);
+    const int graphicFoot = PageLayoutSize(Document.PageLayout).height - ListFootRoom;
+    return m_matrixPage.NextRowPosition(YPos) + std::max(0, graphicFoot - MatrixSheetFoot(Document));
 }
 
 void TListPrinter::TruncatePage(int Number)

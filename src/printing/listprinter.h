@@ -2,7 +2,8 @@
 // The list printer turns a band template (page-description lines mixed with template
 // directives) and a set of values into pages of a TDocumentPages. The report engine loads the
 // template of a list kind, fills the header values and section switches, then calls the list
-// printer page by page and record by record; it decides itself where pages break, reading YPos.
+// printer page by page and record by record; it decides itself where pages break, reading
+// PagePosition (where the next row prints: YPos on a graphic page).
 //
 // Template directives (every other line is a page line that goes to the page after
 // substitution):
@@ -27,6 +28,7 @@
 // the same way.
 #include "printing/listformat.h"
 #include "printing/listlanguages.h"
+#include "printing/matrixprinter.h"
 #include "printing/pagedocument.h"
 
 #include <QSet>
@@ -116,6 +118,18 @@ public:
     void PrintSummary();
     // The page lines become the next page of the document.
     void EndPage();
+    // Where on the page the next row, at YPos, prints (0.1 mm), for deciding where pages break:
+    // the list's limits are read against it. A graphic page prints it at YPos. In character mode
+    // the matrix printer puts every row on a line of its 4 mm grid, a row closer than that to
+    // the one above it on a line of its own, so rows 3.5 mm apart take 4 mm each: the row prints
+    // on the line the page's rows so far leave it. And the sheet ends at its last whole line
+    // within the margins, which may stand higher than a list fills a graphic page (ListFootRoom
+    // above the paper's foot): the line is given that much lower, so each limit keeps the room
+    // it leaves below it for what follows.
+    int PagePosition() const;
+    // How far above the paper's foot the lists fill a graphic page: their limit for a row is
+    // 275 mm of A4's 297 upright, 188 of 210 on its side.
+    static constexpr int ListFootRoom = 220;
     void MarkLine() { MarkedLineCount = int(PageLines.size()); }
     // Deletes from the ended page Number (1-based) every line from MarkedLineCount on.
     void TruncatePage(int Number);
@@ -177,6 +191,7 @@ private:
     void reportVariable(const QString &name);
     bool switchedOn(const QString &marker) const;
 
+    mutable TMatrixGrowingPage m_matrixPage;   // PagePosition's reading of PageLines
     QString m_deferredMark;
     bool m_lineDeferred = false;   // the line being resolved took a value carrying the mark
     QList<std::pair<int, int>> m_deferredLines;   // page index, line index

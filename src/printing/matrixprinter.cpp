@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <vector>
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -70,20 +70,23 @@ double alignmentShift(int alignment, const QString &text, double width)
     }
 }
 
+// Rows of a page closer than this (0.1 mm) are one row of it: on paper too their texts stand
+// in each other's way, and the printer prints them together (a text left of the head returns
+// the carriage and prints over the row).
+constexpr int SameRowDistance = 20;
+
+} // namespace
+
 // Where a text prints across its line, in millimetres: at the width of a character in the mode
 // its size prints in (sizes below 11 condensed, 13 and above double width unless 15 or the rule
 // says no), moved left for its alignment as the printer moves it, as long as what is written
 // (an MTEXT cut to its width).
-struct TextSpan {
-    double from = 0, to = 0;
-};
-
-TextSpan textSpan(const TPrintSor &item, unsigned rules)
+TMatrixRowLayout::TextSpan TMatrixRowLayout::span(const TPrintSor &item) const
 {
     double width = 2.55;
     if (item.fontSize < 11)
         width = 1.52;
-    else if (item.fontSize >= 13 && item.fontSize != 15 && !(rules & mrNoDoubleWidth))
+    else if (item.fontSize >= 13 && item.fontSize != 15 && !(m_rules & mrNoDoubleWidth))
         width = 5.1;
     int written = int(item.text.size());
     if (item.width > 0)
@@ -92,54 +95,84 @@ TextSpan textSpan(const TPrintSor &item, unsigned rules)
     return {x, x + written * width};
 }
 
-// Rows of a page closer than this (0.1 mm) are one row of it: on paper too their texts stand
-// in each other's way, and the printer prints them together (a text left of the head returns
-// the carriage and prints over the row).
-constexpr int SameRowDistance = 20;
-
-// The grid line of each text row of a page (a row: the texts of one y), in the order of the
-// rows. A row takes the line its y falls on, never one above a row before it; where a text of
-// it would print over a text of a row at least SameRowDistance above it already on that line,
-// the row goes to the next line that has room, and the rows after it follow. Rows that stand
-// apart on the page (a template's rows 3.5 mm apart on the 4 mm grid) so never print over each
-// other, while texts of rows that stand side by side keep sharing their line.
-std::map<int, int> textRowLines(const QList<TPrintSor> &items, unsigned rules)
+void TMatrixRowLayout::Clear()
 {
-    struct Placed {
-        TextSpan span;
-        int y = 0;
-    };
-    std::map<int, std::vector<TextSpan>> rows;
-    for (const TPrintSor &item : items)
-        if (!item.line && !item.text.trimmed().isEmpty())
-            rows[item.y].push_back(textSpan(item, rules));
-    std::map<int, std::vector<Placed>> taken;   // line -> the texts on it
-    std::map<int, int> lines;
-    int last = 0;
-    for (const auto &[y, spans] : rows) {
-        int e = std::max(int(y / 10.0 / LineGrid), last);
-        const auto inTheWay = [&, y = y](int line) {
-            const auto it = taken.find(line);
-            if (it == taken.end())
+    m_rows.clear();
+    restart();
+}
+
+void TMatrixRowLayout::restart()
+{
+    m_taken.clear();
+    m_lines.clear();
+    m_last = 0;
+}
+
+void TMatrixRowLayout::Add(const TPrintSor &Item)
+{
+    if (Item.line || Item.text.trimmed().isEmpty())
+        return;
+    // A text joining a row already laid out, or a row above one, changes what follows it: the
+    // rows are laid out again when next asked.
+    if (!m_lines.empty() && Item.y <= m_lines.rbegin()->first)
+        restart();
+    m_rows[Item.y].push_back(span(Item));
+}
+
+// A row takes the line its y falls on, never one above a row before it; where a text of it
+// would print over a text of a row at least SameRowDistance above it already on that line, the
+// row goes to the next line that has room, and the rows after it follow.
+void TMatrixRowLayout::layOut(int below)
+{
+    auto it = m_lines.empty() ? m_rows.begin() : m_rows.upper_bound(m_lines.rbegin()->first);
+    for (; it != m_rows.end() && it->first < below; ++it) {
+        const int y = it->first;
+        const std::vector<TextSpan> &spans = it->second;
+        int e = std::max(int(y / 10.0 / LineGrid), m_last);
+        const auto inTheWay = [&](int line) {
+            const auto on = m_taken.find(line);
+            if (on == m_taken.end())
                 return false;
             for (const TextSpan &a : spans)
-                for (const Placed &b : it->second)
+                for (const Placed &b : on->second)
                     if (y - b.y >= SameRowDistance && a.from < b.span.to - 0.01 && b.span.from < a.to - 0.01)
                         return true;
             return false;
         };
         while (inTheWay(e))
             ++e;
-        std::vector<Placed> &on = taken[e];
+        std::vector<Placed> &on = m_taken[e];
         for (const TextSpan &s : spans)
             on.push_back({s, y});
-        lines[y] = e;
-        last = e;
+        m_lines[y] = e;
+        m_last = e;
     }
-    return lines;
 }
 
-} // namespace
+const std::map<int, int> &TMatrixRowLayout::Lines()
+{
+    layOut(std::numeric_limits<int>::max());
+    return m_lines;
+}
+
+int TMatrixRowLayout::NextRowLine(int y)
+{
+    layOut(y);
+    // Only the rows above y count (rows at y or below it may be laid out already). What the new
+    // row holds is not known yet: a row above it on its line, far enough to be a row of its own,
+    // is taken to stand in its way, so the line given is never above the one it will print on.
+    int last = 0;
+    const auto above = m_lines.lower_bound(y);
+    if (above != m_lines.begin())
+        last = std::prev(above)->second;
+    const int e = std::max(int(y / 10.0 / LineGrid), last);
+    const auto on = m_taken.find(e);
+    if (on != m_taken.end())
+        for (const Placed &b : on->second)
+            if (b.y < y && y - b.y >= SameRowDistance)
+                return e + 1;
+    return e;
+}
 
 TMatrixPrinter::TMatrixPrinter() = default;
 
@@ -373,85 +406,88 @@ int MatrixCodePageOfSetting(const QString &kodtabla)
     return 0;
 }
 
+void TMatrixItemReader::Read(const QString &Line, QList<TPrintSor> &items)
+{
+    const TPageLine line = ParsePageLine(Line);
+    switch (line.command) {
+    case TPageCommand::Text:
+    case TPageCommand::MText: {
+        const bool m = line.command == TPageCommand::MText;
+        const QStringList a = SplitScriptArgs(line.args, m ? 5 : 4);
+        TPrintSor item;
+        item.x = TMatrixPrinter::ParseNumber(a.value(0), 0);
+        item.y = TMatrixPrinter::ParseNumber(a.value(1), 0);
+        item.width = m ? TMatrixPrinter::ParseNumber(a.value(2), 0) : 0;
+        const QString alignment = a.value(m ? 3 : 2).toUpper();
+        item.alignment = alignment == QLatin1String("CENTER") ? 2
+            : alignment == QLatin1String("RIGHT")             ? 1
+            : alignment == QLatin1String("DPCENTER")          ? 3
+                                                              : 0;
+        // The text is everything after the last separator read (its own ";" kept).
+        item.text = a.size() == (m ? 5 : 4) ? a.last().trimmed() : QString();
+        item.fontSize = m_size;
+        item.fontStyle = m_style;
+        items.append(item);
+        break;
+    }
+    case TPageCommand::Line:
+    case TPageCommand::MPLine: {
+        const QStringList a = SplitScriptArgs(line.args, 5);
+        const int x1 = TMatrixPrinter::ParseNumber(a.value(0), 0);
+        const int y1 = TMatrixPrinter::ParseNumber(a.value(1), 0);
+        const int x2 = TMatrixPrinter::ParseNumber(a.value(2), 0);
+        const int y2 = TMatrixPrinter::ParseNumber(a.value(3), 0);
+        // Nothing left of the page's edge prints: the line starts there at the earliest,
+        // which also keeps its length within range for any coordinates.
+        const int from = std::max(x1, 0);
+        if (y1 != y2 || from >= x2)
+            break;
+        TPrintSor item;
+        item.line = true;
+        item.x = from;
+        item.y = y1;
+        item.width = x2 - from;
+        item.fontSize = m_size;
+        item.fontStyle = m_style;
+        items.append(item);
+        break;
+    }
+    case TPageCommand::SetFont: {
+        const QStringList a = SplitScriptArgs(line.args, 3);
+        m_size = TMatrixPrinter::ParseNumber(a.value(1), 0);
+        const QString rest = a.value(2);
+        m_style = HasNormalStyle(rest) ? 0 : ParseFontStyles(rest);
+        if ((m_size < 14 && (m_rules & mrDENC)) || (m_size == 14 && (m_rules & mrDEDWC))
+            || (m_size == 15 && (m_rules & mrDEDHC)))
+            m_style &= ~unsigned(fsBold);
+        break;
+    }
+    case TPageCommand::PenStyle:
+        m_style = 0;
+        break;
+    case TPageCommand::PrinterControl: {
+        if (items.isEmpty())
+            break;
+        const QString c = line.args.trimmed().toUpper();
+        if (c == QLatin1String("CR"))
+            items.last().controls << pcCR;
+        else if (c == QLatin1String("LF"))
+            items.last().controls << pcLF;
+        else if (c == QLatin1String("FF"))
+            items.last().controls << pcFF;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 QList<TPrintSor> ReadMatrixItems(const QStringList &Lines, unsigned Rules)
 {
     QList<TPrintSor> items;
-    int size = 10;
-    unsigned style = 0;
-    for (const QString &raw : Lines) {
-        const TPageLine line = ParsePageLine(raw);
-        switch (line.command) {
-        case TPageCommand::Text:
-        case TPageCommand::MText: {
-            const bool m = line.command == TPageCommand::MText;
-            const QStringList a = SplitScriptArgs(line.args, m ? 5 : 4);
-            TPrintSor item;
-            item.x = TMatrixPrinter::ParseNumber(a.value(0), 0);
-            item.y = TMatrixPrinter::ParseNumber(a.value(1), 0);
-            item.width = m ? TMatrixPrinter::ParseNumber(a.value(2), 0) : 0;
-            const QString alignment = a.value(m ? 3 : 2).toUpper();
-            item.alignment = alignment == QLatin1String("CENTER") ? 2
-                : alignment == QLatin1String("RIGHT")             ? 1
-                : alignment == QLatin1String("DPCENTER")          ? 3
-                                                                  : 0;
-            // The text is everything after the last separator read (its own ";" kept).
-            item.text = a.size() == (m ? 5 : 4) ? a.last().trimmed() : QString();
-            item.fontSize = size;
-            item.fontStyle = style;
-            items.append(item);
-            break;
-        }
-        case TPageCommand::Line:
-        case TPageCommand::MPLine: {
-            const QStringList a = SplitScriptArgs(line.args, 5);
-            const int x1 = TMatrixPrinter::ParseNumber(a.value(0), 0);
-            const int y1 = TMatrixPrinter::ParseNumber(a.value(1), 0);
-            const int x2 = TMatrixPrinter::ParseNumber(a.value(2), 0);
-            const int y2 = TMatrixPrinter::ParseNumber(a.value(3), 0);
-            // Nothing left of the page's edge prints: the line starts there at the earliest,
-            // which also keeps its length within range for any coordinates.
-            const int from = std::max(x1, 0);
-            if (y1 != y2 || from >= x2)
-                break;
-            TPrintSor item;
-            item.line = true;
-            item.x = from;
-            item.y = y1;
-            item.width = x2 - from;
-            item.fontSize = size;
-            item.fontStyle = style;
-            items.append(item);
-            break;
-        }
-        case TPageCommand::SetFont: {
-            const QStringList a = SplitScriptArgs(line.args, 3);
-            size = TMatrixPrinter::ParseNumber(a.value(1), 0);
-            const QString rest = a.value(2);
-            style = HasNormalStyle(rest) ? 0 : ParseFontStyles(rest);
-            if ((size < 14 && (Rules & mrDENC)) || (size == 14 && (Rules & mrDEDWC))
-                || (size == 15 && (Rules & mrDEDHC)))
-                style &= ~unsigned(fsBold);
-            break;
-        }
-        case TPageCommand::PenStyle:
-            style = 0;
-            break;
-        case TPageCommand::PrinterControl: {
-            if (items.isEmpty())
-                break;
-            const QString c = line.args.trimmed().toUpper();
-            if (c == QLatin1String("CR"))
-                items.last().controls << pcCR;
-            else if (c == QLatin1String("LF"))
-                items.last().controls << pcLF;
-            else if (c == QLatin1String("FF"))
-                items.last().controls << pcFF;
-            break;
-        }
-        default:
-            break;
-        }
-    }
+    TMatrixItemReader reader(Rules);
+    for (const QString &line : Lines)
+        reader.Read(line, items);
     return items;
 }
 
@@ -503,6 +539,46 @@ void OrderMatrixItems(QList<TPrintSor> &Items, unsigned Rules)
     Items = std::move(ordered);
 }
 
+void TMatrixGrowingPage::Clear()
+{
+    m_read = 0;
+    m_reader = TMatrixItemReader(m_rules);
+    m_layout = TMatrixRowLayout(m_rules);
+}
+
+void TMatrixGrowingPage::Read(const TDocumentPages &Document, const QStringList &Lines)
+{
+    if (Document.MatrixRules != m_rules || Lines.size() < m_read) {
+        m_rules = Document.MatrixRules;
+        Clear();
+    }
+    QList<TPrintSor> items;
+    for (; m_read < Lines.size(); ++m_read)
+        m_reader.Read(Lines.at(m_read), items);
+    for (const TPrintSor &item : std::as_const(items))
+        if (!MatrixItemOffPage(Document, item))
+            m_layout.Add(item);
+}
+
+int TMatrixGrowingPage::NextRowPosition(int y)
+{
+    return int(m_layout.NextRowLine(y) * LineGrid * 10);
+}
+
+bool MatrixItemOffPage(const TDocumentPages &document, const TPrintSor &item)
+{
+    const TPageSize page = PageLayoutSize(document.PageLayout);
+    const int lastY = document.MatrixScriptLevel == 0 ? page.height : int(page.height / 10.0 / LineGrid);
+    return item.x < 0 || item.x > page.width || item.y < 0 || item.y > lastY || (item.line && item.x >= page.width);
+}
+
+int MatrixSheetFoot(const TDocumentPages &document)
+{
+    int left, top, right, bottom;
+    document.GetMargins(left, top, right, bottom);
+    return PageLayoutSize(document.PageLayout).height - 10 * (top + bottom) - int(LineGrid * 10);
+}
+
 void RenderMatrixPage(const TDocumentPages &document, const QStringList &Lines, TMatrixPrinter &printer)
 {
     const unsigned rules = document.MatrixRules;
@@ -511,11 +587,7 @@ void RenderMatrixPage(const TDocumentPages &document, const QStringList &Lines, 
     // moved there blank by blank, megabytes of bytes for one coordinate out of range; above or
     // left of it there is no place to print. A line reaching over the right edge is cut there.
     const TPageSize page = PageLayoutSize(document.PageLayout);
-    const int lastY = document.MatrixScriptLevel == 0 ? page.height : int(page.height / 10.0 / LineGrid);
-    items.removeIf([&](const TPrintSor &item) {
-        return item.x < 0 || item.x > page.width || item.y < 0 || item.y > lastY
-            || (item.line && item.x >= page.width);
-    });
+    items.removeIf([&](const TPrintSor &item) { return MatrixItemOffPage(document, item); });
     for (TPrintSor &item : items)
         if (item.line)
             item.width = std::min(item.width, page.width - item.x);
@@ -527,7 +599,10 @@ void RenderMatrixPage(const TDocumentPages &document, const QStringList &Lines, 
     for (const TPrintSor &item : items)
         lowestY = std::max(lowestY, item.y);
     if (document.MatrixScriptLevel == 0) {
-        const std::map<int, int> rowLines = textRowLines(items, rules);
+        TMatrixRowLayout layout(rules);
+        for (const TPrintSor &item : items)
+            layout.Add(item);
+        const std::map<int, int> &rowLines = layout.Lines();
         // How far the rows at or above `y` were moved down from the line their y falls on.
         const auto movedAt = [&](int y) {
             auto it = rowLines.upper_bound(y);
@@ -580,7 +655,7 @@ void RenderMatrixPage(const TDocumentPages &document, const QStringList &Lines, 
     // last whole line within its margins and the page's own lowest text goes on a sheet of its
     // own, begun with a form feed at the top margin, so nothing prints past the foot and the
     // pages after it stay in step. (A page whose rows kept their lines never reaches that far.)
-    const int sheetFoot = std::max(lowestY, page.height - 10 * (printer.MarginTop + printer.MarginBottom) - int(LineGrid * 10));
+    const int sheetFoot = std::max(lowestY, MatrixSheetFoot(document));
     int sheetTop = 0;   // the grid position (0.1 mm) printed at the top of the current sheet
     for (const TPrintSor &item : items) {
         if (document.MatrixScriptLevel == 0 && item.y - sheetTop > sheetFoot) {

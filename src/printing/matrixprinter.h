@@ -13,6 +13,8 @@
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 enum TPrinterControls {
     pcNone, pcFF, pcLF, pcCR, pc10Pitch, pc12Pitch, pcProportionalON, pcProportionalOFF,
@@ -104,8 +106,86 @@ private:
     int m_leftOrigin = 0, m_topOrigin = 0;
 };
 
-// Reads a page into matrix items (Part of the matrix reading of the language).
+// Reads page lines into matrix items one by one, keeping the font a SETFONT line sets for the
+// texts after it.
+class TMatrixItemReader {
+public:
+    explicit TMatrixItemReader(unsigned Rules) : m_rules(Rules) {}
+    // Appends the item of a text or horizontal line; a printer control goes to the last item.
+    void Read(const QString &Line, QList<TPrintSor> &Items);
+
+private:
+    unsigned m_rules;
+    int m_size = 10;
+    unsigned m_style = 0;
+};
+
+// Reads a page into matrix items.
 QList<TPrintSor> ReadMatrixItems(const QStringList &Lines, unsigned Rules);
+
+// The grid line (of 4 mm, from the top of the page) of each text row of a page, a row being the
+// texts of one y. A row takes the line its y falls on, never one above a row before it; where a
+// text of it would print over a text of a row at least 2 mm above it already on that line, the
+// row goes to the next line that has room, and the rows after it follow. Rows that stand apart
+// on the page (a template's rows 3.5 mm apart) so never print over each other, while texts of
+// rows that stand side by side keep sharing their line. The texts may come in any order and
+// the page may grow: rows are laid out when asked, again from the top only when a text joins a
+// row above one laid out.
+class TMatrixRowLayout {
+public:
+    explicit TMatrixRowLayout(unsigned Rules) : m_rules(Rules) {}
+    void Clear();
+    // A text joins the row of its y; horizontal lines and blank texts take no line.
+    void Add(const TPrintSor &Item);
+    // Row y -> its line.
+    const std::map<int, int> &Lines();
+    // The line that a row at `y`, following the rows above it, takes at the lowest: a row above
+    // it on its line, far enough to be a row of its own, is taken to stand in its way.
+    int NextRowLine(int y);
+
+private:
+    struct TextSpan {
+        double from = 0, to = 0;   // mm
+    };
+    struct Placed {
+        TextSpan span;
+        int y = 0;
+    };
+    TextSpan span(const TPrintSor &item) const;
+    void restart();
+    // Lays out the rows not yet laid out above `below`.
+    void layOut(int below);
+
+    unsigned m_rules;
+    std::map<int, std::vector<TextSpan>> m_rows;
+    std::map<int, std::vector<Placed>> m_taken;   // line -> the texts on it
+    std::map<int, int> m_lines;                   // the rows laid out
+    int m_last = 0;
+};
+
+// The rows of a page as the matrix printer will lay them out, read while the page grows (a list
+// deciding where its pages break): each line is read once.
+class TMatrixGrowingPage {
+public:
+    // Reads the lines of `Lines` after those read before; a page of other rules, or shorter
+    // than what was read, is read from its start.
+    void Read(const TDocumentPages &Document, const QStringList &Lines);
+    void Clear();
+    // The grid position (0.1 mm below the top margin) of the line a row at `y` printed next takes.
+    int NextRowPosition(int y);
+
+private:
+    unsigned m_rules = 0;
+    qsizetype m_read = 0;
+    TMatrixItemReader m_reader{0};
+    TMatrixRowLayout m_layout{0};
+};
+
+// Whether an item stands off the page, where nothing is printed.
+bool MatrixItemOffPage(const TDocumentPages &document, const TPrintSor &item);
+// The grid position (0.1 mm below the top margin) of the sheet's last whole line within its
+// margins.
+int MatrixSheetFoot(const TDocumentPages &document);
 // Orders items by y, then x; line items move forward only with the SL rule.
 void OrderMatrixItems(QList<TPrintSor> &Items, unsigned Rules);
 // Lays out one page and writes it into `printer` (the caller has started the page; it sends

@@ -138,7 +138,6 @@ TListBodyPrinter::TListBodyPrinter(TListaData &data, TListPrinter &printer, TLis
 void TListBodyPrinter::StartPage(bool keepTogether)
 {
     State.recordsOnPage = 0;
-    State.endOfPageY = m_printer.YPos;
     for (int i = int(m_printer.HeaderValues.size()) - 1; i >= 0; --i)
         if (m_printer.HeaderValues[i].startsWith(QStringLiteral("#LAPSZAM#="))) m_printer.HeaderValues.removeAt(i);
     QString number = m_common.Translate(TListLanguages::Token(1));
@@ -170,6 +169,8 @@ void TListBodyPrinter::StartPage(bool keepTogether)
 
 void TListBodyPrinter::NewPage(bool keepTogether)
 {
+    // Where the page ends, as it prints: the keep-together rule reads it.
+    State.endOfPageY = m_printer.PagePosition();
     m_printer.EndPage();
     ++State.page;
     StartPage(keepTogether);
@@ -177,8 +178,8 @@ void TListBodyPrinter::NewPage(bool keepTogether)
 
 bool TListBodyPrinter::BreakPageBelow(int portraitLimit, int landscapeLimit, bool keepTogether)
 {
-    const bool over = (m_data.PageLayout == 1 && m_printer.YPos > portraitLimit)
-                      || (m_data.PageLayout == 4 && m_printer.YPos > landscapeLimit);
+    const int y = m_printer.PagePosition();
+    const bool over = (m_data.PageLayout == 1 && y > portraitLimit) || (m_data.PageLayout == 4 && y > landscapeLimit);
     if (over) NewPage(keepTogether);
     return over;
 }
@@ -189,7 +190,7 @@ bool TListBodyPrinter::room() const
 {
     if (!m_printer.GraphicMode && m_printer.MatrixMaxDetailCount > 0 && State.recordsOnPage >= m_printer.MatrixMaxDetailCount)
         return false;
-    return m_printer.YPos < (landscape() ? 1880 : 2750);
+    return m_printer.PagePosition() < (landscape() ? 1880 : 2750);
 }
 
 int TListBodyPrinter::PrintListBody(bool countOnly, bool clearFirst)
@@ -197,6 +198,7 @@ int TListBodyPrinter::PrintListBody(bool countOnly, bool clearFirst)
     if (clearFirst) m_printer.Document.Clear();
     State.countOnly = countOnly;
     State.page = 1;
+    State.endOfPageY = 0;
     m_printer.Query = &m_main;
     m_printer.UseQuery = true;
     m_printer.MemoryTable = nullptr;
@@ -304,7 +306,7 @@ void TListBodyPrinter::registerSummary()
         return;
     }
     if (m_printer.SummaryBand.isEmpty()) return;
-    if (m_printer.YPos > (landscape() ? 1850 : 2700)) NewPage(false);
+    if (m_printer.PagePosition() > (landscape() ? 1850 : 2700)) NewPage(false);
     m_printer.Query = &m_main;
     m_printer.DetailValues = {QStringLiteral("#TETELSZAM#=") + QString::number(m_result.ListaQ->recordCount())};
     m_printer.PrintSummary();
@@ -359,7 +361,7 @@ void TListBodyPrinter::economicEvents()
     static const QStringList key{QStringLiteral("GKOD")};
     TLineWalk walk(*lines, linesOf(key, false, keyOf(head, key)), Cancelled);
     while (walk.more()) {
-        while (walk.more() && m_printer.YPos < 2750) {
+        while (walk.more() && m_printer.PagePosition() < 2750) {
             m_printer.PrintSubDetail();
             walk.next();
         }
@@ -384,7 +386,7 @@ void TListBodyPrinter::vatRows()
     m_printer.UseQuery = true;
     m_printer.UseDataSet = false;
     m_printer.Query = &m_items;
-    if (m_printer.YPos > 2650) NewPage(false);
+    if (m_printer.PagePosition() > 2650) NewPage(false);
     const QString code = row.value(QStringLiteral("BEVSOR")).toString();
     const int year = row.value(QStringLiteral("EV")).toInt();
     // The VAT types that name the row in any of their four row columns.
@@ -393,7 +395,7 @@ void TListBodyPrinter::vatRows()
     TLineWalk walk(*types, linesOf(columns, true, code + u'\x1f'), Cancelled);
     bool headingDue = true;
     while (walk.more()) {
-        if (m_printer.YPos > 2740) {
+        if (m_printer.PagePosition() > 2740) {
             NewPage(false);
             headingDue = true;
         }
@@ -477,7 +479,7 @@ void TListBodyPrinter::vouchers()
         m_printer.DetailValues.clear();
         TLineWalk walk(*items, linesOf(voucherKeyColumns(), false, voucherKey()), Cancelled);
         while (walk.more()) {
-            while (walk.more() && m_printer.YPos < 2750) {
+            while (walk.more() && m_printer.PagePosition() < 2750) {
                 m_printer.PrintSubDetail();
                 total += Money::fromUnits(items->value(QStringLiteral("FORINTOSSZ")).toLongLong());
                 walk.next();
@@ -493,7 +495,7 @@ void TListBodyPrinter::vouchers()
     // The voucher's total under its lines, on the same page as the last of them.
     m_printer.Query = &m_main;
     if (!m_printer.SummaryBand.isEmpty()) {
-        if (m_printer.YPos > 2750) {
+        if (m_printer.PagePosition() > 2750) {
             NewPage(false);
             printVoucherHead(true);
         }
@@ -517,12 +519,12 @@ void TListBodyPrinter::voucherRegister()
         m_printer.MarkLine();
         m_printer.DetailValues.clear();
         m_printer.PrintDetail();
-        if (m_printer.YPos > (landscape() ? 1850 : 2720)) NewPage(true);
+        if (m_printer.PagePosition() > (landscape() ? 1850 : 2720)) NewPage(true);
         t->Next();
         ++State.recordsOnPage;
     }
     if (m_data.EgyeztetBizonylat.OSSZESITES && !(Cancelled && Cancelled())) {
-        if (m_printer.YPos > (landscape() ? 1930 : 2600)) NewPage(true);
+        if (m_printer.PagePosition() > (landscape() ? 1930 : 2600)) NewPage(true);
         int automatic = 0, manual = 0, pending = 0;
         Money net, vat, gross;
         TTolvarMemoryFieldData *kind = t->FieldDataByName(QStringLiteral("AUTOMATA"));

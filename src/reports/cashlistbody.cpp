@@ -51,7 +51,7 @@ int TListBodyPrinter::printCashDesk()
             return v;
         };
         auto breakPage = [&] {
-            if (m_printer.YPos > (wide ? 1810 : 2680)) NewPage(true);
+            if (m_printer.PagePosition() > (wide ? 1810 : 2680)) NewPage(true);
         };
         if (t) {
             for (bool empty = t->First(); !empty && !t->Eof(false) && !cancelled(); t->Next()) {
@@ -96,7 +96,7 @@ int TListBodyPrinter::printCashDesk()
             summary.paymentVouchers = t->FieldDataByName(QStringLiteral("KMELLEKLET"))->GetIntegerTotal();
         }
         if (cancelled()) break;
-        if (m_printer.YPos > (list ? (wide ? 1650 : 2520) : (wide ? 1400 : 2270))) NewPage(true);
+        if (m_printer.PagePosition() > (list ? (wide ? 1650 : 2520) : (wide ? 1400 : 2270))) NewPage(true);
         m_printer.DetailValues = CashSummaryValues(summary, suffix, summable);
         m_printer.PrintSummary();
         m_printer.DetailValues.clear();

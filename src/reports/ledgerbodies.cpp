@@ -43,7 +43,7 @@ public:
 private:
     bool graphic() const { return p.GraphicMode; }
     bool landscape() const { return d.PageLayout == 4; }
-    bool beyond(int portrait, int landscapeLimit) const { return p.YPos > (landscape() ? landscapeLimit : portrait); }
+    bool beyond(int portrait, int landscapeLimit) const { return p.PagePosition() > (landscape() ? landscapeLimit : portrait); }
     void breakBeyond(int portrait, int landscapeLimit)
     {
         if (beyond(portrait, landscapeLimit)) b.NewPage(true);

@@ -119,9 +119,9 @@ int TListBodyPrinter::printStatement()
         setSwitch(QStringLiteral("URESSORUTANA"), line.Flags & StatementEmptyLineAfter);
         setSwitch(QStringLiteral("URESSORUTANA2"), line.Flags & StatementSecondEmptyLine);
 
-        if (m_printer.YPos > LineBreakBefore) NewPage(false);
+        if (m_printer.PagePosition() > LineBreakBefore) NewPage(false);
         m_printer.PrintDetail();
-        if (m_printer.YPos > LineBreakAfter) NewPage(false);
+        if (m_printer.PagePosition() > LineBreakAfter) NewPage(false);
 
         TTolvarMemoryDataTable *detail = breakdown ? t->DetailTableByName(QStringLiteral("RESZLETEZES")) : nullptr;
         if (detail && detail->RowCount() > 0) {
@@ -132,7 +132,7 @@ int TListBodyPrinter::printStatement()
                         + ShortenedToWidth(field(*detail, "DEFSORELEMNEV"), 8, false, DetailNameWidth),
                     QStringLiteral("#SUBERTEK#=") + field(*detail, "S_ERTEK")};
                 m_printer.PrintSubDetail();
-                if (m_printer.YPos > LineBreakAfter) NewPage(false);
+                if (m_printer.PagePosition() > LineBreakAfter) NewPage(false);
             }
             // A small gap under the breakdown of a row on a graphic page.
             if (m_printer.GraphicMode) m_printer.YPos += 20;

@@ -148,7 +148,7 @@ int TListBodyPrinter::printTrialBalance()
                     }
                 }
             }
-            if (m_printer.YPos > (wide ? 1880 : 2750)) NewPage(false);
+            if (m_printer.PagePosition() > (wide ? 1880 : 2750)) NewPage(false);
             if (isClass) totals.add(account, TrialBalanceRowTurnover(p, rec, slot));
         }
         if (cancelled()) break;
@@ -157,7 +157,7 @@ int TListBodyPrinter::printTrialBalance()
         QStringList lines;
         if (p.ESZKOZFORRAS || p.MERLEGEREDMENY) {
             const int roomNeeded = (p.ESZKOZFORRAS ? 120 : 0) + (p.MERLEGEREDMENY ? 200 : 0);
-            if (m_printer.YPos > (wide ? 1880 : 2750) - roomNeeded) NewPage(false);
+            if (m_printer.PagePosition() > (wide ? 1880 : 2750) - roomNeeded) NewPage(false);
         }
         if (p.ESZKOZFORRAS) {
             lines << QStringLiteral("#YPOS#=+15") << rule << QStringLiteral("#YPOS#=+5")
@@ -183,7 +183,7 @@ int TListBodyPrinter::printTrialBalance()
             lines << QStringLiteral("#YPOS#=+40") << font(listSize, false);
         }
         if (!lines.isEmpty()) {
-            if (m_printer.YPos > (wide ? 1880 : 2750)) NewPage(false);
+            if (m_printer.PagePosition() > (wide ? 1880 : 2750)) NewPage(false);
             print(lines);
         }
         if (!monthly || slot >= period.lastMonth) break;

@@ -456,6 +456,8 @@ void TestListPrinter::shippedTemplatesPrintNothingOverAnything_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("orientation");
     QTest::addColumn<QString>("kind");   // the "_" section switched on, or none
+    // The page filled as a list fills it: by where its rows print, or by their places alone.
+    QTest::addColumn<bool>("byLines");
     const QDir folder(QStringLiteral(MV_FIXTURES_DIR "/../../../resources/Listak"));
     int templates = 0;
     for (const QString &name : folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
@@ -469,9 +471,10 @@ void TestListPrinter::shippedTemplatesPrintNothingOverAnything_data()
         if (kinds.isEmpty()) kinds << QString();
         for (const int orientation : {0, 1})
             for (const QString &kind : std::as_const(kinds))
-                QTest::addRow("%s %s%s", qPrintable(name), orientation ? "landscape" : "portrait",
-                              qPrintable(kind.isEmpty() ? QString() : u' ' + kind))
-                    << folder.filePath(name) << orientation << kind;
+                for (const bool byLines : {false, true})
+                    QTest::addRow("%s %s%s%s", qPrintable(name), orientation ? "landscape" : "portrait",
+                                  qPrintable(kind.isEmpty() ? QString() : u' ' + kind), byLines ? " by lines" : "")
+                        << folder.filePath(name) << orientation << kind << byLines;
     }
     QVERIFY(templates >= 15);
 }
@@ -481,6 +484,7 @@ void TestListPrinter::shippedTemplatesPrintNothingOverAnything()
     QFETCH(QString, file);
     QFETCH(int, orientation);
     QFETCH(QString, kind);
+    QFETCH(bool, byLines);
     TListaFormatum format;
     format.Orientation = orientation;
     TListPrinter lp;
@@ -501,16 +505,21 @@ void TestListPrinter::shippedTemplatesPrintNothingOverAnything()
         lp.DetailValues << u'#' + name + QStringLiteral("#=É");
     }
     // The page filled with detail rows as a list fills it (up to 275 mm upright, 188 mm on its
-    // side).
+    // side): by their places, a page of rows closer than 4 mm reaches past the sheet; by where
+    // they print, within the 15 mm margins.
+    lp.SetGraphicMode(false);
+    if (byLines) lp.Document.SetMargins(10, 15, 10, 15);
     lp.PrintHeader();
     const int foot = orientation ? 1880 : 2750;
-    for (int row = 0; row < 400 && lp.YPos < foot; ++row) lp.PrintDetail();
-    lp.PrintSummary();
+    for (int row = 0; row < 400 && (byLines ? lp.PagePosition() : lp.YPos) < foot; ++row) lp.PrintDetail();
+    if (!byLines) lp.PrintSummary();
     lp.EndPage();
     QVERIFY(lp.Document.PageCount() >= 1);
     const matrixbytes::PrintedJob job = matrixbytes::read(MatrixJobBytes(lp.Document));
     QVERIFY2(job.unknown.isEmpty(), qPrintable(job.unknown.join(u'\n')));
     QVERIFY2(job.overprints.isEmpty(), qPrintable(job.overprints.mid(0, 10).join(u'\n')));
+    // Filled by where its rows print, the page is one sheet: no row went past its foot.
+    if (byLines) QCOMPARE(job.pages.keys(), QList<int>{0});
     // No sheet reaches below both its last whole 4 mm line within the bottom margin (A4: 297 mm
     // upright, 210 mm on its side) and the line on which the page's lowest text prints by its
     // place (the line its y falls on, below the top margin's whole lines): rows moved down to

@@ -18,7 +18,9 @@
 #include "shell/conversions.h"
 #include "shell/appcontext.h"
 #include "shell/settings.h"
+#include "matrixbytes.h"
 #include "mixedyear.h"
+#include "printing/matrixprinter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -123,6 +125,8 @@ private slots:
     void gridLinesShowTheirDirection();
     void linesReachedByTheirVoucher_data();
     void linesReachedByTheirVoucher();
+    void pagesBreakWhereTheRowsPrint_data();
+    void pagesBreakWhereTheRowsPrint();
 };
 
 void TestCashLists::cashListRunningBalance()
@@ -606,6 +610,97 @@ void TestCashLists::linesReachedByTheirVoucher()
     TListQueryResult result;
     QVERIFY2(RunListQuery(d, f.db(), result), qPrintable(result.error));
     QCOMPARE(result.ListaQ->recordCount(), kind == KindCashList ? 4 : 3);
+}
+
+// A cash list of 120 lines of 1 Ft each (balances 1..120 Ft) fills its pages by where its rows
+// print. With this filter the template's header ends with the column headings at 36.5 mm and
+// their rule at 41 mm; the detail rows stand 3.5 mm apart from 42 mm, and a page takes the next
+// line while its row would stand at 268 mm at the lowest (the summary: 252 mm).
+// - Graphic: row k of a page at 42 + 3.5k mm; after row k the next stands at 42 + 3.5(k+1),
+//   past 268 from k + 1 = 65: 65 rows a page; 120 = 65 + 55, and under the 55th the summary
+//   starts at 42 + 3.5 * 55 = 234.5 mm (not past 252): 2 pages.
+// - Character mode: the printer's lines are 4 mm. The header's rows fall on lines 2 (10 mm), 3
+//   (15), 4 (16), 5 (20), 6 (24), 7 and 8 (27.5 and 31 take the lines after 24's, whose texts
+//   they would print over), the headings on 9 (36.5); row k of a page (at 42 + 3.5k mm) takes
+//   line 10 + k, its own, 40 + 4k mm below the top margin. The sheet's last whole line within
+//   the 15 mm margins stands 297 - 30 - 4 = 263 mm down, 12 mm above where a graphic list stops
+//   (275 of 297 mm): the next row is taken while 40 + 4(k+1) + 12 <= 268, to k + 1 = 54, so 55
+//   rows a page; 120 = 55 + 55 + 10, the summary under the tenth: 3 pages, 3 sheets. A row's
+//   line on the sheet is 4 below its grid line (the top margin fed as four lines: 16 mm >= 15),
+//   and no line may pass line 69, the last to end above 297 - 15 = 282 mm (69 * 4 + 4 = 280).
+void TestCashLists::pagesBreakWhereTheRowsPrint_data()
+{
+    QTest::addColumn<bool>("character");
+    QTest::addColumn<QList<int>>("perPage");
+    QTest::newRow("graphic") << false << QList<int>{65, 55};
+    QTest::newRow("character") << true << QList<int>{55, 55, 10};
+}
+
+void TestCashLists::pagesBreakWhereTheRowsPrint()
+{
+    QFETCH(bool, character);
+    QFETCH(QList<int>, perPage);
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    const int lines = 120;
+    QList<TBizonylatTetelRecord> posting;
+    for (int i = 0; i < lines; ++i) posting << postingLine("3811", "911", 1);
+    QVERIFY(storeVoucher(f, {"P", "PK1", QDate(2025, 2, 3), posting, {}, false, true}));
+    TListaData d = cashData(KindCashList);
+    TSetupData setup;
+    setup.Karakteres = character;
+    setup.Datumozo = 1;
+    setup.TopMargin = setup.BottomMargin = 15;
+    TListRun run(d, f.db());
+    run.ShowProgressWindow = false;
+    run.ApplySetup(setup);
+    QCOMPARE(int(run.Run()), int(TListRunOutcome::Printed));
+    const TDocumentPages &doc = run.Printer.Document;
+
+    // The detail rows of each page (the voucher number in its column) by their place: their
+    // balances run 1..120 through the pages, the first at 42 mm, 3.5 mm apart.
+    QList<int> counted;
+    int balance = 0;
+    for (int p = 0; p < doc.PageCount(); ++p) {
+        QMap<int, QMap<int, QString>> texts;   // y -> x -> text
+        for (const QString &line : doc.Page(p)) {
+            if (!line.startsWith(QStringLiteral("text="))) continue;
+            const QStringList parts = line.mid(5).split(u';');
+            texts[parts.value(1).toInt()][parts.value(0).toInt()] = parts.mid(3).join(u';');
+        }
+        int rows = 0;
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+            if (it->value(240) != QLatin1String("PK1")) continue;
+            QCOMPARE(it.key(), 420 + 35 * rows);
+            QCOMPARE(it->value(2058), amount(++balance));
+            ++rows;
+        }
+        counted << rows;
+    }
+    QCOMPARE(counted, perPage);
+    QCOMPARE(balance, lines);
+    if (!character) return;
+
+    // Printed: a sheet for each page, the same rows on it, in order, none past the foot.
+    const matrixbytes::PrintedJob job = matrixbytes::read(MatrixJobBytes(doc));
+    QVERIFY2(job.unknown.isEmpty(), qPrintable(job.unknown.join(u'\n')));
+    QVERIFY2(job.overprints.isEmpty(), qPrintable(job.overprints.mid(0, 10).join(u'\n')));
+    QCOMPARE(job.pages.keys(), QList<int>({0, 1, 2}));
+    QList<int> printed;
+    balance = 0;
+    for (auto page = job.pages.cbegin(); page != job.pages.cend(); ++page) {
+        int rows = 0;
+        for (auto line = page->cbegin(); line != page->cend(); ++line) {
+            const QString text = job.lineText(page.key(), line.key());
+            QVERIFY2(line.key() <= 69, qPrintable(QStringLiteral("sheet %1 line %2: %3").arg(page.key()).arg(line.key()).arg(text)));
+            if (!text.contains(QStringLiteral("PK1 "))) continue;
+            QVERIFY2(text.endsWith(u' ' + amount(++balance)), qPrintable(text));
+            QCOMPARE(line.key(), 14 + rows);
+            ++rows;
+        }
+        printed << rows;
+    }
+    QCOMPARE(printed, perPage);
 }
 
 QTEST_MAIN(TestCashLists)
