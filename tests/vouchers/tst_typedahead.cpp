@@ -4,6 +4,7 @@
 // keeps the focus in its field, and nothing typed for the next field lands anywhere. Keys are
 // typed ahead only through a window system, so the test runs under the window manager.
 #include "controls/dateedit.h"
+#include "controls/devizadlg.h"
 #include "controls/lineeditbase.h"
 #include "controls/maskededit.h"
 #include "data/cegadatok.h"
@@ -11,6 +12,7 @@
 #include "modaldialog.h"
 #include "okmessage.h"
 #include "screenwatch.h"
+#include "shell/appcontext.h"
 #include "shell/ui/guiapplication.h"
 #include "shell/ui/guiinteraction.h"
 #include "shell/ui/typeahead.h"
@@ -239,6 +241,75 @@ private slots:
         QCOMPARE(rate->text(), QStringLiteral("403,00"));
         QTRY_COMPARE_WITH_TIMEOUT(after->text(), QStringLiteral("2026"), 30000);
         QVERIFY(after->hasFocus());
+    }
+
+    // The same inside a dialog that a field's exit opened: the rate asked for on leaving a currency
+    // that has none. 403,0001 typed into its rate field of two decimals, then Enter and the date
+    // 2026.01.05 straight after, while the program works: the fourth decimal is refused with its
+    // message (a box above the rate dialog), and once the hand has answered it the Enter leaves
+    // the rate (403,00) and the date lands in the date field, not in the rate.
+    void refusedDecimalInAFieldsDialogLetsTheKeysTypedAheadOn_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("one run") << 0;
+        QTest::newRow("20 ms apart") << 20;
+    }
+    void refusedDecimalInAFieldsDialogLetsTheKeysTypedAheadOn()
+    {
+        QFETCH(int, delayMs);
+        AppContextScope scope;
+        mv::GuiInteraction gui;
+        QWidget w;
+        auto *currency = new TLineEditBase(&w);
+        (new QLineEdit(&w))->move(0, 40);
+        TDevizaRecord r;
+        r.DEVIZANEM = QStringLiteral("USD");
+        r.DEVIZANEV = QStringLiteral("Amerikai dollár");
+        r.MENNYISEG = 1;
+        r.VETELI = r.ELADASI = r.MNB = r.ERTEKELESI = vatpanelhost::m("1");
+        r.DATUM = QDate(2026, 1, 1);
+        QObject::connect(currency, &TLineEditBase::exited, currency, [&w, &r] {
+            TDevizaDlg rates(r, dmEdit, rkNone, &w);
+            rates.exec();
+        });
+        QVERIFY(showActive(w));
+        currency->setFocus();
+        QTRY_VERIFY(currency->hasFocus());
+
+        QProcess typing;
+        BoxesShown boxes;
+        QString said, rate, date;
+        bool dateHasFocus = false;
+        ModalAnswer rates = answerModal<TDevizaDlg>(
+            [&](TDevizaDlg *dlg) {
+                QTRY_VERIFY_WITH_TIMEOUT(dlg->isActiveWindow(), 60000);
+                // The hand sees the dialog before typing into it.
+                QTRY_VERIFY_WITH_TIMEOUT(mv::TypeAhead::dialogTakesKeys(), 60000);
+                dlg->ErtekelesiArfView->setFocus();
+                QTRY_VERIFY(dlg->ErtekelesiArfView->hasFocus());
+                dlg->ErtekelesiArfView->selectAll();
+                ModalAnswer box = answerBoxByHandAfter(typing, &said);
+                typeWhileWorking(typing, {"4", "0", "3", "comma", "0", "0", "0", "1", "Return", "2", "0", "2", "6", "0", "1", "0", "5"},
+                                 delayMs);
+                QTRY_VERIFY_WITH_TIMEOUT(typing.state() == QProcess::NotRunning, 60000);
+                QVERIFY(typed(typing));
+                QTRY_VERIFY_WITH_TIMEOUT(box.seen(), 60000);
+                QVERIFY(mv::TypeAhead::settleInput(30000));
+                // The held keys go on once the rate dialog has the keyboard back.
+                QTRY_COMPARE_WITH_TIMEOUT(dlg->DatumView->text(), QStringLiteral("2026.01.05"), 30000);
+                rate = dlg->ErtekelesiArfView->text();
+                date = dlg->DatumView->text();
+                dateHasFocus = dlg->DatumView->hasFocus();
+                dlg->reject();
+            },
+            120000);
+        QVERIFY(typeByHand({"Tab"}));
+        QTRY_VERIFY_WITH_TIMEOUT(rates.seen(), 120000);
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(said.contains(QStringLiteral("több tizedesjegyet")) && said.contains(QStringLiteral("(2)")), qPrintable(said));
+        QCOMPARE(rate, QStringLiteral("403,00"));
+        QCOMPARE(date, QStringLiteral("2026.01.05"));
+        QVERIFY(dateHasFocus);
     }
 
     // 2004.02.30 is refused when the field is left by Tab: the field keeps its typing and the

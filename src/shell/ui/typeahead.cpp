@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <vector>
 #include <memory>
 
 #ifdef MV_HAVE_XCB
@@ -119,12 +120,58 @@ struct Keeper {
     // again in the same run right after the close, it is still the dialog's.
     int lastKey = 0;
     int closingKey = 0;
+    // The dialogs of field exits standing beneath the one of a field of theirs (a rate dialog
+    // opened by leaving the currency, whose rate field raises a message box), the innermost last:
+    // what was kept for each, taken up again once the dialog above it has closed and its keys have
+    // gone on.
+    std::vector<Keeper> beneath;
 };
 
 Keeper &keeper()
 {
     static Keeper k;
     return k;
+}
+
+// A field of the standing dialog of a field's exit raises a dialog of its own: the standing one's
+// keys and times are put aside and the new one starts afresh.
+void putBeneath(Keeper &k)
+{
+    Keeper standing = k;
+    standing.beneath.clear();
+    k.beneath.push_back(std::move(standing));
+    k.held.clear();
+    k.raw.clear();
+    k.resent.clear();
+    k.holding = false;
+    k.refusal = false;
+    k.replayPosted = false;
+    k.catching = false;
+    k.timed = false;
+    k.answered = false;
+    k.answerPending = false;
+    k.answerCode = 0;
+}
+
+// The dialog above has closed and its keys have gone on (or been dropped): the dialog beneath
+// stands again with what was kept for it. What belongs to the application's whole run (the fields
+// being left, the closes and the keys last pressed) stays as it is now.
+void takeUpBeneath(Keeper &k)
+{
+    if (k.beneath.empty()) return;
+    Keeper standing = std::move(k.beneath.back());
+    k.beneath.pop_back();
+    standing.beneath = std::move(k.beneath);
+    standing.exits = k.exits;
+    standing.replaying = k.replaying;
+    standing.boxesOpened = k.boxesOpened;
+    standing.dropMarks = k.dropMarks;
+    standing.dropSince = k.dropSince;
+    standing.haveCut = k.haveCut;
+    standing.cut = k.cut;
+    standing.lastKey = k.lastKey;
+    standing.closingKey = k.closingKey;
+    k = std::move(standing);
 }
 
 // How long a dialog's mark may take to come back before the keys after the close are let
@@ -456,6 +503,8 @@ void replay()
     std::deque<HeldKey> keys;
     keys.swap(k.held);
     k.left = nullptr;
+    // The keys go on inside the dialog beneath, which stands again.
+    takeUpBeneath(k);
     if (refused) return;
     // In the order they were pressed: the keys sent back came after those pressed once the
     // dialog had closed.
@@ -490,6 +539,7 @@ void endStaleHolding(Keeper &k)
     k.raw.clear();
     k.resent.clear();
     k.left = nullptr;
+    takeUpBeneath(k);
 }
 
 void dialogShowing(Keeper &k, QDialog *dialog)
@@ -501,11 +551,18 @@ void dialogShowing(Keeper &k, QDialog *dialog)
         k.holding = false;
         k.refusal = false;
         k.left = nullptr;
+        takeUpBeneath(k);
         return;
     }
-    if (k.box || k.exits.isEmpty()) return;
+    if (k.exits.isEmpty()) return;
     QWidget *field = k.exits.last().field;
     if (!field || field->window() == dialog) return;
+    if (k.box) {
+        // Only a field of the standing dialog raises one above it; a dialog of the form's own
+        // while one stands is the standing dialog's business.
+        if (field->window() != k.box) return;
+        putBeneath(k);
+    }
     k.box = dialog;
     k.left = field;
     k.byTyping = k.exits.last().typing;
@@ -650,7 +707,14 @@ using namespace typeahead_impl;
 void TypeAhead::fieldRefused(QWidget *field)
 {
     Keeper &k = keeper();
-    if (k.box || !field) return;
+    if (!field) return;
+    if (k.box) {
+        // A field of the standing dialog of a field's exit: that dialog's keys are put aside
+        // until the field has the focus back.
+        if (field->window() != k.box) return;
+        putBeneath(k);
+        k.box = nullptr;
+    }
     k.left = field;
     k.holding = true;
     k.refusal = true;
@@ -750,6 +814,7 @@ bool TypeAhead::notify(QObject *receiver, QEvent *event, const std::function<boo
             k.holding = false;
             k.refusal = false;
             k.left = nullptr;
+            takeUpBeneath(k);
         }
         return deliver();
     case QEvent::FocusOut: {
