@@ -1018,6 +1018,11 @@ void TestVatReturnChains::chainChangedBeforeAReprint_data()
                                                          "most nincs előző bevallás"}
                                           << true;
     QTest::newRow("Q1 a first return, Q4 released before it") << 6 << false << QStringList{} << true;
+    // ... and Q4 filed again afterwards, carrying 250: Q1's claim was typed, never carried in.
+    QTest::newRow("Q1 a first return, Q4 filed again after it") << 7 << false
+                                                                << QStringList{"első bevallásként megadott 379 ezer Ft követeléssel",
+                                                                               "most 250 ezer Ft"}
+                                                                << true;
     QTest::newRow("Q2 after Q4 released") << 5 << false << QStringList{} << false;
 }
 
@@ -1040,7 +1045,7 @@ void TestVatReturnChains::chainChangedBeforeAReprint()
         if (r.go() != TListRunOutcome::Printed || r.finish(f, error) != TVatListFinish::Registered) return QList<qint64>{};
         return returnFigures(r.run.State);
     };
-    if (history == 6)
+    if (history >= 6)
         QCOMPARE(ReleaseFinishedVatList(f.db(), *registerRowOf(f, q4.from), &error), TVatListRelease::Released);
     // Without Q4 the 379 deducted is Q1's own claim: the same figures.
     QCOMPARE(file(q1, QDate(2025, 4, 20), 379, 0), (QList<qint64>{379, 0, 0, 363}));
@@ -1056,6 +1061,7 @@ void TestVatReturnChains::chainChangedBeforeAReprint()
     }
     if (history == 5)
         QCOMPARE(ReleaseFinishedVatList(f.db(), *registerRowOf(f, q4.from), &error), TVatListRelease::Released);
+    if (history == 7) QVERIFY(registerEarlier(f, q4, 250));
     if (history >= 1 && history <= 4) {
         // Released with no question about Q2.
         QCOMPARE(ReleaseFinishedVatList(f.db(), *registerRowOf(f, q1.from), &error), TVatListRelease::Released);
