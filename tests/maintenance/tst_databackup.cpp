@@ -233,6 +233,20 @@ class TestDataBackup : public QObject {
         QCOMPARE(b.BackupData(archive()), 0);
     }
 
+    // Companies 1, 2 ("Gamma Zrt.") and 3 backed up into one archive, each file of `notes`
+    // (under the root) written first holding its own path.
+    void backUpThreeCompaniesWith(TDataBackup &b, const QStringList &notes)
+    {
+        QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat002/")));
+        QVERIFY(setCompany(root() + QStringLiteral("Dat002"), QStringLiteral("Gamma Zrt."), QStringLiteral("11223344213")));
+        makeCompanyThree();
+        for (const QString &n : notes) QVERIFY(writeTestFile(root() + n, n.toUtf8()));
+        b.SingleCompany = false;
+        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(2, QStringLiteral("Gamma Zrt."), QStringLiteral("11223344213")),
+                        company(3, QStringLiteral("Beta Bt."), TaxB)};
+        QCOMPARE(b.BackupData(archive()), 0);
+    }
+
 private slots:
     void init()
     {
@@ -1019,18 +1033,12 @@ private slots:
     // its last letter, which the tag holds.)
     void everyIndexFieldDamaged()
     {
-        QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat002/")));
-        QVERIFY(setCompany(root() + QStringLiteral("Dat002"), QStringLiteral("Gamma Zrt."), QStringLiteral("11223344213")));
-        makeCompanyThree();
         const QStringList notes = {QStringLiteral("Dat001/Jegyzetek/jegyzet.txt"), QStringLiteral("Dat002/AFAListak/2025_01.afa"),
                                    QStringLiteral("Dat003/Jegyzetek/jegyzet ékezet.txt"),
                                    QStringLiteral("Dat003/ListaMentesek/lista.xml")};
-        for (const QString &n : notes) QVERIFY(writeTestFile(root() + n, n.toUtf8()));
         TDataBackup b(m_id);
-        b.SingleCompany = false;
-        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(2, QStringLiteral("Gamma Zrt."), QStringLiteral("11223344213")),
-                        company(3, QStringLiteral("Beta Bt."), TaxB)};
-        QCOMPARE(b.BackupData(archive()), 0);
+        backUpThreeCompaniesWith(b, notes);
+        if (QTest::currentTestFailed()) return;
         const QString indexFile = root() + QStringLiteral("Mentes/alfa.mxi");
         const QByteArray index = readTestFile(indexFile), data = readTestFile(archive());
         // The root as the intact archive restores it, and with the notes taken away (the
@@ -1167,20 +1175,14 @@ private slots:
         QFETCH(int, by);
         QFETCH(QString, said);
         QFETCH(QString, renamed);
-        QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat002/")));
-        QVERIFY(setCompany(root() + QStringLiteral("Dat002"), QStringLiteral("Gamma Zrt."), QStringLiteral("11223344213")));
-        makeCompanyThree();
         // Each note holds its own path: one restored into another company shows.
         const QStringList notes = {QStringLiteral("Dat001/Jegyzetek/jegyzet.txt"), QStringLiteral("Dat002/AFAListak/2025_01.afa"),
                                    QStringLiteral("Dat002/Jegyzetek/zaro.txt"),
                                    QStringLiteral("Dat003/Jegyzetek/jegyzet ékezet.txt"),
                                    QStringLiteral("Dat003/ListaMentesek/lista.xml")};
-        for (const QString &n : notes) QVERIFY(writeTestFile(root() + n, n.toUtf8()));
         TDataBackup b(m_id);
-        b.SingleCompany = false;
-        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(2, QStringLiteral("Gamma Zrt."), QStringLiteral("11223344213")),
-                        company(3, QStringLiteral("Beta Bt."), TaxB)};
-        QCOMPARE(b.BackupData(archive()), 0);
+        backUpThreeCompaniesWith(b, notes);
+        if (QTest::currentTestFailed()) return;
         QVERIFY(b.ReadBackupInfo(archive()));
 
         // The copy: every entry as it is, less the values dropped, the mark's value and the
