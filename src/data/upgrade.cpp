@@ -171,6 +171,19 @@ const QList<Migration> &companyMigrations()
              // as its own), so a reprint tells a changed chain even when the two were equal.
              return addMissingColumns(db, sn, QStringLiteral("KeszAFAListak"), {QStringLiteral("ATVFORRAS")});
          }},
+        {15, [](CompanyDatabase &db, const QString &sn) {
+             // A return that kept its settlement took its claim from an earlier return whenever
+             // one stood in the register when it was filed. A return before it that stands now
+             // and was registered on an earlier day (a day known) stood then (a release removes the row, and a
+             // filing again dates it anew), so those rows are marked; the rest stay unknown: a
+             // return before it registered the same day, or since released, tells nothing sure.
+             return db.exec(QStringLiteral("UPDATE %1.KeszAFAListak SET ATVFORRAS=1 WHERE COALESCE(ATVFORRAS, 0)=0 AND ELSZAMOL "
+                                           "AND TRIM(AZONOSITO) IN ('', '0465') AND EXISTS (SELECT 1 FROM "
+                                           "%1.KeszAFAListak e WHERE e.ISZAK_IG<KeszAFAListak.ISZAK_TOL AND "
+                                           "TRIM(e.AZONOSITO) IN ('', '0465') AND e.GEPDAT>? AND e.GEPDAT<KeszAFAListak.GEPDAT)")
+                                .arg(sn),
+                            {mv::dateToDbText(mv::nullDate())});
+         }},
     };
     return list;
 }

@@ -688,15 +688,30 @@ bool CheckBackupLayout(TMediaStream &ms, const QString &kind, QString *error)
         firstFileGroup = 6;
         lastFileGroup = count + 5;
     }
-    // A backup that lists its files holds exactly those in each group of files.
-    if (ReadValue(ms, FileListsValue, 1) == QStringLiteral("1"))
+    // A backup that lists its files holds exactly those in each group of files. The lists are
+    // required as soon as the archive says it has them or holds any one of them: a damaged
+    // mark never lets a listed archive pass as an older one that lists nothing.
+    bool marked = false;
+    const QString mark = ReadValue(ms, FileListsValue, 1, &marked);
+    if (marked && mark != QStringLiteral("1"))
+        return bad(QStringLiteral("a(z) %1 érték (1. csoport) érvénytelen: „%2”").arg(FileListsValue, mark));
+    bool listsKept = marked;
+    for (auto it = listValues.cbegin(); it != listValues.cend() && !listsKept; ++it)
+        ReadValue(ms, it->second, it->first, &listsKept);
+    if (listsKept)
         for (auto it = listValues.cbegin(); it != listValues.cend(); ++it) {
             bool listed = false;
             const QString list = ReadValue(ms, it->second, it->first, &listed);
             if (!listed) return bad(QStringLiteral("Hiányzik a(z) %1 fájljegyzék").arg(it->second));
             fileLists.insert(it.key(), list.isEmpty() ? QStringList() : list.split(u'\n'));
         }
+    if (listsKept && !marked) return bad(QStringLiteral("Hiányzik a(z) %1 érték (1. csoport)").arg(FileListsValue));
     QSet<QString> seenSections;
+    QSet<std::pair<qint32, QString>> seenValues;
+    // Files are written group by group (the settings, then company after company), so a file
+    // record whose group is lower than one before it had its group changed; an archive without
+    // lists tells that change apart by this order alone.
+    qint32 lastFileGroupSeen = 0;
     ms.SeekEntry(0, 0);
     for (int index = 1; !ms.EndOfIndex(); ++index) {
         TStreamIndexEntry e;
@@ -709,12 +724,18 @@ bool CheckBackupLayout(TMediaStream &ms, const QString &kind, QString *error)
         } else if (e.Kind == mxs::KindValue) {
             if (!values.value(e.Group).contains(e.Name) || e.Tag != ValueTag)
                 return bad(QStringLiteral("%1 nem a mentés adata").arg(record));
+            // Each value is written once; a second one of a name would be passed over.
+            if (seenValues.contains({e.Group, e.Name})) return bad(QStringLiteral("%1 másodszor szerepel").arg(record));
+            seenValues.insert({e.Group, e.Name});
         } else if (e.Kind == mxs::KindZlib) {
             const bool inCompany = e.Group >= firstFileGroup && e.Group <= lastFileGroup;
             // The tag is the extension of the file's own name (entry names part folders by "\\").
             const QString fileName = e.Name.mid(std::max(e.Name.lastIndexOf(u'\\'), e.Name.lastIndexOf(u'/')) + 1);
             if ((!inCompany && !namedFiles.value(e.Group).contains(e.Name)) || e.Tag != ArchiveFileTag(fileName))
                 return bad(QStringLiteral("%1 egyik mentett részhez sem tartozik").arg(record));
+            if (e.Group < lastFileGroupSeen)
+                return bad(QStringLiteral("%1 a(z) %2. csoport fájljai után áll").arg(record).arg(lastFileGroupSeen));
+            lastFileGroupSeen = e.Group;
             if (fileLists.contains(e.Group)) {
                 QStringList &left = fileLists[e.Group];
                 if (left.isEmpty() || left.first() != e.Name)

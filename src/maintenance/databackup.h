@@ -114,7 +114,7 @@ bool OpenBackupForRestore(TMediaStream &ms, const QString &fileName, const TProg
 
 // "1" in group 1 of a backup that lists its files: a data backup's "FAJLOK<n>" in group 4 holds
 // the entry names of company n's group, a program backup's "FAJLOK" in its program group the
-// entry names of that group, one a line. (Older backups list none.)
+// entry names of that group, one a line. (Older backups list none, and hold neither value.)
 inline const QString ValueTag = QStringLiteral("VALUE");   // the tag of a value entry
 inline const QString FileListsValue = QStringLiteral("FAJLJEGYZEK");
 inline const QString FileListValue = QStringLiteral("FAJLOK");
@@ -123,9 +123,11 @@ inline const QString FileListValue = QStringLiteral("FAJLOK");
 // the backup defines and a restore reads: each section marker of the kind once, under its group;
 // values only of the names the kind writes, in their groups; files only in the groups that hold
 // files (a data backup's settings files by name, each company's files in its own group), tagged
-// by their extension. Anything else (a record whose group, kind, name or tag was changed) would
-// be passed over while the restore said it had finished: false with `error` naming the archive
-// and the record. The cursor returns to record 0.
+// by their extension; each value once; files in the order of their groups, as they are written.
+// A backup holding the list mark or any list must hold the mark "1" and every list, and then
+// exactly the files listed. Anything else (a record whose group, kind, name or tag was changed)
+// would be passed over while the restore said it had finished: false with `error` naming the
+// archive and the record. The cursor returns to record 0.
 bool CheckBackupLayout(TMediaStream &ms, const QString &kind, QString *error);
 
 // The message of an archive error code: the operation's prefix followed by the code

@@ -230,7 +230,10 @@ int TProgramBackup::RestoreProgram(const QString &fileName)
         }
         if (!ok) {
             out.cancelWriting();
-            error = ms.ErrorCode() != 0 ? MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail())
+            // A fault of the archive names it, as its checks do; one of the target names that.
+            error = ms.ErrorCode() != 0 ? QStringLiteral("%1: %2 (%3)")
+                                              .arg(QDir::toNativeSeparators(fileName), MediaErrorMessage(ms.ErrorCode()),
+                                                   ms.ErrorDetail())
                                         : QStringLiteral("%1: %2").arg(target, out.errorString());
             break;
         }

@@ -963,10 +963,14 @@ QString FiledChainNotice(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord 
         const bool fromEarlier = row.ATVFORRAS == ClaimFromEarlierReturn
                                  || (row.ATVFORRAS != ClaimTypedAsFirstReturn && row.ATVBE > row.BEVOSSZ);
         if (before ? before->ATVKOV == claimIn : !fromEarlier) return QString();
-        return QStringLiteral("A(z) %1 időszak bevallása %2 ezer Ft előző bevallásból áthozott követeléssel készült; %3.")
-                   .arg(period)
-                   .arg(claimIn)
-                   .arg(beforeText)
+        // Said as it was filed: a claim typed by a first return was never carried from one, and
+        // an older row that does not show its source is named by its figure alone.
+        const QString claimText = fromEarlier ? QStringLiteral("%1 ezer Ft előző bevallásból áthozott követeléssel")
+                                  : row.ATVFORRAS == ClaimTypedAsFirstReturn
+                                      ? QStringLiteral("első bevallásként megadott %1 ezer Ft követeléssel")
+                                      : QStringLiteral("%1 ezer Ft követeléssel");
+        return QStringLiteral("A(z) %1 időszak bevallása %2 készült; %3.")
+                   .arg(period, claimText.arg(claimIn), beforeText)
                + asFiled;
     }
     if (row.BEVOSSZ != 0) {

@@ -16,6 +16,7 @@
 #include "shell/progress.h"
 #include "worknameracer.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <sqlite3.h>
 #include <QDirIterator>
@@ -229,6 +230,20 @@ class TestDataBackup : public QObject {
     {
         b.SingleCompany = false;
         b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(3, QStringLiteral("Beta Bt."), taxOfThree)};
+        QCOMPARE(b.BackupData(archive()), 0);
+    }
+
+    // Companies 1, 2 ("Gamma Zrt.") and 3 backed up into one archive, each file of `notes`
+    // (under the root) written first holding its own path.
+    void backUpThreeCompaniesWith(TDataBackup &b, const QStringList &notes)
+    {
+        QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat002/")));
+        QVERIFY(setCompany(root() + QStringLiteral("Dat002"), QStringLiteral("Gamma Zrt."), QStringLiteral("11223344213")));
+        makeCompanyThree();
+        for (const QString &n : notes) QVERIFY(writeTestFile(root() + n, n.toUtf8()));
+        b.SingleCompany = false;
+        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(2, QStringLiteral("Gamma Zrt."), QStringLiteral("11223344213")),
+                        company(3, QStringLiteral("Beta Bt."), TaxB)};
         QCOMPARE(b.BackupData(archive()), 0);
     }
 
@@ -1018,18 +1033,12 @@ private slots:
     // its last letter, which the tag holds.)
     void everyIndexFieldDamaged()
     {
-        QVERIFY(CreateCompanyFromTemplate(QStringLiteral("Dat002/")));
-        QVERIFY(setCompany(root() + QStringLiteral("Dat002"), QStringLiteral("Gamma Zrt."), QStringLiteral("11223344213")));
-        makeCompanyThree();
         const QStringList notes = {QStringLiteral("Dat001/Jegyzetek/jegyzet.txt"), QStringLiteral("Dat002/AFAListak/2025_01.afa"),
                                    QStringLiteral("Dat003/Jegyzetek/jegyzet ékezet.txt"),
                                    QStringLiteral("Dat003/ListaMentesek/lista.xml")};
-        for (const QString &n : notes) QVERIFY(writeTestFile(root() + n, n.toUtf8()));
         TDataBackup b(m_id);
-        b.SingleCompany = false;
-        b.BackupList = {company(1, QStringLiteral("Alfa Kft."), TaxA), company(2, QStringLiteral("Gamma Zrt."), QStringLiteral("11223344213")),
-                        company(3, QStringLiteral("Beta Bt."), TaxB)};
-        QCOMPARE(b.BackupData(archive()), 0);
+        backUpThreeCompaniesWith(b, notes);
+        if (QTest::currentTestFailed()) return;
         const QString indexFile = root() + QStringLiteral("Mentes/alfa.mxi");
         const QByteArray index = readTestFile(indexFile), data = readTestFile(archive());
         // The root as the intact archive restores it, and with the notes taken away (the
@@ -1118,6 +1127,131 @@ private slots:
         }
         qInfo("%d damaged archives, %d refused", cases, refusedCases);
         QVERIFY(refusedCases > 0);
+    }
+
+    // A file record moved by one group, into the company before or after its own, in an
+    // archive whose list mark reads other than "1", that lost its mark but kept its lists, or
+    // that lists nothing as the backups before the lists did (written here with the same entries
+    // less the mark and the lists): refused naming the archive and the record, the root as it
+    // was. An older backup left whole restores every file into its own company. (A file moved
+    // across the seam of two companies, the last of one becoming the first of the next, keeps
+    // the order of the groups: without lists that is not told.) A value written twice under
+    // one name is refused the same way.
+    void aFileMovedToAnotherCompanyIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("dropped");   // values left out of the copy
+        QTest::addColumn<QByteArray>("mark");       // the list mark's value; empty: as written
+        QTest::addColumn<QString>("moved");         // the file whose group changes; empty: none
+        QTest::addColumn<int>("by");
+        QTest::addColumn<QString>("said");          // empty: restored whole
+        QTest::addColumn<QString>("renamed");       // a value written under another value's name
+        const QStringList noLists = {QStringLiteral("FAJLJEGYZEK"), QStringLiteral("FAJLOK1"), QStringLiteral("FAJLOK2"),
+                                     QStringLiteral("FAJLOK3")};
+        const QString note3 = QStringLiteral("Jegyzetek\\jegyzet ékezet.txt");
+        const QString vat2 = QStringLiteral("AFAListak\\2025_01.afa");
+        const QString after = QStringLiteral("csoport fájljai után áll");
+        QTest::newRow("mark 0, company 3's note into company 2") << QStringList{} << QByteArray("0") << note3 << -1
+                                                                 << QStringLiteral("FAJLJEGYZEK érték (1. csoport) érvénytelen") << QString();
+        QTest::newRow("mark 0, nothing moved") << QStringList{} << QByteArray("0") << QString() << 0
+                                               << QStringLiteral("FAJLJEGYZEK érték (1. csoport) érvénytelen") << QString();
+        QTest::newRow("mark lost, lists kept") << QStringList{QStringLiteral("FAJLJEGYZEK")} << QByteArray() << note3 << -1
+                                               << QStringLiteral("Hiányzik a(z) FAJLJEGYZEK érték") << QString();
+        QTest::newRow("no lists, whole") << noLists << QByteArray() << QString() << 0 << QString() << QString();
+        QTest::newRow("no lists, company 3's note into company 2") << noLists << QByteArray() << note3 << -1 << after << QString();
+        QTest::newRow("no lists, company 2's VAT list into company 1") << noLists << QByteArray() << vat2 << -1 << after << QString();
+        QTest::newRow("no lists, company 2's VAT list into company 3") << noLists << QByteArray() << vat2 << +1 << after << QString();
+        // The third company's name record named as the second's: the first of the two would be
+        // read for both.
+        QTest::newRow("CEGNEV3 named CEGNEV2") << QStringList{} << QByteArray() << QString() << 0
+                                               << QStringLiteral("(CEGNEV2, 4. csoport) másodszor szerepel")
+                                               << QStringLiteral("CEGNEV3");
+    }
+
+    void aFileMovedToAnotherCompanyIsRefused()
+    {
+        QFETCH(QStringList, dropped);
+        QFETCH(QByteArray, mark);
+        QFETCH(QString, moved);
+        QFETCH(int, by);
+        QFETCH(QString, said);
+        QFETCH(QString, renamed);
+        // Each note holds its own path: one restored into another company shows.
+        const QStringList notes = {QStringLiteral("Dat001/Jegyzetek/jegyzet.txt"), QStringLiteral("Dat002/AFAListak/2025_01.afa"),
+                                   QStringLiteral("Dat002/Jegyzetek/zaro.txt"),
+                                   QStringLiteral("Dat003/Jegyzetek/jegyzet ékezet.txt"),
+                                   QStringLiteral("Dat003/ListaMentesek/lista.xml")};
+        TDataBackup b(m_id);
+        backUpThreeCompaniesWith(b, notes);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(b.ReadBackupInfo(archive()));
+
+        // The copy: every entry as it is, less the values dropped, the mark's value and the
+        // moved file's group changed.
+        const QString copy = root() + QStringLiteral("Mentes/beta.mxs");
+        int movedFound = 0;
+        {
+            TMediaStream in, out;
+            QString error;
+            QVERIFY(OpenArchiveForReading(in, archive(), &error));
+            out.setFileName(copy);
+            out.Open();
+            QVERIFY(out.Active());
+            while (!in.EndOfIndex()) {
+                TStreamIndexEntry e;
+                QVERIFY(in.ReadEntry(false, e));
+                if (e.Kind == mxs::KindSection) {
+                    in.SeekEntry(1, 1);
+                    QVERIFY(out.AddBuffer({}, e.Kind, e.Name, e.Group, e.Tag));
+                } else if (e.Kind == mxs::KindValue) {
+                    QByteArray value;
+                    QVERIFY(in.ReadEntryData(value, 0, -1));
+                    if (dropped.contains(e.Name)) continue;
+                    if (e.Name == u"FAJLJEGYZEK" && !mark.isEmpty()) value = mark;
+                    if (!renamed.isEmpty() && e.Name == renamed) e.Name = renamed.chopped(1) + QChar(renamed.back().unicode() - 1);
+                    QVERIFY(out.AddBuffer(value, e.Kind, e.Name, e.Group, e.Tag));
+                } else {
+                    QBuffer plain;
+                    QVERIFY(plain.open(QIODevice::ReadWrite));
+                    QVERIFY(in.CopyEntryData(&plain, 0, -1));
+                    if (e.Name == moved) {
+                        e.Group += by;
+                        ++movedFound;
+                    }
+                    QVERIFY(out.AddStream(&plain, e.Kind, e.Name, e.Group, e.Tag));
+                }
+            }
+            out.Close();
+            QCOMPARE(out.ErrorCode(), 0);
+        }
+        QCOMPARE(movedFound, moved.isEmpty() ? 0 : 1);
+
+        for (const QString &n : notes) QVERIFY(QFile::remove(root() + n));
+        auto rootTree = [&] {
+            QMap<QString, QByteArray> t = tree(root());
+            t.removeIf([](const auto &it) { return it.key().startsWith(QStringLiteral("Mentes")); });
+            return t;
+        };
+        const QMap<QString, QByteArray> before = rootTree();
+        m_f->seam.messages.clear();
+        TDataBackup reader(m_id);
+        if (said.isEmpty()) {
+            QVERIFY2(reader.ReadBackupInfo(copy), qPrintable(reader.LastError()));
+            QCOMPARE(reader.RestoreData(copy), 0);
+            reader.FinishRestore();
+            for (const QString &n : notes) QCOMPARE(readTestFile(root() + n), n.toUtf8());
+            return;
+        }
+        const QString named = QDir::toNativeSeparators(copy);
+        QVERIFY(!reader.ReadBackupInfo(copy));
+        QVERIFY2(reader.LastError().contains(named) && reader.LastError().contains(said), qPrintable(reader.LastError()));
+        // A file moved back is the record out of order; one moved on, the file after it.
+        if (by < 0 && !said.contains(u"FAJLJEGYZEK"))
+            QVERIFY2(reader.LastError().contains(moved), qPrintable(reader.LastError()));
+        // A restore started with the list the intact archive gave refuses it as well.
+        QCOMPARE(b.RestoreData(copy), -1);
+        QVERIFY2(b.LastError().contains(named) && b.LastError().contains(said), qPrintable(b.LastError()));
+        QVERIFY(b.CreatedCompanies.isEmpty());
+        QCOMPARE(rootTree(), before);
     }
 
     void archiveWhoseDataFileIsCutOrPaddedIsRefused_data()

@@ -230,6 +230,9 @@ private slots:
         // another name, or passed over, while the restore said it finished.
         QTest::newRow("a file's name changed") << "name";
         QTest::newRow("a file's group changed") << "group";
+        // Its plain size one more or one less: the expansion ends short or runs past it.
+        QTest::newRow("a file's plain size + 1") << "plain+";
+        QTest::newRow("a file's plain size - 1") << "plain-";
     }
 
     // A program backup whose index lost a record, or whose data file was cut or padded, is
@@ -248,13 +251,15 @@ private slots:
         else if (damage == u"cut") QVERIFY(writeTestFile(archive(), data.left(data.size() - 1)));
         else {
             // The record of Listak\egy.lst: its name's first letter (after the length byte at
-            // 12) or its group (163) changed.
+            // 12), its group (163) or its plain size's low byte (175) changed.
             qsizetype at = -1;
             for (qsizetype r = 34; r + 199 <= indexBytes.size(); r += 199)
                 if (indexBytes.mid(r + 13, 14) == "Listak\\egy.lst") at = r;
             QVERIFY(at > 0);
             QByteArray spoiled = indexBytes;
             if (damage == u"name") spoiled[at + 13] = 'K';
+            else if (damage == u"plain+") spoiled[at + 175] = char(spoiled[at + 175] + 1);
+            else if (damage == u"plain-") spoiled[at + 175] = char(spoiled[at + 175] - 1);
             else spoiled[at + 163] = char(spoiled[at + 163] + 1);
             QVERIFY(writeTestFile(index, spoiled));
         }

@@ -8,6 +8,8 @@
 // the reprint of each at the end, must equal the model's figures. Then the histories a filed
 // return must survive: an earlier return that carried 0, a payment deleted after filing, a
 // register row of the older structure.
+#include "data/schema.h"
+#include "data/upgrade.h"
 #include "periodend/vatreturns.h"
 #include "periodend/vatsettlementform.h"
 #include "controls/maskededit.h"
@@ -329,6 +331,8 @@ private slots:
     void rowChangedOnAnotherDesk();
     void chainChangedBeforeAReprint_data();
     void chainChangedBeforeAReprint();
+    void olderRowsLearnTheirClaimsSource_data();
+    void olderRowsLearnTheirClaimsSource();
 };
 
 // Each chain: 2-6 returns, monthly or quarterly, starting after no return, one that carried 0
@@ -1018,6 +1022,11 @@ void TestVatReturnChains::chainChangedBeforeAReprint_data()
                                                          "most nincs előző bevallás"}
                                           << true;
     QTest::newRow("Q1 a first return, Q4 released before it") << 6 << false << QStringList{} << true;
+    // ... and Q4 filed again afterwards, carrying 250: Q1's claim was typed, never carried in.
+    QTest::newRow("Q1 a first return, Q4 filed again after it") << 7 << false
+                                                                << QStringList{"első bevallásként megadott 379 ezer Ft követeléssel",
+                                                                               "most 250 ezer Ft"}
+                                                                << true;
     QTest::newRow("Q2 after Q4 released") << 5 << false << QStringList{} << false;
 }
 
@@ -1040,7 +1049,7 @@ void TestVatReturnChains::chainChangedBeforeAReprint()
         if (r.go() != TListRunOutcome::Printed || r.finish(f, error) != TVatListFinish::Registered) return QList<qint64>{};
         return returnFigures(r.run.State);
     };
-    if (history == 6)
+    if (history >= 6)
         QCOMPARE(ReleaseFinishedVatList(f.db(), *registerRowOf(f, q4.from), &error), TVatListRelease::Released);
     // Without Q4 the 379 deducted is Q1's own claim: the same figures.
     QCOMPARE(file(q1, QDate(2025, 4, 20), 379, 0), (QList<qint64>{379, 0, 0, 363}));
@@ -1056,6 +1065,7 @@ void TestVatReturnChains::chainChangedBeforeAReprint()
     }
     if (history == 5)
         QCOMPARE(ReleaseFinishedVatList(f.db(), *registerRowOf(f, q4.from), &error), TVatListRelease::Released);
+    if (history == 7) QVERIFY(registerEarlier(f, q4, 250));
     if (history >= 1 && history <= 4) {
         // Released with no question about Q2.
         QCOMPARE(ReleaseFinishedVatList(f.db(), *registerRowOf(f, q1.from), &error), TVatListRelease::Released);
@@ -1070,6 +1080,52 @@ void TestVatReturnChains::chainChangedBeforeAReprint()
     if (!olderRow) QCOMPARE(again.figures, reprintQ1 ? (QList<qint64>{379, 0, 0, 363}) : (QList<qint64>{3, 0, 0, 360}));
     QCOMPARE(again.notice.isEmpty(), said.isEmpty());
     for (const QString &s : said) QVERIFY2(again.notice.contains(s), qPrintable(again.notice));
+}
+
+// Rows filed before the register kept where a claim came from: the upgrade marks a row that
+// kept its settlement as taking its claim from an earlier return only when a return before it
+// stands that was registered on an earlier day (it stood when the row was filed); a return
+// before it registered the same day or later, one of another kind, or none, leaves it unknown.
+void TestVatReturnChains::olderRowsLearnTheirClaimsSource_data()
+{
+    QTest::addColumn<QString>("beforeRegistered");   // empty: no return before it
+    QTest::addColumn<QString>("beforeKind");         // AZONOSITO of the return before
+    QTest::addColumn<bool>("settled");               // the row kept its settlement
+    QTest::addColumn<int>("source");
+    QTest::newRow("registered the day before") << "2025-04-19" << "" << true << int(ClaimFromEarlierReturn);
+    QTest::newRow("0465, a month before") << "2025-03-20" << "0465" << true << int(ClaimFromEarlierReturn);
+    QTest::newRow("registered the same day") << "2025-04-20" << "" << true << 0;
+    QTest::newRow("registered afterwards") << "2025-05-02" << "" << true << 0;
+    QTest::newRow("no return before") << "" << "" << true << 0;
+    QTest::newRow("only a 0460 before") << "2025-04-19" << "0460" << true << 0;
+    QTest::newRow("its day not known") << "1980-01-01" << "" << true << 0;
+    QTest::newRow("no settlement kept") << "2025-04-19" << "" << false << 0;
+}
+
+void TestVatReturnChains::olderRowsLearnTheirClaimsSource()
+{
+    QFETCH(QString, beforeRegistered);
+    QFETCH(QString, beforeKind);
+    QFETCH(bool, settled);
+    QFETCH(int, source);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Mirovan.db"));
+    QString error;
+    QVERIFY2(upgrade::createDatabase(path, schema::Location::Company, 14, &error), qPrintable(error));
+    mvdata::CompanyDatabase db;
+    QVERIFY(db.openOrCreate(path));
+    const QString insert = QStringLiteral("INSERT INTO main.KeszAFAListak (ISZAK_TOL, ISZAK_IG, AZONOSITO, GEPDAT, ELSZAMOL, "
+                                          "ATVBE, BEVOSSZ, ATVKOV, ATVFORRAS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)");
+    // Q1 deducted exactly the 379 it took in; Q4 before it carried 379.
+    QVERIFY(db.exec(insert, {"2025-01-01", "2025-03-31", "", "2025-04-20", settled ? 1 : 0, 379, 379, 0}));
+    if (!beforeRegistered.isEmpty())
+        QVERIFY(db.exec(insert, {"2024-10-01", "2024-12-31", beforeKind, beforeRegistered, 1, 0, 0, 379}));
+    QVERIFY2(upgrade::migrate(db, QStringLiteral("main"), schema::Location::Company, -1, &error), qPrintable(error));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT ATVFORRAS FROM main.KeszAFAListak WHERE ISZAK_TOL='2025-01-01'")).toInt(), source);
+    // The return before is never marked: nothing stood before it.
+    if (!beforeRegistered.isEmpty())
+        QCOMPARE(db.scalar(QStringLiteral("SELECT ATVFORRAS FROM main.KeszAFAListak WHERE ISZAK_TOL='2024-10-01'")).toInt(), 0);
+    db.close();
 }
 
 QTEST_MAIN(TestVatReturnChains)
