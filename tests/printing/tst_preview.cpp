@@ -547,7 +547,7 @@ private slots:
 
     // By keys: F9, the list "Havi" picked, its dialog standing while another desk deletes the
     // list and saves a new "Havi" (which takes its file too), then Delete and Enter. Nothing is
-    // deleted: message 9005 names the list and says it was deleted on the other desk, and the
+    // deleted: message 9005 names the list and says it was deleted and made anew on the other desk, and the
     // other desk's list keeps its own page.
     void savedListChangedWhileAsked()
     {
@@ -580,7 +580,7 @@ private slots:
         QVERIFY(answer.seen());
         QCOMPARE(answers.messageNumbers(), QList<int>{9005});
         QVERIFY2(answers.messages.first().text.contains(
-                     QStringLiteral("(Lista: Havi - a kérdés óta egy másik munkahelyen törölték; nem változott semmi.)")),
+                     QStringLiteral("(Lista: Havi - a kérdés óta egy másik munkahelyen törölték, majd újra felvették; nem változott semmi.)")),
                  qPrintable(answers.messages.first().text));
         TDocumentPages kept;
         QVERIFY(TSavedLists::LoadList(index, QStringLiteral("Havi"), kept, nullptr));
