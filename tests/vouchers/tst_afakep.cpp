@@ -29,6 +29,16 @@ void typeInto(QWidget *field, const QString &text, Qt::Key leaveWith = Qt::Key_R
     QTest::keyClick(field, leaveWith);
 }
 
+// A euro voucher at the valuation rate 250 (mode 2) with `count` lines at 25 %.
+void euroLines(Host &host, int count)
+{
+    host.rate.DEVIZANEM = QStringLiteral("EUR");
+    host.rate.ERTEKELESI = m("250");
+    host.journal.DEVIZAMOD = 2;
+    for (int i = 0; i < count; ++i) host.buffer.Add(line("25", QStringLiteral("05")));
+    host.build(count);
+}
+
 } // namespace
 
 class TestAfaKep : public QObject {
@@ -124,12 +134,7 @@ private slots:
     {
         VoucherFixture f;
         Host host;
-        host.rate.DEVIZANEM = QStringLiteral("EUR");
-        host.rate.ERTEKELESI = m("250");
-        host.journal.DEVIZAMOD = 2;
-        host.buffer.Add(line("25", QStringLiteral("05")));
-        host.buffer.Add(line("25", QStringLiteral("05")));
-        host.build(2);
+        euroLines(host, 2);
         QVERIFY(showActive(host));
         host.panel->SetCurrencyView(true);
         typeInto(host.panel->BruttoOssz[0], QStringLiteral("100"));
@@ -157,11 +162,7 @@ private slots:
     {
         VoucherFixture f;
         Host host;
-        host.rate.DEVIZANEM = QStringLiteral("EUR");
-        host.rate.ERTEKELESI = m("250");
-        host.journal.DEVIZAMOD = 2;
-        host.buffer.Add(line("25", QStringLiteral("05")));
-        host.build(1);
+        euroLines(host, 1);
         QVERIFY(showActive(host));
         host.panel->SetCurrencyView(true);
         typeInto(host.panel->BruttoOssz[0], QStringLiteral("10"), Qt::Key_Tab);
