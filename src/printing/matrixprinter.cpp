@@ -576,7 +576,9 @@ int MatrixSheetFoot(const TDocumentPages &document)
 {
     int left, top, right, bottom;
     document.GetMargins(left, top, right, bottom);
-    return PageLayoutSize(document.PageLayout).height - 10 * (top + bottom) - int(LineGrid * 10);
+    // The top margin is fed in whole lines (TopOfPage): 15 mm takes four, 16 mm of paper.
+    const int topFed = int(std::ceil(top / LineGrid) * LineGrid);
+    return PageLayoutSize(document.PageLayout).height - 10 * (topFed + bottom) - int(LineGrid * 10);
 }
 
 void RenderMatrixPage(const TDocumentPages &document, const QStringList &Lines, TMatrixPrinter &printer)

@@ -804,13 +804,71 @@ bool MayReverseOrDelete(const BrowserRow &row, bool remove)
     return true;
 }
 
+namespace {
+
+// Whether the list's row stands as the list read it: its posting line (by its row id) with its
+// voucher's header, every column the row shows. RowGone when the voucher went, RowRemade when
+// its number names a voucher stored anew (the line's row id gone or holding another voucher's
+// line), RowChanged when the header or the line changed; false when it could not be read.
+bool rowAsListed(const BrowserRow &row, mvdata::DataErrorKind *how)
+{
+    mvdata::CompanyDatabase *db = OpenCompanyDatabase();
+    if (!db) return false;
+    QSqlQuery q(db->connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT ") + QString::fromLatin1(SelectList)
+              + QStringLiteral(" FROM %1 TETEL CROSS JOIN %2 FEJ ON FEJ.EV=TETEL.EV AND FEJ.NAPLOJEL=TETEL.NAPLOJEL AND "
+                               "FEJ.BIZONYSZAM=TETEL.BIZONYSZAM CROSS JOIN %3 NAPLO ON FEJ.EV=NAPLO.EV AND "
+                               "FEJ.NAPLOJEL=NAPLO.NAPLOJEL WHERE TETEL.rowid=?")
+                    .arg(CompanyTableSql(QStringLiteral("BizonylatTetelek")), CompanyTableSql(QStringLiteral("BizonylatFej")),
+                         CompanyTableSql(QStringLiteral("Naplok"))));
+    q.addBindValue(row.lineId);
+    if (!q.exec()) return false;
+    *how = mvdata::DataErrorKind::None;
+    if (q.next()) {
+        const BrowserRow now = rowOf(q);
+        if (now.key() == row.key() && now.header == row.header && now.line == row.line) return true;
+        if (now.key() == row.key()) {
+            *how = mvdata::DataErrorKind::RowChanged;
+            return true;
+        }
+    }
+    // The line is gone, or its row id holds another voucher's line: the voucher went, or its
+    // number names one stored anew.
+    QSqlQuery k(db->connection());
+    k.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE EV=? AND NAPLOJEL=? AND BIZONYSZAM=?")
+                  .arg(CompanyTableSql(QStringLiteral("BizonylatFej"))));
+    k.addBindValue(int(row.header.EV));
+    k.addBindValue(row.header.NAPLOJEL);
+    k.addBindValue(row.header.BIZONYSZAM);
+    if (!k.exec() || !k.next()) return false;
+    *how = k.value(0).toInt() > 0 ? mvdata::DataErrorKind::RowRemade : mvdata::DataErrorKind::RowGone;
+    return true;
+}
+
+} // namespace
+
 bool PositionHeader(mvdata::Table &headers, const BrowserRow &row)
 {
+    // A row id alone names nothing: the row is worked on only while it stands as the list showed it.
+    mvdata::DataErrorKind how = mvdata::DataErrorKind::None;
+    const QString named = VoucherKeyText(row.header.EV, row.header.NAPLOJEL, row.header.BIZONYSZAM);
+    if (row.lineId > 0) {
+        if (!rowAsListed(row, &how)) {
+            ShowMessageNo(9002, QStringLiteral("(Bizonylat: %1)").arg(named));
+            return false;
+        }
+        if (how != mvdata::DataErrorKind::None) {
+            ShowMessageNo(how == mvdata::DataErrorKind::RowChanged ? 9005 : 9002,
+                          ChangedSinceListedDetail(QStringLiteral("Bizonylat"), named, how));
+            return false;
+        }
+    }
     if ((headers.isActive() || headers.open())
         && headers.locate(QStringLiteral("EV;NAPLOJEL;BIZONYSZAM"),
                           {int(row.header.EV), row.header.NAPLOJEL, row.header.BIZONYSZAM}))
         return true;
-    ShowMessageNo(9002);
+    ShowMessageNo(9002, ChangedSinceListedDetail(QStringLiteral("Bizonylat"), named, mvdata::DataErrorKind::RowGone));
     return false;
 }
 

@@ -66,6 +66,31 @@ class TestMatrixPrinter : public QObject
 {
     Q_OBJECT
 private slots:
+    // The lowest place a row may start at on a sheet (0.1 mm of the page): the paper's height
+    // less the top margin as the printer feeds it (whole 4 mm lines), the bottom margin and the
+    // row's own line. A4 upright 297 mm, 15/15: top fed 16, 2970 - 10 x (16 + 15) - 40 = 2620;
+    // on its side 210 mm, 17/1: top fed 20, 2100 - 210 - 40 = 1850; 13/12: 16 fed,
+    // 2970 - 280 - 40 = 2650; 0/0: 2970 - 40 = 2930; 16/0: 2970 - 160 - 40 = 2770.
+    void sheetFootByFedLines_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("bottom");
+        QTest::addColumn<int>("foot");
+        QTest::newRow("upright 15/15") << int(plA4) << 15 << 15 << 2620;
+        QTest::newRow("on its side 17/1") << int(plA4L) << 17 << 1 << 1850;
+        QTest::newRow("upright 13/12") << int(plA4) << 13 << 12 << 2650;
+        QTest::newRow("upright 0/0") << int(plA4) << 0 << 0 << 2930;
+        QTest::newRow("upright 16/0") << int(plA4) << 16 << 0 << 2770;
+    }
+    void sheetFootByFedLines()
+    {
+        QFETCH(int, layout); QFETCH(int, top); QFETCH(int, bottom); QFETCH(int, foot);
+        TDocumentPages document;
+        document.PageLayout = TPageLayouts(layout);
+        document.SetMargins(10, top, 10, bottom);
+        QCOMPARE(MatrixSheetFoot(document), foot);
+    }
     void wholePageBytes()
     {
         // Page start (4 mm spacing, every mode forced off, CR, feeds to the 10 mm top margin),

@@ -423,14 +423,32 @@ private slots:
         QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='S1' AND STORNO=1"), 1);
         QCOMPARE(f.seam.messageNumbers(), (QList<int>{2012, 2012}));
         // F8 on the row as a list showed it before that reversal (another desk's, seen from
-        // here): the voucher is not taken back unasked; nothing changes and the voucher is named.
+        // here): the voucher is not taken back, nor asked about; nothing changes and the
+        // voucher is named as changed since the list read it.
         f.seam.clear();
         f.seam.messageAnswers << mv::mrYes;
         QVERIFY(!BrowserReverse(ops, f.gear.DB_BizFej, shownLive));
         QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='S1' AND STORNO=1"), 1);
-        QCOMPARE(f.seam.messageNumbers(), (QList<int>{2012, 9005}));
-        QVERIFY2(f.seam.messages.last().text.contains(QStringLiteral("S1 - a kérdés óta egy másik munkahelyen stornózták")),
+        QCOMPARE(f.seam.messageNumbers(), (QList<int>{9005}));
+        QVERIFY2(f.seam.messages.last().text.contains(QStringLiteral("S1 - a lista olvasása óta egy másik munkahelyen módosították")),
                  qPrintable(f.seam.messages.last().text));
+        // The same for a row whose posting line another desk changed, and for a voucher stored
+        // anew under its number (its lines on other row ids): F8 and F10 work on neither.
+        const BrowserRow lineShown = row("V2/1");
+        QVERIFY(f.db().exec("UPDATE main.BizonylatTetelek SET FORINTOSSZ=FORINTOSSZ+10000 WHERE BIZONYSZAM='V2'"));
+        f.seam.clear();
+        QVERIFY(!BrowserReverse(ops, f.gear.DB_BizFej, lineShown));
+        QVERIFY(!BrowserView(ops, f.gear.DB_BizFej, lineShown));
+        QCOMPARE(f.seam.messageNumbers(), (QList<int>{9005, 9005}));
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='V2' AND STORNO=1"), 0);
+        const BrowserRow remadeShown = row("V2/1");
+        QVERIFY(f.db().exec("UPDATE main.BizonylatTetelek SET rowid=rowid+100000 WHERE BIZONYSZAM='V2'"));
+        f.seam.clear();
+        QVERIFY(!BrowserReverse(ops, f.gear.DB_BizFej, remadeShown));
+        QCOMPARE(f.seam.messageNumbers(), (QList<int>{9002}));
+        QVERIFY2(f.seam.messages.last().text.contains(QStringLiteral("V2 - a lista olvasása óta egy másik munkahelyen törölték, majd újra felvették")),
+                 qPrintable(f.seam.messages.last().text));
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='V2' AND STORNO=1"), 0);
 
         // After a delete the list stands on the voucher that followed, or the one before the last.
         QCOMPARE(id(*b.RowAfterVoucher(row("S1/1"))), QStringLiteral("V'1%/1"));

@@ -51,6 +51,8 @@ struct TBizonylatFejRecord {
     QDate LASTDATUM;         // last changed
     int16_t SOROK_KONT = 0;  // posting lines
     int16_t SOROK_AFA = 0;   // VAT lines
+
+    bool operator==(const TBizonylatFejRecord &) const = default;
 };
 
 class TBizonylatFejek : public TRecordClass<TBizonylatFejek, TBizonylatFejRecord> {
@@ -89,6 +91,8 @@ struct TBizonylatTetelRecord {
     uint8_t TELEPHELY = 0;
     uint8_t FUGGOTETEL = 0;  // pending item: 0 none, 1 "Függő (F)", 2 "Függő (A)"
     bool IRANY = false;      // sign: true "+", false "-"
+
+    bool operator==(const TBizonylatTetelRecord &) const = default;
 };
 
 class TBizonylatTetelek : public TRecordClass<TBizonylatTetelek, TBizonylatTetelRecord> {
