@@ -622,10 +622,11 @@ void TestCashLists::linesReachedByTheirVoucher()
 // - Character mode: the printer's lines are 4 mm. The header's rows fall on lines 2 (10 mm), 3
 //   (15), 4 (16), 5 (20), 6 (24), 7 and 8 (27.5 and 31 take the lines after 24's, whose texts
 //   they would print over), the headings on 9 (36.5); row k of a page (at 42 + 3.5k mm) takes
-//   line 10 + k, its own, 40 + 4k mm below the top margin. The sheet's last whole line within
-//   the 15 mm margins stands 297 - 30 - 4 = 263 mm down, 12 mm above where a graphic list stops
-//   (275 of 297 mm): the next row is taken while 40 + 4(k+1) + 12 <= 268, to k + 1 = 54, so 55
-//   rows a page; 120 = 55 + 55 + 10, the summary under the tenth: 3 pages, 3 sheets. A row's
+//   line 10 + k, its own, 40 + 4k mm below the top margin. The sheet's last place for a row
+//   within the 15 mm margins, the top one fed as four lines (16 mm), stands 297 - 16 - 15 - 4 =
+//   262 mm down, 13 mm above where a graphic list stops (275 of 297 mm): the next row is taken
+//   while 40 + 4(k+1) + 13 <= 268, to k + 1 = 53, so 54 rows a page; 120 = 54 + 54 + 12, the
+//   summary under the twelfth: 3 pages, 3 sheets. A row's
 //   line on the sheet is 4 below its grid line (the top margin fed as four lines: 16 mm >= 15),
 //   and no line may pass line 69, the last to end above 297 - 15 = 282 mm (69 * 4 + 4 = 280).
 void TestCashLists::pagesBreakWhereTheRowsPrint_data()
@@ -633,7 +634,7 @@ void TestCashLists::pagesBreakWhereTheRowsPrint_data()
     QTest::addColumn<bool>("character");
     QTest::addColumn<QList<int>>("perPage");
     QTest::newRow("graphic") << false << QList<int>{65, 55};
-    QTest::newRow("character") << true << QList<int>{55, 55, 10};
+    QTest::newRow("character") << true << QList<int>{54, 54, 12};
 }
 
 void TestCashLists::pagesBreakWhereTheRowsPrint()

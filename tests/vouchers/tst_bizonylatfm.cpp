@@ -153,7 +153,9 @@ private slots:
         QTest::addColumn<QString>("lock");
         QTest::addColumn<QList<int>>("messages");
         QTest::newRow("closed month") << "month" << QList<int>{2012, 3151};
-        QTest::newRow("lock date") << "date" << QList<int>{2012, 2015};
+        // A lock date stored on another desk after the list read the row changes the voucher
+        // as the list showed it: named with 9005 before any question.
+        QTest::newRow("lock date") << "date" << QList<int>{9005};
     }
     void stornoRefusedByTheLocks()
     {
