@@ -3,13 +3,16 @@
 // list on its first row, the user goes down to KX, and the other desk deletes KX, deletes it and
 // stores KY on its freed row id, or renames it before the user's Enter. The field takes KX as
 // shown or nothing, never KA (where the list started) or KY, and the user is told naming KX.
-// The same for the journal field of a new voucher's first question.
+// The same for the account field of the invoice's posting line and the journal field of a new
+// voucher's first question.
 #include "companyfixture.h"
+#include "controls/maskededit.h"
 #include "data/ledger.h"
 #include "generalvoucher.h"
 #include "showactive.h"
 #include "vouchers/bizonylatadlg.h"
 #include "vouchers/entrydialogs.h"
+#include "vouchers/kontirkep.h"
 #include "voucherfixture.h"
 
 #include <QAbstractItemView>
@@ -20,6 +23,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -141,6 +145,27 @@ void judgePick(VoucherFixture &f, const QString &code, const QString &name, cons
     QVERIFY(name.isEmpty());
 }
 
+// A new invoice of journal V dated Day in its entry dialog.
+struct NewInvoice {
+    explicit NewInvoice(VoucherFixture &f) : voucher(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel)
+    {
+        TNaploRecord journal;
+        ReadJournalRecord(2004, QStringLiteral("V"), journal);
+        voucher.SetJournal(journal);
+        voucher.SetHeader(newVoucherHeader(2004, journal.NAPLOJEL, Day));
+        dlg = std::make_unique<TBizonylat_A_Dlg>(voucher, journal.KEPTIPUS, 2, nullptr);
+    }
+    // Shown in front with its number typed, the focus still in the number field.
+    bool numberTyped()
+    {
+        if (!showActive(*dlg) || !QTest::qWaitFor([this] { return dlg->SzamlaSzamView->hasFocus(); })) return false;
+        QTest::keyClicks(dlg->SzamlaSzamView, QStringLiteral("SZLA-9"));
+        return true;
+    }
+    TBizonylat voucher;
+    std::unique_ptr<TBizonylat_A_Dlg> dlg;
+};
+
 } // namespace
 
 class TestEntryPicks : public QObject {
@@ -174,15 +199,9 @@ private slots:
         OtherDesk other;
         QVERIFY(other.start(f));
 
-        TNaploRecord journal;
-        ReadJournalRecord(2004, QStringLiteral("V"), journal);
-        TBizonylat voucher(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
-        voucher.SetJournal(journal);
-        voucher.SetHeader(newVoucherHeader(2004, journal.NAPLOJEL, Day));
-        TBizonylat_A_Dlg dlg(voucher, journal.KEPTIPUS, 2, nullptr);
-        QVERIFY(showActive(dlg));
-        QTRY_VERIFY(dlg.SzamlaSzamView->hasFocus());
-        QTest::keyClicks(dlg.SzamlaSzamView, QStringLiteral("SZLA-9"));
+        NewInvoice invoice(f);
+        TBizonylat_A_Dlg &dlg = *invoice.dlg;
+        QVERIFY(invoice.numberTyped());
         for (int i = 0; i < 9; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(dlg.PartnerKodView->hasFocus());
         QVERIFY(dlg.PartnerKodView->text().isEmpty());
@@ -194,6 +213,48 @@ private slots:
                            [&] { return otherDeskActs(f, other, kx, meanwhile); }));
         judgePick(f, dlg.PartnerKodView->text().trimmed(), dlg.PartnerNevView->text().trimmed(), field, told,
                   QStringLiteral("Xeta Bt."), QStringLiteral("KX"), {QStringLiteral("KY"), QStringLiteral("KA")});
+        dlg.reject();
+    }
+
+    // The same in a posting line's debit account field of the invoice (the credit field opens
+    // the same picker): F2 opens the year's chart on account 1, the user goes down to 9999; the
+    // other desk deletes it, stores 9998 on its freed row id, or renames it.
+    void accountPickedAsShown_data() { kindsOfMeanwhile(QStringLiteral("9999")); }
+    void accountPickedAsShown()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, field);
+        QFETCH(int, told);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        const QString table = QStringLiteral("main.SzlaTukor");
+        QVERIFY(f.db().exec(QStringLiteral("DELETE FROM %1 WHERE EV=2004").arg(table)));
+        QVERIFY(addRow(f.db(), QStringLiteral("SzlaTukor"), {{"EV", 2004}, {"SZAMLASZAM", "1"}, {"SZAMLANEV", "Alfa számla"}}));
+        QVERIFY(addRow(f.db(), QStringLiteral("SzlaTukor"), {{"EV", 2004}, {"SZAMLASZAM", "9999"}, {"SZAMLANEV", "Xeta számla"}}));
+        OtherDesk other;
+        QVERIFY(other.start(f));
+
+        NewInvoice invoice(f);
+        TBizonylat_A_Dlg &dlg = *invoice.dlg;
+        QVERIFY(invoice.numberTyped());
+        // To the VAT lines, to the postings' first amount, and on to the line's account.
+        QTest::keyClick(dlg.SzamlaSzamView, Qt::Key_PageDown);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        QVERIFY(dlg.KontirFrame->Rows[0].Osszeg->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QLineEdit *account = dlg.KontirFrame->Rows[0].Tartozik;
+        QVERIFY(account->hasFocus());
+        QVERIFY(account->text().isEmpty());
+
+        f.seam.clear();
+        const OtherRecord a9999{table, QStringLiteral("EV=2004 AND SZAMLASZAM='9999'"), QStringLiteral("SZAMLANEV='Masik számla'"),
+                                QStringLiteral("(EV, SZAMLASZAM, SZAMLANEV) VALUES (2004, '9998', 'Uj számla')"),
+                                QStringLiteral("EV=2004 AND SZAMLASZAM='9998'")};
+        QVERIFY(pickByKeys([&] { QTest::keyClick(account, Qt::Key_F2); }, 0, QStringLiteral("9999"),
+                           [&] { return otherDeskActs(f, other, a9999, meanwhile); }));
+        // The panel's status line names the account in the field.
+        judgePick(f, account->text().trimmed(), dlg.KontirFrame->SzamlaNevView->text().trimmed(), field, told,
+                  QStringLiteral("9999  Xeta számla"), QStringLiteral("9999"), {QStringLiteral("9998")});
         dlg.reject();
     }
 
