@@ -20,13 +20,19 @@
 #include "showactive.h"
 #include "vatpanelhost.h"
 #include "vouchers/bizonylatadlg.h"
+#include "vouchers/kontirkep.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QtTest>
 
+#include <cstring>
 #include <optional>
+
+#ifdef MV_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 using namespace vatpanelhost;
 
@@ -128,6 +134,57 @@ struct BoxesShown : QObject {
     }
 };
 
+// A new customer invoice in forints of 2004-06-10 for the invoice dialog, its VAT date `vatDate`
+// (none when null); the journal's screen kind, -1 without the journal.
+int newInvoiceOf2004(TBizonylat &v, const QDate &vatDate = QDate())
+{
+    TNaploRecord j;
+    ReadJournalRecord(2004, QStringLiteral("V"), j);
+    if (j.NAPLOJEL.trimmed() != u"V") return -1;
+    v.SetJournal(j);
+    TBizonylatFejRecord h;
+    TBizonylatFejek::ClearRecord(h);
+    h.EV = 2004;
+    h.NAPLOJEL = j.NAPLOJEL;
+    h.BIZONYKELT = h.TELJESKELT = QDate(2004, 6, 10);
+    if (vatDate.isValid()) h.AFADATUM = vatDate;
+    h.DEVIZANEM = QStringLiteral("HUF");
+    TDevizaRecord huf;
+    GetRateValidOn(QStringLiteral("HUF"), huf, h.BIZONYKELT);
+    v.SetCurrency(huf);
+    v.SetHeader(h);
+    return j.KEPTIPUS;
+}
+
+// The window manager takes the activation away from `w` the way the window system tells a
+// program so: a focus-out on its window, no focus-in behind it. The keyboard stays with `w` (the
+// keys typed next still come to it); true when it does.
+bool activationTakenAway(QWidget &w)
+{
+#ifdef MV_HAVE_XCB
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c) return false;
+    xcb_focus_out_event_t out{};
+    out.response_type = XCB_FOCUS_OUT;
+    out.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    out.event = xcb_window_t(w.winId());
+    out.mode = XCB_NOTIFY_MODE_NORMAL;
+    // An event sent is 32 bytes long, whatever its kind.
+    char sent[32] = {};
+    std::memcpy(sent, &out, sizeof out);
+    xcb_send_event(c, 0, out.event, XCB_EVENT_MASK_FOCUS_CHANGE, sent);
+    xcb_flush(c);
+    xcb_get_input_focus_reply_t *focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool keeps = focus && focus->focus == out.event;
+    free(focus);
+    return keeps;
+#else
+    Q_UNUSED(w);
+    return false;
+#endif
+}
+
 } // namespace
 
 class TestTypedAhead : public QObject {
@@ -199,6 +256,74 @@ private slots:
         QCOMPARE(l.BRUTTO, m("1250"));
         QCOMPARE(l.AFAOSSZEG, m("208"));
         QCOMPARE(l.NETTO, m("1042"));
+    }
+
+    // The same keys in the invoice itself, 20 typed over the 25 % of 2004's domestic sales row,
+    // warned (2024) and the box answered after or blind. Then the window manager takes the
+    // activation away from the invoice while the window system still gives it the keys (as when
+    // the box answered blind leaves and the manager hands the activation on, the keyboard already
+    // back with the invoice): Page Down by hand enters the postings all the same, and their
+    // proposal is made from the VAT line. 1250 * 20 / 120 = 208.33: VAT 208, net 1042 (by hand),
+    // booked as the journal's templates say, the customer 3111 against the sales 911 and the VAT
+    // 467.
+    void keysOfAFormLeftInactiveEnterThePostings_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("blind");
+        QTest::newRow("answered after") << QStringList{"2", "0", "Return", "1", "2", "5", "0", "Return"} << false;
+        QTest::newRow("answered blind") << QStringList{"2", "0", "Return", "Return", "1", "2", "5", "0", "Return"} << true;
+    }
+    void keysOfAFormLeftInactiveEnterThePostings()
+    {
+        QFETCH(QStringList, keys); QFETCH(bool, blind);
+        VoucherFixture f;
+        QVERIFY(f.opened);
+        mv::GuiInteraction gui;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        const int kind = newInvoiceOf2004(v, QDate(2004, 6, 10));
+        QVERIFY(kind >= 0);
+        TBizonylat_A_Dlg dlg(v, kind, 2, nullptr);
+        QVERIFY(showActive(dlg));
+        QLineEdit *rate = dlg.VatFrame->AFASzaz[0];
+        rate->setFocus();
+        QTRY_VERIFY(rate->hasFocus());
+        rate->selectAll();
+
+        QProcess typing;
+        BoxesShown boxes;
+        QString said;
+        std::optional<ModalAnswer> answer;
+        std::optional<BoxesLeftStanding> standing;
+        if (blind) standing.emplace(typing);
+        else answer.emplace(answerBoxByHandAfter(typing, &said));
+        typeWhileWorking(typing, keys, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(typing.state() == QProcess::NotRunning, 60000);
+        QVERIFY(typed(typing));
+        if (answer) QTRY_VERIFY_WITH_TIMEOUT(answer->seen(), 60000);
+        QVERIFY(mv::TypeAhead::settleInput(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!mv::TypeAhead::keysHeld(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.VatFrame->NettoOssz[0]->hasFocus(), 30000);
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts[0].contains(QStringLiteral("20,00%")), qPrintable(boxes.texts[0]));
+        if (standing) QCOMPARE(standing->left, 0);
+        QCOMPARE(dlg.VatFrame->BruttoOssz[0]->GetAsCurrency(), m("1250"));
+        QCOMPARE(dlg.VatFrame->AFAOssz[0]->GetAsCurrency(), m("208"));
+        QCOMPARE(dlg.VatFrame->NettoOssz[0]->GetAsCurrency(), m("1042"));
+
+        QVERIFY(activationTakenAway(dlg));
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg.isActiveWindow(), 30000);
+        QVERIFY(typeByHand({"Next"}));
+        QVERIFY(mv::TypeAhead::settleInput(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.focusWidget(), dlg.KontirFrame->Rows[0].Osszeg, 30000);
+        const QStringList proposed{"3111/911/1042", "3111/467/208"};
+        for (int i = 0; i < 2; ++i) {
+            const QStringList p = proposed[i].split(u'/');
+            QCOMPARE(dlg.KontirFrame->Rows[i].Tartozik->text(), p[0]);
+            QCOMPARE(dlg.KontirFrame->Rows[i].Kovetel->text(), p[1]);
+            QCOMPARE(dlg.KontirFrame->Rows[i].Osszeg->GetAsCurrency(), m(p[2].toLatin1().constData()));
+        }
+        // The form has the keyboard in the application's eyes as well.
+        QVERIFY(dlg.isActiveWindow());
     }
 
     // 403,0001 typed into a rate field of two decimals: the fourth decimal is refused with a
@@ -366,22 +491,10 @@ private slots:
         QVERIFY(locks.Save(TDataChange::LockVouchers));
         mv::GuiInteraction gui;
 
-        TNaploRecord j;
-        ReadJournalRecord(2004, QStringLiteral("V"), j);
-        QCOMPARE(j.NAPLOJEL.trimmed(), QStringLiteral("V"));
         TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
-        v.SetJournal(j);
-        TBizonylatFejRecord h;
-        TBizonylatFejek::ClearRecord(h);
-        h.EV = 2004;
-        h.NAPLOJEL = j.NAPLOJEL;
-        h.BIZONYKELT = h.TELJESKELT = QDate(2004, 6, 10);
-        h.DEVIZANEM = QStringLiteral("HUF");
-        TDevizaRecord huf;
-        GetRateValidOn(QStringLiteral("HUF"), huf, h.BIZONYKELT);
-        v.SetCurrency(huf);
-        v.SetHeader(h);
-        TBizonylat_A_Dlg dlg(v, j.KEPTIPUS, 2, nullptr);
+        const int kind = newInvoiceOf2004(v);
+        QVERIFY(kind >= 0);
+        TBizonylat_A_Dlg dlg(v, kind, 2, nullptr);
         QVERIFY(showActive(dlg));
         TDateEdit *date = dlg.TeljesitesKelt;
         date->setFocus();

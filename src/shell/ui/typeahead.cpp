@@ -451,6 +451,21 @@ bool swallow(QKeyEvent *e)
     return true;
 }
 
+// The window the keys go to has the keyboard. Where the application has not heard so (the window
+// system gave it the keyboard without a word, or took the activation away from it while its keys
+// still come), it is made the active window before they are handled: a field the keys move to in
+// a window the application takes for inactive is given the focus unannounced, and what entering
+// it does (the postings proposed on entering their panel) is never done. The window manager is
+// asked to agree. Not while a popup has the keys, nor for a window a modal dialog blocks.
+void takesTheKeys(QWidget *window)
+{
+    if (!window || !window->isVisible() || QApplication::activeWindow() == window) return;
+    if (QApplication::activePopupWidget()) return;
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != window) return;
+    QApplication::setActiveWindow(window);
+    window->activateWindow();
+}
+
 void deliverHeld(const HeldKey &h)
 {
     QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
@@ -511,6 +526,9 @@ void replay()
     std::stable_sort(keys.begin(), keys.end(), [](const HeldKey &a, const HeldKey &b) {
         return qint32(quint32(a.timestamp) - quint32(b.timestamp)) < 0;
     });
+    // The form has waited long enough for the window system's word: the keys go to it all the
+    // same, as to the window that has the keyboard.
+    if (!keys.empty()) takesTheKeys(window);
     const int opened = k.boxesOpened;
     while (!keys.empty()) {
         const HeldKey h = keys.front();
@@ -679,6 +697,10 @@ void dialogClosed(Keeper &k, QDialog *dialog)
         ++k.dropMarks;
         k.dropSince.start();
     }
+    // The keyboard was given to the form behind the window manager's back as the box was answered:
+    // the manager is asked to give it the form as well, or it may hand the activation elsewhere
+    // while the keys still come to the form.
+    if (answeredAhead && k.left) k.left->window()->activateWindow();
     if (dialog == k.box) {
         k.box = nullptr;
         k.catching = false;
@@ -798,6 +820,8 @@ bool TypeAhead::notify(QObject *receiver, QEvent *event, const std::function<boo
                 return swallow(key);
             }
         }
+        if (!k.replaying && fromWindowSystem(key) && event->type() != QEvent::KeyRelease && receiver->isWidgetType())
+            takesTheKeys(static_cast<QWidget *>(receiver)->window());
         if (event->type() == QEvent::KeyPress && isField(receiver) && movesBetweenFields(key))
             return leaving(k, receiver, deliver);
         if (event->type() == QEvent::KeyPress && isField(receiver) && typesACharacter(key))

@@ -22,6 +22,12 @@
 //   dropped: nothing typed for the next field lands in the refused one. The first of them an Enter,
 //   and the dialog a message box, that Enter is the box's answer, typed blind by a bookkeeper who
 //   expected it: the box takes it once it has the keyboard, and the keys after it go on.
+// - The window the window system gives a key to (or the held keys go on into) has the keyboard:
+//   where the application has not heard so (the keyboard handed back to a form as a box answered
+//   blind leaves, the window manager taking the activation away while the keys still come), it
+//   is made the active window before the key is handled, and the window manager is asked to
+//   agree. A field the keys move to is then entered as in an active window (the postings'
+//   proposal is made on entering their panel) instead of being given the focus unannounced.
 //
 // A field is left when it loses the focus to another field, or by a key that moves between
 // fields (Enter, Tab, the arrows up and down). The keeper works inside the application object's
