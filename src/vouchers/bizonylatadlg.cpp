@@ -166,7 +166,8 @@ bool TBizonylat_A_Dlg::RefreshPartnerAndRate(bool ask)
         // upwards, or by the mouse) takes its forints at the rate of the currency it was typed
         // in, as leaving the lines onwards does, before the lines follow their forints.
         if (IsCurrencyChange(m_voucher.header().DEVIZANEM, rate.DEVIZANEM)) VatFrame->Logic().ConvertAllToForint();
-        if (CurrencyAmountsFollowForints(m_vatBuffer, m_postingBuffer, m_voucher.header().DEVIZANEM, rate, journal.DEVIZAMOD)) {
+        if (CurrencyAmountsFollowForints(m_vatBuffer, m_postingBuffer, m_voucher.header().DEVIZANEM, rate, journal.DEVIZAMOD,
+                                         PostingsBookingVat(m_postingBuffer, m_voucherYear))) {
             VatFrame->Logic().KeepForints();
             KontirFrame->Logic().KeepForints();
             VatFrame->ShowRows();

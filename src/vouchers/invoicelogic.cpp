@@ -166,8 +166,17 @@ QString invoiceCurrencyCode(const QString &c) { return IsHufCode(c) ? QStringLit
 
 bool IsCurrencyChange(const QString &from, const QString &to) { return invoiceCurrencyCode(from) != invoiceCurrencyCode(to); }
 
+QList<bool> PostingsBookingVat(const TKontirBuffer &postings, int year)
+{
+    TMemSzamlaTukor chart(year, true);
+    const auto vat = [&chart](const QString &account) { return chart.IsOfKind(account, 5) || chart.IsOfKind(account, 6); };
+    QList<bool> booking;
+    for (const TBizonylatTetelRecord &l : postings.lines()) booking << (vat(l.TARTOZIK) || vat(l.KOVETEL));
+    return booking;
+}
+
 bool CurrencyAmountsFollowForints(TAFAKepBuffer &vatLines, TKontirBuffer &postings, const QString &from,
-                                  const TDevizaRecord &rate, int devizaMod)
+                                  const TDevizaRecord &rate, int devizaMod, const QList<bool> &bookingVat)
 {
     const auto code = invoiceCurrencyCode;
     const QString to = code(rate.DEVIZANEM);
@@ -246,7 +255,8 @@ bool CurrencyAmountsFollowForints(TAFAKepBuffer &vatLines, TKontirBuffer &postin
     // whatever the matching above made of them (a part of a split net equal in forints to
     // another line's figure takes that figure's amount): each cent the total misses goes to
     // the posting whose amount stands farthest from its own conversion that way, the last of
-    // equals (the one taking the rest).
+    // equals (the one taking the rest), among the postings of the net where the VAT postings
+    // are known (a net part equal in forints to the VAT stands as far off as the VAT posting).
     Money forintSum, foreignSum;
     for (int i = 0; i < postings.Count(); ++i) {
         forintSum += postings.Get(i).FORINTOSSZ;
@@ -256,11 +266,15 @@ bool CurrencyAmountsFollowForints(TAFAKepBuffer &vatLines, TKontirBuffer &postin
     const int side = forintSum == gross ? 1 : forintSum == -gross ? -1 : 0;
     if (!huf && !gross.isZero() && side != 0 && postings.Count() > 0) {
         const Money cent = Money::fromUnits(Money::Scale / 100);
+        const auto booksVat = [&bookingVat](int i) { return i < bookingVat.size() && bookingVat[i]; };
+        bool anyNet = false;
+        for (int i = 0; i < postings.Count(); ++i) anyNet = anyNet || !booksVat(i);
         for (Money missing = foreignGross * side - foreignSum; !missing.isZero();) {
             const bool up = missing > Money();
             int best = -1;
             Money bestGap;
             for (int i = 0; i < postings.Count(); ++i) {
+                if (anyNet && booksVat(i)) continue;
                 const Money exact = postings.Get(i).FORINTOSSZ.mulDiv(int64_t(rate.MENNYISEG) * Money::Scale, used.units());
                 const Money gap = up ? exact - foreign[i] : foreign[i] - exact;
                 if (best < 0 || gap >= bestGap) {

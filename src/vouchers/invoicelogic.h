@@ -93,11 +93,17 @@ VatSideNets NetsByReturnSide(const TAFAKepBuffer &vatLines, const VatRowLists &r
 // one) takes that currency amount, as a fresh proposal from the lines would, so the payable
 // equals the lines' gross to the cent; postings that book one such figure between them (a net
 // posted on several lines) take currency amounts adding up to it, the last the rest; any other
-// posting is converted, an original amount that was the line's own with it. False, nothing changed, when the currency is the same or the new
-// rate cannot convert (a rate of 0, a unit of 0): the line checks then refuse the lines that
-// have no forint amount.
+// posting is converted, an original amount that was the line's own with it. A cent the
+// postings' total misses of the gross goes to a posting of the net, not to one that books the
+// VAT (`bookingVat`, a flag a posting, from PostingsBookingVat; where none is known, to any):
+// the VAT postings keep the lines' currency VAT and the net postings add up to their net.
+// False, nothing changed, when the currency is the same or the new rate cannot convert (a rate
+// of 0, a unit of 0): the line checks then refuse the lines that have no forint amount.
 bool CurrencyAmountsFollowForints(TAFAKepBuffer &vatLines, TKontirBuffer &postings, const QString &from,
-                                  const TDevizaRecord &rate, int devizaMod);
+                                  const TDevizaRecord &rate, int devizaMod, const QList<bool> &bookingVat = {});
+// For each posting, whether it books a VAT account (payable or deductible VAT in the year's
+// chart) on either side.
+QList<bool> PostingsBookingVat(const TKontirBuffer &postings, int year);
 // Whether a voucher in currency `from` changes currency by taking `to` (the forint under any of
 // its codes is one currency).
 bool IsCurrencyChange(const QString &from, const QString &to);

@@ -471,6 +471,59 @@ private slots:
         QCOMPARE(qAbs(total), qAbs(payable) * 100);
     }
 
+    // A net posted on two lines, one equal in forints to the VAT, taken to euros at 390.03: net
+    // 30,000 Ft and VAT 8,100 Ft (27 %), the net booked as 8,100 + 21,900 beside the VAT posting
+    // of 8,100. By hand: gross 38,100 / 390.03 = 97.6848 -> 97.68; net 30,000 / 390.03 = 76.9172
+    // -> 76.92; VAT 97.68 - 76.92 = 20.76. The net part of 8,100 takes the VAT's 20.76 as the
+    // figure it books, 21,900 / 390.03 = 56.1495 -> 56.15: 20.76 + 56.15 + 20.76 = 97.67, a cent
+    // short of the gross. The cent goes to the net part (8,100 / 390.03 = 20.7676 stands as far
+    // off as the VAT posting): 20.77 + 56.15 = 76.92, the net, and the VAT posting keeps the
+    // lines' 20.76. The VAT postings are told by the chart: payable VAT on a customer invoice,
+    // deductible on a supplier's.
+    void leftOverCentGoesToTheNet_data()
+    {
+        QTest::addColumn<QString>("netDebit");
+        QTest::addColumn<QString>("netCredit");
+        QTest::addColumn<QString>("vatDebit");
+        QTest::addColumn<QString>("vatCredit");
+        QTest::newRow("customer") << "3111" << "911" << "3111" << "467";
+        QTest::newRow("supplier") << "529" << "4541" << "466" << "4541";
+    }
+    void leftOverCentGoesToTheNet()
+    {
+        QFETCH(QString, netDebit); QFETCH(QString, netCredit); QFETCH(QString, vatDebit); QFETCH(QString, vatCredit);
+        TAFAKepBuffer lines;
+        TBizonylatAFARecord l;
+        TBizonylatAFAk::ClearRecord(l);
+        l.NETTO = l.DEVNETTO = Money::fromInt(30000);
+        l.AFAOSSZEG = l.DEVAFAOSSZ = Money::fromInt(8100);
+        l.BRUTTO = l.DEVBRUTTO = Money::fromInt(38100);
+        lines.Add(l);
+        TKontirBuffer booked;
+        const auto post = [&booked](const QString &debit, const QString &credit, int forint) {
+            TBizonylatTetelRecord p;
+            TBizonylatTetelek::ClearRecord(p);
+            p.TARTOZIK = debit;
+            p.KOVETEL = credit;
+            p.FORINTOSSZ = p.DEVIZAOSSZ = Money::fromInt(forint);
+            p.DEVIZANEM = QStringLiteral("HUF");
+            booked.Add(p);
+        };
+        post(netDebit, netCredit, 8100);
+        post(netDebit, netCredit, 21900);
+        post(vatDebit, vatCredit, 8100);
+        const QList<bool> vat = PostingsBookingVat(booked, 2004);
+        QCOMPARE(vat, (QList<bool>{false, false, true}));
+        Rates to{QStringLiteral("EUR"), 1, 3900300, 3900311, 3900323, 3900337};
+        QVERIFY(CurrencyAmountsFollowForints(lines, booked, QStringLiteral("HUF"), to.record(), 0, vat));
+        QCOMPARE(lines.Get(0).DEVBRUTTO, Money::fromUnits(976800));
+        QCOMPARE(lines.Get(0).DEVNETTO, Money::fromUnits(769200));
+        QCOMPARE(lines.Get(0).DEVAFAOSSZ, Money::fromUnits(207600));
+        QCOMPARE(booked.Get(0).DEVIZAOSSZ, Money::fromUnits(207700));
+        QCOMPARE(booked.Get(1).DEVIZAOSSZ, Money::fromUnits(561500));
+        QCOMPARE(booked.Get(2).DEVIZAOSSZ, Money::fromUnits(207600));
+    }
+
     void everyFigureAgainstTheModel_data()
     {
         QTest::addColumn<int>("kind");
@@ -578,8 +631,10 @@ private slots:
                 TakePartner(header, partner);
                 QCOMPARE(header.DEVIZANEM, other);
             }
-            QVERIFY(CurrencyAmountsFollowForints(vat, postings, currency, ratesOf(other, 0).record(), mode));
-            // As the dialog does: the forints stand for the new currency amounts.
+            // As the dialog does: the postings that book the VAT told by the chart, and the forints
+            // standing for the new currency amounts.
+            QVERIFY(CurrencyAmountsFollowForints(vat, postings, currency, ratesOf(other, 0).record(), mode,
+                                                 PostingsBookingVat(postings, 2004)));
             panel.KeepForints();
             host.rate = ratesOf(other, 0).record();
             header.DEVIZANEM = finalCurrency = other;
