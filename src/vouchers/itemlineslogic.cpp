@@ -56,7 +56,13 @@ void TMissingRateNotice::Tell(const QString &detail)
     m_shown = true;
 }
 
-LineFault CheckLineAccounts(const TBizonylatTetelRecord &line, const LineAccounts &accounts)
+QString MissingRateDetail(const QString &currency, const QDate &day)
+{
+    if (!day.isValid()) return QStringLiteral("( %1 )").arg(currency.trimmed());
+    return QStringLiteral("( Dev:%1  Dátum:%2 )").arg(currency.trimmed(), DateToDottedText(day));
+}
+
+LineFault CheckLineAccounts(const TBizonylatTetelRecord &line, const LineAccounts &accounts, const QDate &rateDay)
 {
     LineFault f;
     const QString debit = line.TARTOZIK.trimmed(), credit = line.KOVETEL.trimmed();
@@ -64,7 +70,7 @@ LineFault CheckLineAccounts(const TBizonylatTetelRecord &line, const LineAccount
         // A currency amount that found no rate has no forint amount: it is never stored at a
         // made-up rate.
         f.message = 9102;
-        f.detail = QStringLiteral("( %1 )").arg(line.DEVIZANEM.trimmed());
+        f.detail = MissingRateDetail(line.DEVIZANEM, rateDay);
         f.field = ItemField::Amount;
     } else if (line.FORINTOSSZ.isZero()) {
         f.message = 2041;
@@ -143,13 +149,13 @@ bool TKontirItemLogic::StoreItem(int index, TBizonylatTetelRecord item, bool amo
             // The line's own rate; the unit comes from the currency's rate record of the date.
             TDevizaRecord rec;
             rated = RequireExchangeRate(item.DEVIZANEM, rec, journal.DEVIZAMOD, date);
-            if (!rated) m_rateNotice.Tell(QStringLiteral("( Dev:%1  Dátum:%2 )").arg(item.DEVIZANEM, DateToDottedText(date)));
+            if (!rated) m_rateNotice.Tell(MissingRateDetail(item.DEVIZANEM, date));
             rate = item.ARFOLYAM;
             unit = rec.MENNYISEG;
         } else {
             TDevizaRecord rec;
             rated = GetRateValidOn(journal.DEVIZANEM, rec, date);
-            if (!rated) m_rateNotice.Tell(QStringLiteral("( %1 )").arg(journal.DEVIZANEM.trimmed()));
+            if (!rated) m_rateNotice.Tell(MissingRateDetail(journal.DEVIZANEM, date));
             // The compensation panel takes the other side's rate of the bank panel.
             const bool buying = m_kind == ItemFrameKind::Bank ? incoming : !incoming;
             rate = RateByMode(rec, journal.DEVIZAMOD, buying);
@@ -369,7 +375,7 @@ LineFault TKontirItemLogic::CheckLines(bool silent)
         if (m_kind != ItemFrameKind::General && partnerByJournal && partner.isEmpty())
             return report(fault(i, 2046, ItemField::PartnerCode));
         if (debit.isEmpty() && credit.isEmpty()) return report(fault(i, 6003, ItemField::Debit));
-        LineFault f = CheckLineAccounts(l, accounts);
+        LineFault f = CheckLineAccounts(l, accounts, m_host ? m_host->VoucherDate() : QDate::currentDate());
         // The partner's existence is checked before the accounts' (after the amount and the
         // cost bearer).
         const bool beforePartner = f.message == 9102 || f.message == 2041 || f.message == 6004;

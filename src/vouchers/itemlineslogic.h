@@ -69,8 +69,12 @@ LineAccounts ReadLineAccounts(int year, const TBizonylatTetelRecord &line);
 // What every posting panel's line check tests of a line's accounts, in this order: the amount
 // (2041), a required cost bearer (6004), an unknown or node debit account (6007, 6008), the
 // same of the credit account; and before all of them a currency line whose forint amount could
-// not be formed for want of a rate (9102). No fault: message 0.
-LineFault CheckLineAccounts(const TBizonylatTetelRecord &line, const LineAccounts &accounts);
+// not be formed for want of a rate (9102, naming the currency and `rateDay`, the day the rate
+// was sought for). No fault: message 0.
+LineFault CheckLineAccounts(const TBizonylatTetelRecord &line, const LineAccounts &accounts, const QDate &rateDay);
+// The detail of 9102: the currency whose rate is missing and the day it was sought for (the
+// currency alone where the day is not known).
+QString MissingRateDetail(const QString &currency, const QDate &day);
 
 // Message 9102 (a currency without a rate up to the voucher date) told once for one store of a
 // panel's rows: the rows stored one after another and the line check of the voucher's store

@@ -159,7 +159,7 @@ bool TKontirNyitoLogic::BlockToLine(int index, const OpeningBlock &b)
         TDevizaRecord rate;
         Money forint;
         if (!RequireExchangeRate(l.DEVIZANEM, rate, journal.DEVIZAMOD, date)) {
-            m_rateNotice.Tell(QStringLiteral("( Dev:%1  Dátum:%2 )").arg(l.DEVIZANEM, DateToDottedText(date)));
+            m_rateNotice.Tell(MissingRateDetail(l.DEVIZANEM, date));
             rated = false;
         } else if (ConvertToForint(l.DEVIZAOSSZ, l.ARFOLYAM, rate.MENNYISEG, &forint)) {
             l.FORINTOSSZ = forint;
@@ -259,7 +259,7 @@ LineFault TKontirNyitoLogic::CheckLines(bool silent)
             f = LineFault{i, 6003, QString(), ItemField::Debit};
         } else {
             const LineAccounts accounts = ReadLineAccounts(year, l);
-            f = CheckLineAccounts(l, accounts);
+            f = CheckLineAccounts(l, accounts, m_host ? m_host->VoucherDate() : QDate());
             f.line = i;
             const QString partner = l.PARTNER.trimmed();
             // An unknown partner is told after the amount and cost bearer, before the accounts.

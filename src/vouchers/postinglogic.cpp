@@ -224,7 +224,9 @@ LineFault TKontirKepLogic::CheckLines(bool silent)
             f = LineFault{i, 6003, QString(), ItemField::Debit};
         } else {
             const LineAccounts accounts = ReadLineAccounts(year, l);
-            f = CheckLineAccounts(l, accounts);
+            // The day the voucher's rate was sought for: the rate record names it, also one that
+            // stands for a rate nobody gave.
+            f = CheckLineAccounts(l, accounts, m_host ? m_host->CurrencyRecord().DATUM : QDate());
             f.line = i;
             if (f.message == 0 && accounts.partnerRequired() && !(m_host && m_host->HasPartner()))
                 f = LineFault{i, 2005, QStringLiteral("( A használt főkönyvi számlához kötelező partnert megadni! )"), ItemField::Debit};

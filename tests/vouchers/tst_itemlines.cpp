@@ -191,7 +191,8 @@ private slots:
     }
 
     // Without a rate of the journal's currency up to the voucher date the line gets no forint
-    // amount and the line check refuses it.
+    // amount and the line check refuses it, naming the currency and the day its rate is missing
+    // for.
     void currencyLineWithoutARateIsRefused()
     {
         VoucherFixture f;
@@ -207,7 +208,7 @@ private slots:
         QVERIFY(!logic.StoreItem(0, l, true));
         QCOMPARE(buffer.Get(0).FORINTOSSZ, Money());
         QCOMPARE(f.seam.messageNumbers(), QList<int>{9102});
-        QCOMPARE(f.seam.messages.constLast().text.section(u'\n', -1), QStringLiteral("( EUR )"));
+        QCOMPARE(f.seam.messages.constLast().text.section(u'\n', -1), QStringLiteral("( Dev:EUR  Dátum:2004.04.15. )"));
         // The line check after that store refuses the line without telling it a second time;
         // a later check (a new store) tells it again.
         LineFault fault = logic.CheckLines(false);
@@ -217,7 +218,7 @@ private slots:
         fault = logic.CheckLines(false);
         QCOMPARE(fault.message, 9102);
         QCOMPARE(f.seam.messageNumbers(), (QList<int>{9102, 9102}));
-        QCOMPARE(f.seam.messages.constLast().text.section(u'\n', -1), QStringLiteral("( EUR )"));
+        QCOMPARE(f.seam.messages.constLast().text.section(u'\n', -1), QStringLiteral("( Dev:EUR  Dátum:2004.04.15. )"));
         // Rows stored together tell it once.
         f.seam.messages.clear();
         logic.BeginRowsStore();

@@ -173,12 +173,13 @@ private slots:
     }
 
     // A foreign voucher loaded before its currency's first rate has rates of 0: its lines get
-    // no forint amount and are refused.
+    // no forint amount and are refused, naming the currency and the day its rate was sought for.
     void currencyRowWithoutARateIsRefused()
     {
         VoucherFixture f;
         Host host;
         host.rate.DEVIZANEM = QStringLiteral("EUR");
+        host.rate.DATUM = QDate(2004, 3, 8);
         host.rate.VETELI = host.rate.ELADASI = host.rate.MNB = host.rate.ERTEKELESI = Money();
         TKontirBuffer lines;
         TKontirKepLogic logic(&lines, &host, 2);
@@ -188,6 +189,7 @@ private slots:
         QVERIFY(!logic.StoreRow(0, row, true));
         QCOMPARE(lines.Get(0).FORINTOSSZ, Money());
         QCOMPARE(logic.CheckLines(false).message, 9102);
+        QCOMPARE(f.seam.messages.constLast().text.section(u'\n', -1), QStringLiteral("( Dev:EUR  Dátum:2004.03.08. )"));
     }
 
     // A proposed line of a euro voucher keeps the forints it came with when its row is stored,
