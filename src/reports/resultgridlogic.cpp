@@ -292,7 +292,7 @@ QString GridCellText(const TGridColumn &c, const QVariant &value, const TGridCon
     case F::Whole: return (value.toLongLong() < 0 ? QStringLiteral("-") : QString()) + groupDigits(QString::number(qAbs(value.toLongLong())));
     case F::TwoDecimals: return FormatMoneyDigits(moneyOf(value), 2, 0);
     case F::UpToFour: return FormatMoneyDigits(moneyOf(value), 0, 4);
-    case F::UpToFourCurrency: return FormatMoneyDigits(moneyOf(value), 0, 4) + u' ' + ctx.firstRowCurrency;
+    case F::UpToFourCurrency: return FormatMoneyDigits(moneyOf(value), 2, 2) + u' ' + ctx.firstRowCurrency;
     case F::UpToFourForint: return FormatMoneyDigits(moneyOf(value), 0, 4) + QStringLiteral(" Ft");
     case F::Percent: return FormatMoneyDigits(moneyOf(value), 0, 2) + u'%';
     case F::None: break;

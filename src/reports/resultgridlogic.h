@@ -40,7 +40,8 @@ enum class TGridFormat {
     Whole,             // "###,##0"
     TwoDecimals,       // "###,###,##0.00"
     UpToFour,          // "###,###,##0.####"
-    UpToFourCurrency,  // "###,###,##0.#### " and the first row's currency code
+    UpToFourCurrency,  // "###,###,##0.00## " and the first row's currency code: a currency amount
+                       // with the currency's two decimals (a whole euro is "1,00 EUR")
     UpToFourForint,    // "###,###,##0.#### Ft"
     Percent            // "#0.##%"
 };

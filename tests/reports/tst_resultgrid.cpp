@@ -149,6 +149,10 @@ private slots:
         QTest::newRow("reversed voucher") << 6 << "STORNO" << QVariant(1) << "Igen";
         QTest::newRow("bank balance") << 7 << "EGYEN_ZAR" << QVariant(units(-1234567, -5000)) << "-1.234.567,50";
         QTest::newRow("cash amount with first currency") << 10 << "DEVIZAOSSZ" << QVariant(units(1500, 1250)) << "1.500,125 EUR";
+        // Currency amounts with the currency's two decimals, and any further ones they have.
+        QTest::newRow("cash whole currency amount") << 10 << "DEVIZAOSSZ" << QVariant(units(1)) << "1,00 EUR";
+        QTest::newRow("cash currency amount of four decimals") << 10 << "DEVIZAOSSZ" << QVariant(units(0, 7874)) << "0,7874 EUR";
+        QTest::newRow("cash report whole currency amount") << 11 << "AFABRUTTO" << QVariant(units(1)) << "1,00 EUR";
         // The cash list's lines: forints in forints whatever the desk's currency, each line's
         // direction by the side of its cash account (none on a line that moves no cash).
         QTest::newRow("cash forint amount in forints") << 10 << "FORINTOSSZ" << QVariant(units(784600)) << "784.600 Ft";
