@@ -271,9 +271,11 @@ private:
     bool appendVoucher(TWriteOperation &op, TWriteResult &result);
     template <class Storage, class Buffer, class Stamp>
     bool appendLines(TWriteResult &result, mvdata::Table *table, const Buffer &buffer, const TBizonylatFejRecord &stored, Stamp stamp);
-    // Runs one write in its own transaction; on failure everything is rolled back, the
-    // cursors and this object's edit state are put back and the failure is shown.
-    bool runWrite(const QString &key, TDataChange change, const std::function<bool(TWriteOperation &, TWriteResult &)> &work,
+    // Runs one write of the voucher of a key in its own transaction; on failure everything is
+    // rolled back, the cursors and this object's edit state are put back and the failure is
+    // shown naming the key (its text made only then).
+    bool runWrite(int Year, const QString &Journal, const QString &Number, TDataChange change,
+                  const std::function<bool(TWriteOperation &, TWriteResult &)> &work,
                   TWriteOperation::Nesting nesting = TWriteOperation::Nesting::Savepoint);
     bool save(TPeriodLocks Locks, TWriteOperation::Nesting nesting);
     // Delete and DeleteRunVoucher: `change` is the change the write carries; with runKind, a
@@ -282,7 +284,6 @@ private:
     bool remove(TDataChange change, std::optional<int> runKind, const QList<mvdata::RowState> *seen, int Year,
                 const QString &Journal, const QString &Number,
                 TPeriodLocks Locks);
-    QString storedKeyText() const;
     void afterStore();
 
     mvdata::Table *m_headerTable;
