@@ -710,9 +710,33 @@ bool TBizonylat::Delete(int Year, const QString &Journal, const QString &Number,
 
 QList<RowState> TBizonylat::StoredState(int Year, const QString &Journal, const QString &Number)
 {
+    m_read = ReadState();
+    if (!tablesGiven()) return {};
+    // The change marks around the read: alike, nothing was committed meanwhile, so the rows read
+    // one statement after another are the voucher as it stood, whole.
+    CompanyDatabase &db = database();
+    const CompanyDatabase::ChangeMark before = db.changeMark(true);
     TBizonylatFejRecord header;
     bool found = false;
-    return storedState(Year, Journal, Number, header, found);
+    QList<RowState> state = storedState(Year, Journal, Number, header, found);
+    const bool unreadable = state.size() == 1 && state.constFirst().rowId == -1;
+    if (!before.isNull() && !state.isEmpty() && !unreadable && db.changeMark(true) == before)
+        m_read = ReadState{Year, Journal, Number, state, header, found, before};
+    return state;
+}
+
+bool TBizonylat::standsAsRead(const QList<RowState> &Seen, int Year, const QString &Journal, const QString &Number,
+                              TBizonylatFejRecord &Header, bool &Found)
+{
+    // The very state read (the same shared rows, not merely equal ones), of this key.
+    if (m_read.mark.isNull() || Seen.isEmpty() || Seen.constData() != m_read.state.constData()
+        || Seen.size() != m_read.state.size() || Year != m_read.year || Journal != m_read.journal || Number != m_read.number)
+        return false;
+    // Nothing committed by another connection and no row changed by this one since the read.
+    if (database().changeMark(false) != m_read.mark) return false;
+    Header = m_read.header;
+    Found = m_read.found;
+    return true;
 }
 
 QList<RowState> TBizonylat::storedState(int Year, const QString &Journal, const QString &Number, TBizonylatFejRecord &Header,
@@ -760,7 +784,11 @@ bool TBizonylat::remove(TDataChange change, std::optional<int> runKind, const QL
         // its header. A user's delete goes only while the voucher stands as he was asked about it.
         TBizonylatFejRecord before;
         bool found = false;
-        if (seen) {
+        if (!seen) {
+            if (!readStored(r, Year, Journal, Number, before, found)) return false;
+        } else if (!standsAsRead(*seen, Year, Journal, Number, before, found)) {
+            // Written since the state the user saw was read (or that state is not known to this
+            // object): the voucher is read again and compared.
             if (const QList<RowState> now = storedState(Year, Journal, Number, before, found); now != *seen) {
                 r.failure = TWriteFailure::Changed;
                 m_refusalMessage = 9005;
@@ -768,8 +796,6 @@ bool TBizonylat::remove(TDataChange change, std::optional<int> runKind, const QL
                                                              StatesStandAsSeen(*seen, now));
                 return false;
             }
-        } else if (!readStored(r, Year, Journal, Number, before, found)) {
-            return false;
         }
         if (honour && !storedVoucherMayChange(r, found ? &before : nullptr, true)) return false;
         // A run replaces what it made itself at its own level; any other voucher under the key
@@ -882,8 +908,10 @@ bool TBizonylat::toggleStorno(bool seenStorno, const QList<RowState> *seen, TPer
         }
         // The whole voucher as the user was asked about it: a change of its lines, or the voucher
         // deleted and stored anew under its key, is not reversed unseen.
-        if (seen) {
-            if (const QList<RowState> now = StoredState(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM); now != *seen) {
+        TBizonylatFejRecord asRead;
+        bool found = false;
+        if (seen && !standsAsRead(*seen, stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM, asRead, found)) {
+            if (const QList<RowState> now = storedState(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM, asRead, found); now != *seen) {
                 r.failure = TWriteFailure::Changed;
                 m_refusalMessage = 9005;
                 m_refusalDetail = ChangedSinceQuestionDetail(QStringLiteral("Bizonylat"),

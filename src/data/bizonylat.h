@@ -303,6 +303,23 @@ private:
     TWriteResult m_result;
     int m_refusalMessage = 0;   // the message of a refusal of the period locks
     QString m_refusalDetail;
+    // The voucher as StoredState read it last, with the database's change mark taken before
+    // and after the read (null when they differed): a user's delete handed that very state
+    // finds the voucher standing as read while the mark is the same inside its write.
+    struct ReadState {
+        int year = 0;
+        QString journal, number;
+        QList<mvdata::RowState> state;
+        TBizonylatFejRecord header;
+        bool found = false;
+        mvdata::CompanyDatabase::ChangeMark mark;
+    };
+    ReadState m_read;
+    // Whether `Seen` is the state StoredState gave last for the key and nothing was written
+    // to the company since it was read (asked inside the write); Header and Found then take
+    // the header as read.
+    bool standsAsRead(const QList<mvdata::RowState> &Seen, int Year, const QString &Journal, const QString &Number,
+                      TBizonylatFejRecord &Header, bool &Found);
     const mvdata::CompanyDatabase *m_lockFolderDb = nullptr;
     quint64 m_lockFolderGeneration = 0;
     QString m_lockFolderRoot;

@@ -1675,6 +1675,27 @@ const quint64 *CompanyDatabase::changeCounter(const QString &tableName)
     return &m_tableChanges[key];
 }
 
+CompanyDatabase::ChangeMark CompanyDatabase::changeMark(bool outsideTransaction)
+{
+    ChangeMark mark;
+    if (!isOpen() || (outsideTransaction && m_depth > 0)) return mark;
+    // A kept statement: a user's delete takes a mark when asked and again inside its write.
+    SqlStatement *st = statement(QStringLiteral("PRAGMA main.data_version"));
+    if (!st || st->isBusy()) return mark;
+    st->reset();
+    const bool read = st->step() == 1;
+    const qint64 version = read ? st->columnInt(0) : 0;
+    st->reset();
+    if (!read) return mark;
+    mark.connection = handle();
+    mark.generation = m_generation;
+    mark.dataVersion = version;
+    // Every row this connection inserted, updated or deleted, in any table (a rollback does
+    // not take the count back: it only grows).
+    mark.ownChanges = sqlite3_total_changes64(handle());
+    return mark;
+}
+
 void CompanyDatabase::changedEverywhere()
 {
     for (auto &entry : m_tableChanges) ++entry.second;
