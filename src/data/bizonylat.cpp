@@ -46,7 +46,12 @@ void MarkEuVatRules(TBizonylatFejRecord &Header)
 
 QString VoucherKeyText(int Year, const QString &Journal, const QString &Number)
 {
-    return QString::number(Year) + u'|' + Journal + u'|' + Number;
+    // One text made to its size (every stored voucher's note names its key).
+    const QString year = QString::number(Year);
+    QString key;
+    key.reserve(year.size() + Journal.size() + Number.size() + 2);
+    key.append(year).append(u'|').append(Journal).append(u'|').append(Number);
+    return key;
 }
 
 QDate PeriodLockedDate(const TBizonylatFejRecord &Header, int JournalKind)
@@ -254,9 +259,13 @@ bool TBizonylat::refuseClosedMonth(TWriteResult &result, const TBizonylatFejReco
 {
     const QString &folder = lockFolder();
     // Which of the two dates counts depends on the journal kind, looked up only when one of
-    // them lies in a closed month (as a rule neither does).
+    // them lies in a closed month (as a rule neither does). Two dates of one month ask the
+    // locks once.
     const bool byVoucherDate = IsMonthClosed(folder, header.BIZONYKELT);
-    if (!byVoucherDate && !IsMonthClosed(folder, header.TELJESKELT)) return false;
+    const bool sameMonth = header.BIZONYKELT.isValid() && header.TELJESKELT.isValid()
+                           && header.BIZONYKELT.year() == header.TELJESKELT.year()
+                           && header.BIZONYKELT.month() == header.TELJESKELT.month();
+    if (!byVoucherDate && (sameMonth || !IsMonthClosed(folder, header.TELJESKELT))) return false;
     int kind = journal && !journal->NAPLOJEL.isEmpty() ? journal->KEPTIPUS : -1;
     if (kind < 0) {
         const QString sql = QStringLiteral("SELECT KEPTIPUS FROM %1 WHERE EV=? AND NAPLOJEL=?")
@@ -559,16 +568,15 @@ bool TBizonylat::appendVoucher(TWriteOperation &op, TWriteResult &result)
                                     })
         && appendLines<TBizonylatTetelek>(result, m_itemTable, m_postingLines, stored, [](TBizonylatTetelRecord &) {});
     if (!linesStored) return false;
+    // Made in one pass (every stored voucher sends it).
     op.note(QStringLiteral("BIZ ADD {%1}  T:%2 Á:%3 <%4>")
-                .arg(VoucherKeyText(m_header.EV, m_header.NAPLOJEL, m_header.BIZONYSZAM))
-                .arg(m_header.SOROK_KONT)
-                .arg(m_header.SOROK_AFA)
-                .arg(CurrentUserName()));
+                .arg(VoucherKeyText(m_header.EV, m_header.NAPLOJEL, m_header.BIZONYSZAM), QString::number(m_header.SOROK_KONT),
+                     QString::number(m_header.SOROK_AFA), CurrentUserName()));
     return true;
 }
 
-bool TBizonylat::runWrite(const QString &key, TDataChange change, const std::function<bool(TWriteOperation &, TWriteResult &)> &work,
-                          TWriteOperation::Nesting nesting)
+bool TBizonylat::runWrite(int Year, const QString &Journal, const QString &Number, TDataChange change,
+                          const std::function<bool(TWriteOperation &, TWriteResult &)> &work, TWriteOperation::Nesting nesting)
 {
     m_result = TWriteResult();
     m_refusalMessage = 0;
@@ -579,6 +587,7 @@ bool TBizonylat::runWrite(const QString &key, TDataChange change, const std::fun
     }
     m_result = RunWrite(database(), change, m_headerTable, {m_headerTable, m_vatTable, m_itemTable, m_transferTable}, work, nesting);
     if (m_result.ok()) return true;
+    const QString key = VoucherKeyText(Year, Journal, Number);
     // A level below the change (asked when the write opened, or once it read what it changes)
     // is told with the voucher it was refused for.
     if (m_result.failure == TWriteFailure::Rights && m_refusalMessage == 0) {
@@ -605,13 +614,6 @@ void ShowVoucherWriteFailure(const TBizonylat &Voucher, const TWriteResult &Resu
     else ShowWriteFailure(Result, RefusalDetail);
 }
 
-QString TBizonylat::storedKeyText() const
-{
-    const bool fromJournal = !m_journal.NAPLOJEL.isEmpty();
-    return VoucherKeyText(fromJournal ? m_journal.EV : m_header.EV, fromJournal ? m_journal.NAPLOJEL : m_header.NAPLOJEL,
-                          m_header.BIZONYSZAM);
-}
-
 void TBizonylat::afterStore()
 {
     // What a store does to the object itself: an empty buffer holds its blank line now.
@@ -629,8 +631,12 @@ bool TBizonylat::save(TPeriodLocks Locks, TWriteOperation::Nesting nesting)
     const TBizonylatFejRecord toStore = headerToStore();
     if (!confirmFiled({toStore})) return false;
     // The header goes first: when its key is taken nothing else of the voucher is written.
+    // The key the voucher is stored under: its journal's when one is set.
+    const bool fromJournal = !m_journal.NAPLOJEL.isEmpty();
+    const int year = fromJournal ? m_journal.EV : m_header.EV;
+    const QString journal = fromJournal ? m_journal.NAPLOJEL : m_header.NAPLOJEL, number = m_header.BIZONYSZAM;
     const bool ok = runWrite(
-        storedKeyText(), TDataChange::NewVoucher,
+        year, journal, number, TDataChange::NewVoucher,
         [&](TWriteOperation &op, TWriteResult &r) {
             if ((honour && !newVoucherMayBeStored(r)) || refuseFiledPeriod(r, toStore) || !appendVoucher(op, r)) return false;
             // A live voucher refers to live ones only; the number is known once it is appended.
@@ -656,7 +662,7 @@ bool TBizonylat::SaveReplacing(int OldYear, const QString &OldJournal, const QSt
             touched.prepend(before);
         if (!confirmFiled(touched)) return false;
     }
-    const bool ok = runWrite(VoucherKeyText(OldYear, OldJournal, OldNumber), TDataChange::EditVoucher, [&](TWriteOperation &op, TWriteResult &r) {
+    const bool ok = runWrite(OldYear, OldJournal, OldNumber, TDataChange::EditVoucher, [&](TWriteOperation &op, TWriteResult &r) {
         // The stored voucher read once under the write lock: the locks and every rule below judge it.
         TBizonylatFejRecord before;
         bool found = false;
@@ -704,9 +710,33 @@ bool TBizonylat::Delete(int Year, const QString &Journal, const QString &Number,
 
 QList<RowState> TBizonylat::StoredState(int Year, const QString &Journal, const QString &Number)
 {
+    m_read = ReadState();
+    if (!tablesGiven()) return {};
+    // The change marks around the read: alike, nothing was committed meanwhile, so the rows read
+    // one statement after another are the voucher as it stood, whole.
+    CompanyDatabase &db = database();
+    const CompanyDatabase::ChangeMark before = db.changeMark(true);
     TBizonylatFejRecord header;
     bool found = false;
-    return storedState(Year, Journal, Number, header, found);
+    QList<RowState> state = storedState(Year, Journal, Number, header, found);
+    const bool unreadable = state.size() == 1 && state.constFirst().rowId == -1;
+    if (!before.isNull() && !state.isEmpty() && !unreadable && db.changeMark(true) == before)
+        m_read = ReadState{Year, Journal, Number, state, header, found, before};
+    return state;
+}
+
+bool TBizonylat::standsAsRead(const QList<RowState> &Seen, int Year, const QString &Journal, const QString &Number,
+                              TBizonylatFejRecord &Header, bool &Found)
+{
+    // The very state read (the same shared rows, not merely equal ones), of this key.
+    if (m_read.mark.isNull() || Seen.isEmpty() || Seen.constData() != m_read.state.constData()
+        || Seen.size() != m_read.state.size() || Year != m_read.year || Journal != m_read.journal || Number != m_read.number)
+        return false;
+    // Nothing committed by another connection and no row changed by this one since the read.
+    if (database().changeMark(false) != m_read.mark) return false;
+    Header = m_read.header;
+    Found = m_read.found;
+    return true;
 }
 
 QList<RowState> TBizonylat::storedState(int Year, const QString &Journal, const QString &Number, TBizonylatFejRecord &Header,
@@ -749,12 +779,16 @@ bool TBizonylat::remove(TDataChange change, std::optional<int> runKind, const QL
         TWriteResult unread;
         if (readStored(unread, Year, Journal, Number, before, found) && found && !confirmFiled({before})) return false;
     }
-    return runWrite(VoucherKeyText(Year, Journal, Number), change, [&](TWriteOperation &op, TWriteResult &r) {
+    return runWrite(Year, Journal, Number, change, [&](TWriteOperation &op, TWriteResult &r) {
         // The stored voucher read once under the write lock: the locks and every rule below judge
         // its header. A user's delete goes only while the voucher stands as he was asked about it.
         TBizonylatFejRecord before;
         bool found = false;
-        if (seen) {
+        if (!seen) {
+            if (!readStored(r, Year, Journal, Number, before, found)) return false;
+        } else if (!standsAsRead(*seen, Year, Journal, Number, before, found)) {
+            // Written since the state the user saw was read (or that state is not known to this
+            // object): the voucher is read again and compared.
             if (const QList<RowState> now = storedState(Year, Journal, Number, before, found); now != *seen) {
                 r.failure = TWriteFailure::Changed;
                 m_refusalMessage = 9005;
@@ -762,8 +796,6 @@ bool TBizonylat::remove(TDataChange change, std::optional<int> runKind, const QL
                                                              StatesStandAsSeen(*seen, now));
                 return false;
             }
-        } else if (!readStored(r, Year, Journal, Number, before, found)) {
-            return false;
         }
         if (honour && !storedVoucherMayChange(r, found ? &before : nullptr, true)) return false;
         // A run replaces what it made itself at its own level; any other voucher under the key
@@ -851,7 +883,7 @@ bool TBizonylat::toggleStorno(bool seenStorno, const QList<RowState> *seen, TPer
     const TBizonylatFejRecord stored = current.rec;
     const bool honour = Locks == TPeriodLocks::Honour;
     if (!confirmFiled({stored})) return false;
-    const bool ok = runWrite(VoucherKeyText(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM), TDataChange::ReverseVoucher, [&](TWriteOperation &op, TWriteResult &r) {
+    const bool ok = runWrite(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM, TDataChange::ReverseVoucher, [&](TWriteOperation &op, TWriteResult &r) {
         // The locks are read inside the write, so a lock set meanwhile by another user counts.
         if (honour && !storedVoucherMayChange(r, stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM, true, true)) return false;
         // The mark as stored now, read under the write lock: the user decided on the one seen.
@@ -876,8 +908,10 @@ bool TBizonylat::toggleStorno(bool seenStorno, const QList<RowState> *seen, TPer
         }
         // The whole voucher as the user was asked about it: a change of its lines, or the voucher
         // deleted and stored anew under its key, is not reversed unseen.
-        if (seen) {
-            if (const QList<RowState> now = StoredState(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM); now != *seen) {
+        TBizonylatFejRecord asRead;
+        bool found = false;
+        if (seen && !standsAsRead(*seen, stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM, asRead, found)) {
+            if (const QList<RowState> now = storedState(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM, asRead, found); now != *seen) {
                 r.failure = TWriteFailure::Changed;
                 m_refusalMessage = 9005;
                 m_refusalDetail = ChangedSinceQuestionDetail(QStringLiteral("Bizonylat"),

@@ -271,9 +271,11 @@ private:
     bool appendVoucher(TWriteOperation &op, TWriteResult &result);
     template <class Storage, class Buffer, class Stamp>
     bool appendLines(TWriteResult &result, mvdata::Table *table, const Buffer &buffer, const TBizonylatFejRecord &stored, Stamp stamp);
-    // Runs one write in its own transaction; on failure everything is rolled back, the
-    // cursors and this object's edit state are put back and the failure is shown.
-    bool runWrite(const QString &key, TDataChange change, const std::function<bool(TWriteOperation &, TWriteResult &)> &work,
+    // Runs one write of the voucher of a key in its own transaction; on failure everything is
+    // rolled back, the cursors and this object's edit state are put back and the failure is
+    // shown naming the key (its text made only then).
+    bool runWrite(int Year, const QString &Journal, const QString &Number, TDataChange change,
+                  const std::function<bool(TWriteOperation &, TWriteResult &)> &work,
                   TWriteOperation::Nesting nesting = TWriteOperation::Nesting::Savepoint);
     bool save(TPeriodLocks Locks, TWriteOperation::Nesting nesting);
     // Delete and DeleteRunVoucher: `change` is the change the write carries; with runKind, a
@@ -282,7 +284,6 @@ private:
     bool remove(TDataChange change, std::optional<int> runKind, const QList<mvdata::RowState> *seen, int Year,
                 const QString &Journal, const QString &Number,
                 TPeriodLocks Locks);
-    QString storedKeyText() const;
     void afterStore();
 
     mvdata::Table *m_headerTable;
@@ -302,6 +303,23 @@ private:
     TWriteResult m_result;
     int m_refusalMessage = 0;   // the message of a refusal of the period locks
     QString m_refusalDetail;
+    // The voucher as StoredState read it last, with the database's change mark taken before
+    // and after the read (null when they differed): a user's delete handed that very state
+    // finds the voucher standing as read while the mark is the same inside its write.
+    struct ReadState {
+        int year = 0;
+        QString journal, number;
+        QList<mvdata::RowState> state;
+        TBizonylatFejRecord header;
+        bool found = false;
+        mvdata::CompanyDatabase::ChangeMark mark;
+    };
+    ReadState m_read;
+    // Whether `Seen` is the state StoredState gave last for the key and nothing was written
+    // to the company since it was read (asked inside the write); Header and Found then take
+    // the header as read.
+    bool standsAsRead(const QList<mvdata::RowState> &Seen, int Year, const QString &Journal, const QString &Number,
+                      TBizonylatFejRecord &Header, bool &Found);
     const mvdata::CompanyDatabase *m_lockFolderDb = nullptr;
     quint64 m_lockFolderGeneration = 0;
     QString m_lockFolderRoot;

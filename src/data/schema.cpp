@@ -1,5 +1,7 @@
 #include "data/schema.h"
 
+#include <QHash>
+
 namespace schema {
 
 namespace {
@@ -280,10 +282,22 @@ const QList<Table> &tables()
 
 const Table *table(const QString &name)
 {
-    for (const Table &t : tables())
-        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &t;
-    return nullptr;
+    // Every record object asks by name (three for each voucher stored): the names are looked
+    // up in hashes made once, as written first and then case folded.
+    struct Names {
+        QHash<QString, const Table *> exact, folded;
+    };
+    static const Names names = [] {
+        Names n;
+        // The first table of a name, as a walk of the list finds it.
+        for (const Table &t : tables()) {
+            if (!n.exact.contains(t.name)) n.exact.insert(t.name, &t);
+            if (const QString key = t.name.toCaseFolded(); !n.folded.contains(key)) n.folded.insert(key, &t);
+        }
+        return n;
+    }();
+    if (const Table *t = names.exact.value(name, nullptr)) return t;
+    return names.folded.value(name.toCaseFolded(), nullptr);
 }
 
 QList<const Table *> tablesAt(Location location)

@@ -363,6 +363,81 @@ private slots:
         QVERIFY(other.edit("BizonylatFej", "EV;NAPLOJEL;BIZONYSZAM", {2004, "VE", "2004/0000003"}));
     }
 
+    // A user's delete of the voucher as it was read when he was asked, while between the question
+    // and the Yes the voucher is left alone, changed on this desk's own connection (no other
+    // connection writes), changed on another connection, deleted, or deleted and stored anew
+    // (another voucher stored first takes its freed rows), or the question was asked inside a
+    // write that was then rolled back. Only the voucher left alone goes; in every other case
+    // nothing changes and 9005 tells what happened. By hand: D1 books 1 000 on 521; changed,
+    // 2 500 stand; stored anew, 700 beside D2's 300 make 1 000.
+    void deleteAsReadAfterWhatHappenedMeanwhile_data()
+    {
+        QTest::addColumn<int>("meanwhile");
+        QTest::addColumn<QString>("told");   // what 9005 says happened; empty: deleted
+        QTest::addColumn<qint64>("left");    // forints on 521 afterwards
+        const QString changed = QStringLiteral("módosították"), gone = QStringLiteral("törölték;"),
+                      remade = QStringLiteral("törölték, majd újra felvették");
+        QTest::newRow("nothing") << 0 << QString() << qint64(0);
+        QTest::newRow("a line changed on this connection") << 1 << changed << qint64(2500);
+        QTest::newRow("a line changed on another connection") << 2 << changed << qint64(2500);
+        QTest::newRow("deleted on this connection") << 3 << gone << qint64(0);
+        QTest::newRow("deleted and stored anew on this connection") << 4 << remade << qint64(1000);
+        QTest::newRow("asked inside a write that was rolled back") << 5 << gone << qint64(0);
+    }
+
+    void deleteAsReadAfterWhatHappenedMeanwhile()
+    {
+        QFETCH(int, meanwhile);
+        QFETCH(QString, told);
+        QFETCH(qint64, left);
+        VoucherFixture f;
+        TBizonylat v(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        TBizonylat w(&f.gear.DB_BizFej, &f.gear.DB_BizAFA, &f.gear.DB_BizTetel);
+        // The other desk's connection open (and its leases started) before the question.
+        OtherUser other(f.root);
+        const QString d1 = QStringLiteral("D1");
+        QList<mvdata::RowState> seen;
+        if (meanwhile == 5) {
+            mvdata::Transaction write(f.db());
+            QVERIFY(write.isActive());
+            fill(v, d1, {postingLine("521", "384", 1000)});
+            QVERIFY(v.Save());
+            seen = v.StoredState(2004, QStringLiteral("VE"), d1);
+            write.rollback();
+        } else {
+            fill(v, d1, {postingLine("521", "384", 1000)});
+            QVERIFY(v.Save());
+            seen = v.StoredState(2004, QStringLiteral("VE"), d1);
+        }
+        QCOMPARE(seen.size(), 3);   // the header, the blank VAT row, the posting line
+        const QString reprice = QStringLiteral("UPDATE main.BizonylatTetelek SET FORINTOSSZ=25000000 WHERE BIZONYSZAM='D1'");
+        if (meanwhile == 1) QVERIFY(f.db().exec(reprice));
+        if (meanwhile == 2) QVERIFY(other.db.exec(reprice));
+        if (meanwhile == 3 || meanwhile == 4) QVERIFY(w.Delete(2004, QStringLiteral("VE"), d1));
+        if (meanwhile == 4) {
+            fill(w, QStringLiteral("D2"), {postingLine("521", "384", 300)});
+            QVERIFY(w.Save());
+            fill(w, d1, {postingLine("521", "384", 700)});
+            QVERIFY(w.Save());
+        }
+        f.seam.messages.clear();
+        const bool deleted = v.Delete(2004, QStringLiteral("VE"), d1, seen);
+        QCOMPARE(deleted, told.isEmpty());
+        if (told.isEmpty()) {
+            QVERIFY(f.seam.messages.isEmpty());
+        } else {
+            QCOMPARE(f.seam.messageNumbers(), QList<int>{9005});
+            const QString text = f.seam.messages.constLast().text;
+            QVERIFY2(text.contains(QStringLiteral("Bizonylat: 2004|VE|D1")) && text.contains(QStringLiteral("a kérdés óta"))
+                         && text.contains(told),
+                     qPrintable(text));
+            QCOMPARE(v.LastWriteFailure(), TWriteFailure::Changed);
+        }
+        QCOMPARE(f.db().scalar("SELECT COALESCE(SUM(FORINTOSSZ), 0) FROM main.BizonylatTetelek WHERE TARTOZIK='521'").toLongLong(),
+                 left * 10000);
+        QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='D1'"), meanwhile == 1 || meanwhile == 2 || meanwhile == 4 ? 1 : 0);
+    }
+
     void anotherUsersLeaseRefusesChangeAndDelete()
     {
         VoucherFixture f;

@@ -173,7 +173,9 @@ QString dateToSql(const QDate &date)
 {
     if (!date.isValid()) return QStringLiteral("");
     char buf[11];
-    int y = date.year(), m = date.month(), d = date.day();
+    // The three parts worked out of the day number once (each getter works them out anew).
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
     buf[0] = char('0' + (y / 1000) % 10); buf[1] = char('0' + (y / 100) % 10);
     buf[2] = char('0' + (y / 10) % 10); buf[3] = char('0' + y % 10);
     buf[4] = '-'; buf[5] = char('0' + m / 10); buf[6] = char('0' + m % 10);
@@ -1665,7 +1667,33 @@ std::unique_ptr<SqlStatement> CompanyDatabase::ownStatement(const QString &sql)
 // a whole table without a condition empties it without visiting its rows: exec() notices it.)
 const quint64 *CompanyDatabase::changeCounter(const QString &tableName)
 {
-    return &m_tableChanges[tableName.toUpper().toStdString()];
+    // Upper-cased as the update hook keys its counters (table names are ASCII), without a
+    // second text made: the filed-period rule asks on every voucher stored.
+    std::string key = tableName.toStdString();
+    for (char &c : key)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return &m_tableChanges[key];
+}
+
+CompanyDatabase::ChangeMark CompanyDatabase::changeMark(bool outsideTransaction)
+{
+    ChangeMark mark;
+    if (!isOpen() || (outsideTransaction && m_depth > 0)) return mark;
+    // A kept statement: a user's delete takes a mark when asked and again inside its write.
+    SqlStatement *st = statement(QStringLiteral("PRAGMA main.data_version"));
+    if (!st || st->isBusy()) return mark;
+    st->reset();
+    const bool read = st->step() == 1;
+    const qint64 version = read ? st->columnInt(0) : 0;
+    st->reset();
+    if (!read) return mark;
+    mark.connection = handle();
+    mark.generation = m_generation;
+    mark.dataVersion = version;
+    // Every row this connection inserted, updated or deleted, in any table (a rollback does
+    // not take the count back: it only grows).
+    mark.ownChanges = sqlite3_total_changes64(handle());
+    return mark;
 }
 
 void CompanyDatabase::changedEverywhere()

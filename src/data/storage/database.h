@@ -320,6 +320,21 @@ public:
     // rolled back), so a cursor's row read before is read again. The counter lives as long as
     // this object.
     const quint64 *changeCounter(const QString &tableName);
+    // What tells whether the company's own tables (main) were written since: the commits of
+    // every other connection (SQLite's data version of main) and every row this connection
+    // changed in any table. Two marks alike, both taken outside a transaction or the second
+    // inside a write, mean that no row of main changed in between; a null mark (not open, or
+    // taken inside a transaction, whose own changes may still be rolled back) proves nothing.
+    struct ChangeMark {
+        const sqlite3 *connection = nullptr;
+        quint64 generation = 0;
+        qint64 dataVersion = 0, ownChanges = 0;
+        bool isNull() const { return !connection; }
+        bool operator==(const ChangeMark &) const = default;
+    };
+    // The mark of now; `outsideTransaction` asks for one only while no transaction is open
+    // (a read the mark is to vouch for sees committed rows only).
+    ChangeMark changeMark(bool outsideTransaction);
     // Cursors holding a statement of their own register while they hold it.
     void addLiveCursor(LiveCursor *cursor);
     void removeLiveCursor(LiveCursor *cursor);

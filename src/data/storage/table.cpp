@@ -789,6 +789,8 @@ bool Table::remove(const RowState &seen) { return removeRow(&seen); }
 
 QVector<int> Table::keyColumns() const
 {
+    // The program's table list lives as long as the program: a definition's key stays put.
+    if (m_keyColumnsOf == m_def && m_def) return m_keyColumns;
     // The first unique index names a record; a table without one (partners, whose duplicate
     // rows older data may hold) is named by its first index.
     QVector<int> columns;
@@ -799,9 +801,11 @@ QVector<int> Table::keyColumns() const
             keyIndex = &index;
             break;
         }
-    if (!keyIndex) return columns;
-    for (const QString &field : keyIndex->fields)
-        if (const int at = m_def->fieldIndex(field); at >= 0) columns.append(at);
+    if (keyIndex)
+        for (const QString &field : keyIndex->fields)
+            if (const int at = m_def->fieldIndex(field); at >= 0) columns.append(at);
+    m_keyColumns = columns;
+    m_keyColumnsOf = m_def;
     return columns;
 }
 
@@ -819,9 +823,11 @@ QVector<Cell> Table::bookmarkKey() const
     // row the cursor stood on (the buffer is no stored row).
     if (m_state == DataSetState::Insert)
         return m_pos >= 0 && m_pos < int(m_block.size()) ? uniqueKeyOf(m_block[size_t(m_pos)].values) : QVector<Cell>{};
+    const QVector<int> columns = keyColumns();
     QVector<Cell> key;
+    key.reserve(columns.size());
     const bool editing = m_state == DataSetState::Edit && m_saved.size() == fieldCount();
-    for (const int at : keyColumns()) key.append(editing ? m_saved[at] : cell(at));
+    for (const int at : columns) key.append(editing ? m_saved[at] : cell(at));
     return key;
 }
 

@@ -151,7 +151,8 @@ private:
     int deleteRows(const Filter &filter, const QList<RowState> *seen);
     // The values of the table's key (see standsAs) in a row's values.
     QVector<Cell> uniqueKeyOf(const QVector<Cell> &values) const;
-    // The column positions of the table's key.
+    // The column positions of the table's key (worked out once per table definition: every
+    // write's cursor marks ask them).
     QVector<int> keyColumns() const;
     // How the row `now` (the rows read by seen's row id: none or one) stands against `seen`:
     // None, RowGone or RowChanged (see standsAs), the error set.
@@ -162,6 +163,8 @@ private:
     void standOn(Row &&row);
 
     const schema::Table *m_def = nullptr;
+    mutable QVector<int> m_keyColumns;
+    mutable const schema::Table *m_keyColumnsOf = nullptr;
     QString m_qualified;             // main.X / common.X
     QString m_schemaName;
     QString m_indexTag;
