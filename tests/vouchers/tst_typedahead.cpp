@@ -134,31 +134,34 @@ struct BoxesShown : QObject {
     }
 };
 
-// `keys` typed by hand into the rate field `rate`, its text selected, `delayMs` apart while the
-// program works: the message box the rate's exit raises answered by hand after the typing or,
-// `blind`, by the Enter typed ahead of it. Done once every key held has gone on; `shown` the
-// texts of the boxes shown, `left` how many still stood once the keys had all been handled.
-void typeThroughTheWarning(QLineEdit *rate, const QStringList &keys, bool blind, int delayMs, QStringList *shown, int *left)
-{
-    rate->setFocus();
-    QTRY_VERIFY(rate->hasFocus());
-    rate->selectAll();
+// Keys typed by hand into a rate field while the program works, and the message box its exit
+// raises: answered by hand after the typing or, `blind`, by the Enter typed ahead of it. What was
+// shown and answered stays to be looked at until the test ends; a box still standing once the
+// keys have all been handled is closed and counted all the while (so the test ends).
+struct TypedThroughTheWarning {
     QProcess typing;
     BoxesShown boxes;
     QString said;
     std::optional<ModalAnswer> answer;
     std::optional<BoxesLeftStanding> standing;
-    if (blind) standing.emplace(typing);
-    else answer.emplace(answerBoxByHandAfter(typing, &said));
-    typeWhileWorking(typing, keys, delayMs);
-    QTRY_VERIFY_WITH_TIMEOUT(typing.state() == QProcess::NotRunning, 60000);
-    QVERIFY(typed(typing));
-    if (answer) QTRY_VERIFY_WITH_TIMEOUT(answer->seen(), 60000);
-    QVERIFY(mv::TypeAhead::settleInput(30000));
-    QTRY_VERIFY_WITH_TIMEOUT(!mv::TypeAhead::keysHeld(), 30000);
-    *shown = boxes.texts;
-    *left = standing ? standing->left : 0;
-}
+
+    // `keys` into `rate`, its text selected, `delayMs` apart; done once every key held has gone on.
+    void type(QLineEdit *rate, const QStringList &keys, bool blind, int delayMs)
+    {
+        rate->setFocus();
+        QTRY_VERIFY(rate->hasFocus());
+        rate->selectAll();
+        if (blind) standing.emplace(typing);
+        else answer.emplace(answerBoxByHandAfter(typing, &said));
+        typeWhileWorking(typing, keys, delayMs);
+        QTRY_VERIFY_WITH_TIMEOUT(typing.state() == QProcess::NotRunning, 60000);
+        QVERIFY(typed(typing));
+        if (answer) QTRY_VERIFY_WITH_TIMEOUT(answer->seen(), 60000);
+        QVERIFY(mv::TypeAhead::settleInput(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!mv::TypeAhead::keysHeld(), 30000);
+    }
+    int left() const { return standing ? standing->left : 0; }
+};
 
 // A new customer invoice in forints of 2004-06-10 for the invoice dialog, its VAT date `vatDate`
 // (none when null); the journal's screen kind, -1 without the journal.
@@ -252,14 +255,13 @@ private slots:
         host.buffer.Add(line("0", QStringLiteral("04")));
         host.build(1);
         QVERIFY(showActive(host));
-        QStringList boxes;
-        int left = 0;
-        typeThroughTheWarning(host.panel->AFASzaz[0], keys, blind, delayMs, &boxes, &left);
+        TypedThroughTheWarning t;
+        t.type(host.panel->AFASzaz[0], keys, blind, delayMs);
         if (QTest::currentTestFailed()) return;
-        QCOMPARE(boxes.size(), 1);
-        QVERIFY(boxes[0].contains(QStringLiteral("04. bevallási sorhoz nem 20,00% tartozik!")));
+        QCOMPARE(t.boxes.texts.size(), 1);
+        QVERIFY(t.boxes.texts[0].contains(QStringLiteral("04. bevallási sorhoz nem 20,00% tartozik!")));
         // Answered by the key typed for it, not left for the hand.
-        QCOMPARE(left, 0);
+        QCOMPARE(t.left(), 0);
         // The held keys go on once the panel has the keyboard back; the Enter typed after the
         // amount leaves the gross field as well.
         QTRY_VERIFY_WITH_TIMEOUT(host.panel->NettoOssz[0]->hasFocus(), 30000);
@@ -296,14 +298,13 @@ private slots:
         QVERIFY(kind >= 0);
         TBizonylat_A_Dlg dlg(v, kind, 2, nullptr);
         QVERIFY(showActive(dlg));
-        QStringList boxes;
-        int left = 0;
-        typeThroughTheWarning(dlg.VatFrame->AFASzaz[0], keys, blind, 0, &boxes, &left);
+        TypedThroughTheWarning t;
+        t.type(dlg.VatFrame->AFASzaz[0], keys, blind, 0);
         if (QTest::currentTestFailed()) return;
         QTRY_VERIFY_WITH_TIMEOUT(dlg.VatFrame->NettoOssz[0]->hasFocus(), 30000);
-        QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes[0].contains(QStringLiteral("20,00%")), qPrintable(boxes[0]));
-        QCOMPARE(left, 0);
+        QCOMPARE(t.boxes.texts.size(), 1);
+        QVERIFY2(t.boxes.texts[0].contains(QStringLiteral("20,00%")), qPrintable(t.boxes.texts[0]));
+        QCOMPARE(t.left(), 0);
         QCOMPARE(dlg.VatFrame->BruttoOssz[0]->GetAsCurrency(), m("1250"));
         QCOMPARE(dlg.VatFrame->AFAOssz[0]->GetAsCurrency(), m("208"));
         QCOMPARE(dlg.VatFrame->NettoOssz[0]->GetAsCurrency(), m("1042"));
