@@ -98,6 +98,7 @@ TListRunOutcome TVatListRun::Run()
         Printer.PrintDetail();
     };
     sink.NewPage = [&pages] { pages.NewPage(false); };
+    sink.Position = [this] { return Printer.PagePosition(); };
     sink.SetTitle = [this](const QString &title) {
         for (QString &v : Printer.HeaderValues)
             if (v.startsWith(QStringLiteral("#CIM#="))) v = QStringLiteral("#CIM#=") + title;
