@@ -41,6 +41,9 @@ struct TVatListState {
     // Thousands, the claim carried in by the previous list; none when no earlier list is
     // registered (only then may a typed deduction state the claim).
     std::optional<qint64> CarriedIn;
+    // ... and the return it came from, as the register gave it when the list was made (none for
+    // a reprint, which takes its claim as filed).
+    std::optional<TCarriedClaim> CarriedFrom;
     TVatSettlementAmounts Settlement{};
     bool SettlementAccepted = false;
     QList<TAFASor> ReturnRows;           // the summary rows of the printing pass, in thousands

@@ -68,8 +68,8 @@ TListRunOutcome TVatListRun::Run()
     Definition = LoadVatReturnDefinition(p.EV, p.EU2004 || p.EV > 2004);
     // No earlier return leaves the claim carried in unknown (a typed deduction states it); an
     // earlier one that carried 0 carried 0.
-    const std::optional<qint64> earlier =
-        FiledCarriedIn || FiledCarriedOver ? std::nullopt : LastCarriedVat(m_db, p.ISZAK_TOL);
+    State.CarriedFrom = FiledCarriedIn || FiledCarriedOver ? std::nullopt : LastCarriedClaim(m_db, p.ISZAK_TOL);
+    const std::optional<qint64> earlier = State.CarriedFrom ? std::optional(State.CarriedFrom->Amount) : std::nullopt;
     State.LastCarried = FiledCarriedOver ? *FiledCarriedOver : earlier.value_or(0);
     State.CarriedIn = FiledCarriedIn ? FiledCarriedIn : FiledCarriedOver ? std::optional(State.LastCarried) : earlier;
     State.FiledCarriedForward = FiledCarriedForward;
