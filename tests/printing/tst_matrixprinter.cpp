@@ -19,6 +19,15 @@ QByteArray pageBytes(const QStringList &lines, unsigned rules = DefaultMatrixRul
     return MatrixJobBytes(doc);
 }
 
+// A page printed with no margins, read back as the printer prints it.
+matrixbytes::PrintedJob printedPage(const QStringList &lines)
+{
+    TDocumentPages doc;
+    doc.SetMargins(0, 0, 0, 0);
+    doc.AddPage(lines);
+    return matrixbytes::read(MatrixJobBytes(doc));
+}
+
 QByteArray hex(const char *text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
@@ -217,10 +226,7 @@ private slots:
         QFETCH(QStringList, texts);
         QFETCH(QList<int>, expected);
         QFETCH(int, underlineLine);
-        TDocumentPages doc;
-        doc.SetMargins(0, 0, 0, 0);
-        doc.AddPage(lines);
-        const matrixbytes::PrintedJob job = matrixbytes::read(MatrixJobBytes(doc));
+        const matrixbytes::PrintedJob job = printedPage(lines);
         QVERIFY2(job.unknown.isEmpty(), qPrintable(job.unknown.join(u'\n')));
         QVERIFY2(job.overprints.isEmpty(), qPrintable(job.overprints.join(u'\n')));
         QList<int> got;
@@ -268,10 +274,7 @@ private slots:
     {
         QFETCH(QStringList, lines);
         QFETCH(QString, printed);
-        TDocumentPages doc;
-        doc.SetMargins(0, 0, 0, 0);
-        doc.AddPage(lines);
-        const matrixbytes::PrintedJob job = matrixbytes::read(MatrixJobBytes(doc));
+        const matrixbytes::PrintedJob job = printedPage(lines);
         QVERIFY2(job.unknown.isEmpty(), qPrintable(job.unknown.join(u'\n')));
         if (printed.startsWith(QStringLiteral("ZZ"))) {
             // The figure reaches over the text after it: that overprint is the template's.
