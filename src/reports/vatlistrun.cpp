@@ -15,6 +15,8 @@ TVatListRun::TVatListRun(TListaData &data, mvdata::CompanyDatabase &db) : m_data
     Printer.CommonLanguages = &Common;
 }
 
+void TVatListRun::ApplySetup(const TSetupData &setup) { ApplyListSetup(Printer, Header, KindVatList, setup); }
+
 TListRunOutcome TVatListRun::Run()
 {
     ErrorText.clear();

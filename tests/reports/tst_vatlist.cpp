@@ -7,6 +7,7 @@
 #include "reports/vatlistrun.h"
 #include "data/storage/query.h"
 #include "shell/conversions.h"
+#include "shell/settings.h"
 #include "vatfixture.h"
 #include "matrixbytes.h"
 #include "printing/matrixprinter.h"
@@ -649,9 +650,14 @@ void TestVatList::characterPagesBreakWhereTheRowsPrint()
     data.AFALista = vatfixture::quarter();
     TVatListRun run(data, f.db());
     run.ShowProgressWindow = false;
-    run.Printer.SetGraphicMode(false);
-    run.Printer.Document.SetMargins(10, 15, 10, 15);
+    // The program's print settings, as every list takes them.
+    TSetupData setup;
+    setup.Karakteres = true;
+    setup.LeftMargin = setup.RightMargin = 10;
+    setup.TopMargin = setup.BottomMargin = 15;
+    run.ApplySetup(setup);
     QCOMPARE(run.Run(), TListRunOutcome::Printed);
+    QVERIFY(run.Printer.Document.MatrixPrinting);
     const TDocumentPages &doc = run.Printer.Document;
 
     const matrixbytes::PrintedJob job = matrixbytes::read(MatrixJobBytes(doc));
