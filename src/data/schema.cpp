@@ -201,7 +201,7 @@ QList<Table> buildTables()
          boolean("MEGJEGYZ"), date("BENYUJTDAT"), date("GEPDAT"), str("FELHASZN", 20),
          str("FILENEV", 254), i32("ATVKOV"), i32("BEVOSSZ"), str("AZONOSITO", 10), i32("VISSZAIG"),
          i32("ATVBE"), boolean("ELSZAMOL"), i32("KIFIZETLEN"), boolean("KIFTAROL"),
-         str("MASKIV", 64), str("KIFKIV", 64), byte("ATVFORRAS")},
+         str("MASKIV", 64), str("KIFKIV", 64), byte("ATVFORRAS"), date("ATVTOL"), date("ATVIG")},
         {idx("ISZAK", {"ISZAKTIP", "ISZAK_TOL"})}});
 
     all.append(Table{QStringLiteral("AKodFejek"), Location::Company,

@@ -78,7 +78,8 @@ QStringList baselineCompanySql(const QString &schemaName)
         if (t->name == u"KeszAFAListak")
             drop = {QStringLiteral("AZONOSITO"), QStringLiteral("VISSZAIG"), QStringLiteral("ATVBE"), QStringLiteral("ELSZAMOL"),
                     QStringLiteral("KIFIZETLEN"), QStringLiteral("KIFTAROL"), QStringLiteral("MASKIV"),
-                    QStringLiteral("KIFKIV"), QStringLiteral("ATVFORRAS")};
+                    QStringLiteral("KIFKIV"), QStringLiteral("ATVFORRAS"), QStringLiteral("ATVTOL"),
+                    QStringLiteral("ATVIG")};
         for (const QString &d : drop) old.fields.removeAt(old.fieldIndex(d));
         if (t->name == u"GKodSorok")
             for (schema::Index &ix : old.indexes)
@@ -183,6 +184,13 @@ const QList<Migration> &companyMigrations()
                                            "TRIM(e.AZONOSITO) IN ('', '0465') AND e.GEPDAT>? AND e.GEPDAT<KeszAFAListak.GEPDAT)")
                                 .arg(sn),
                             {mv::dateToDbText(mv::nullDate())});
+         }},
+        {16, [](CompanyDatabase &db, const QString &sn) {
+             // ... and the period of the return it came from, so a reprint tells a chain whose
+             // return was released while an older one carries the same figure. Older rows keep
+             // the empty date: what stood before them then is not known.
+             return addMissingColumns(db, sn, QStringLiteral("KeszAFAListak"),
+                                      {QStringLiteral("ATVTOL"), QStringLiteral("ATVIG")});
          }},
     };
     return list;

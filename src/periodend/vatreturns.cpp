@@ -492,6 +492,8 @@ QStringList FinishedVatListChanges(const TKeszAFAListaRecord &seen, const TKeszA
         {"az ÁFA lista mentett másolata", [](const auto &r) { return r.MASKIV; }, true},
         {"a kifizetetlen szállítói számlák mentett listája", [](const auto &r) { return r.KIFKIV; }, true},
         {"az áthozott követelés forrása", [](const auto &r) { return ClaimSourceText(r.ATVFORRAS); }},
+        {"az áthozott követelés bevallásának kezdete", [&](const auto &r) { return date(r.ATVTOL); }},
+        {"az áthozott követelés bevallásának vége", [&](const auto &r) { return date(r.ATVIG); }},
     };
     QStringList out;
     for (const Column &c : columns) {
@@ -592,17 +594,27 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
     // another desk since the run stops the finish before anything is closed or registered.
     // The claim carried in is the one the settlement was made against: another desk may have
     // filed, replaced or released the return before this one since the run.
+    // The return it came from as well: one released since, while an older one carries the same
+    // figure, is a changed chain too.
     if (!run.UseSavedRows) {
-        const std::optional<qint64> carriedNow = reports::LastCarriedVat(db, p.ISZAK_TOL);
-        if (carriedNow != run.State.CarriedIn) {
-            auto shown = [](const std::optional<qint64> &v) {
-                return v ? QStringLiteral("%1 ezer Ft").arg(*v) : QStringLiteral("nincs korábbi bevallás");
+        const std::optional<reports::TCarriedClaim> carriedNow = reports::LastCarriedClaim(db, p.ISZAK_TOL);
+        const std::optional<qint64> amountNow = carriedNow ? std::optional(carriedNow->Amount) : std::nullopt;
+        const bool sameReturn = !run.State.CarriedFrom || !carriedNow
+                                || (carriedNow->From == run.State.CarriedFrom->From && carriedNow->To == run.State.CarriedFrom->To);
+        if (amountNow != run.State.CarriedIn || !sameReturn) {
+            const QString format = QStringLiteral("yyyy.MM.dd.");
+            auto shown = [&](const std::optional<qint64> &v, const std::optional<reports::TCarriedClaim> &from) {
+                if (!v) return QStringLiteral("nincs korábbi bevallás");
+                if (!from) return QStringLiteral("%1 ezer Ft").arg(*v);
+                return QStringLiteral("%1 ezer Ft a(z) %2 - %3 időszak bevallásából")
+                    .arg(*v)
+                    .arg(from->From.toString(format), from->To.toString(format));
             };
             if (error)
                 *error = QStringLiteral("Az előző bevallásból áthozott követelés a lista készítése óta egy másik munkahelyen "
                                         "megváltozott (%1 helyett most %2). Semmi sem került rögzítésre; készítse el újra a "
                                         "listát.")
-                             .arg(shown(run.State.CarriedIn), shown(carriedNow));
+                             .arg(shown(run.State.CarriedIn, run.State.CarriedFrom), shown(amountNow, carriedNow));
             return TVatListFinish::Failed;
         }
     }
@@ -656,6 +668,10 @@ TVatListFinish FinishVatList(const TAFAListaParameter &p, const reports::TVatLis
     record.rec.MASKIV = VatListDigest(run.Rows);
     record.rec.KIFKIV = p.SZGYUJT ? UnpaidInvoicesDigest(run.State.Unpaid) : QString();
     record.rec.ATVFORRAS = settlement.CarriedIn ? ClaimFromEarlierReturn : ClaimTypedAsFirstReturn;
+    if (settlement.CarriedIn && run.State.CarriedFrom) {
+        record.rec.ATVTOL = run.State.CarriedFrom->From;
+        record.rec.ATVIG = run.State.CarriedFrom->To;
+    }
     if (ok && same.hasCurrentRow() && !same.eof())
         ok = table.locate(QStringLiteral("ISZAK_TOL;ISZAK_IG;FILENEV;AZONOSITO"),
                           {same.value(0), same.value(1), same.value(2), same.value(3)})
@@ -959,19 +975,27 @@ QString FiledChainNotice(mvdata::CompanyDatabase &db, const TKeszAFAListaRecord 
         // carries; one typed by a first return stands while no return before it carries
         // another. Rows written before the source was kept tell it only by a claim above the
         // deduction (without an earlier return the deduction typed was the claim).
+        // A row that kept the period of the return its claim came from holds the return before
+        // it to that period as well: a return released while an older one carries the same
+        // figure changed the chain.
         const qint64 claimIn = std::max(row.ATVBE, row.BEVOSSZ);
         const bool fromEarlier = row.ATVFORRAS == ClaimFromEarlierReturn
                                  || (row.ATVFORRAS != ClaimTypedAsFirstReturn && row.ATVBE > row.BEVOSSZ);
-        if (before ? before->ATVKOV == claimIn : !fromEarlier) return QString();
+        const bool sourceKept = fromEarlier && !mv::isNullDate(row.ATVIG);
+        const bool sameSource =
+            !sourceKept || (before && before->ISZAK_TOL == row.ATVTOL && before->ISZAK_IG == row.ATVIG);
+        if (before ? before->ATVKOV == claimIn && sameSource : !fromEarlier) return QString();
         // Said as it was filed: a claim typed by a first return was never carried from one, and
         // an older row that does not show its source is named by its figure alone.
-        const QString claimText = fromEarlier ? QStringLiteral("%1 ezer Ft előző bevallásból áthozott követeléssel")
-                                  : row.ATVFORRAS == ClaimTypedAsFirstReturn
-                                      ? QStringLiteral("első bevallásként megadott %1 ezer Ft követeléssel")
-                                      : QStringLiteral("%1 ezer Ft követeléssel");
-        return QStringLiteral("A(z) %1 időszak bevallása %2 készült; %3.")
-                   .arg(period, claimText.arg(claimIn), beforeText)
-               + asFiled;
+        const QString claimText =
+            sourceKept ? QStringLiteral("a(z) %2 - %3 időszak bevallásából áthozott %1 ezer Ft követeléssel")
+                             .arg(claimIn)
+                             .arg(row.ATVTOL.toString(format), row.ATVIG.toString(format))
+            : fromEarlier ? QStringLiteral("%1 ezer Ft előző bevallásból áthozott követeléssel").arg(claimIn)
+            : row.ATVFORRAS == ClaimTypedAsFirstReturn
+                ? QStringLiteral("első bevallásként megadott %1 ezer Ft követeléssel").arg(claimIn)
+                : QStringLiteral("%1 ezer Ft követeléssel").arg(claimIn);
+        return QStringLiteral("A(z) %1 időszak bevallása %2 készült; %3.").arg(period, claimText, beforeText) + asFiled;
     }
     if (row.BEVOSSZ != 0) {
         // A row of the older register kept its deduction but not the claim it came from: a

@@ -70,6 +70,7 @@ void RunVatList(TListaData &data, QWidget *parent)
         }
     }
     reports::TVatListRun run(data, gear->database());
+    run.ApplySetup(SetupData());
     if (!runWithSettlement(run, data, parent) || run.Rows.isEmpty()) {
         if (!run.Rows.isEmpty() || run.Pages == 0) return;
         preview(run, parent);   // the page that says there is nothing to list
@@ -114,6 +115,7 @@ void PrintSavedVatList(const TKeszAFAListaRecord &row, QWidget *parent)
     reports::PrepareListData(data, reports::KindVatList, CompanyData());
     data.AFALista = ParametersOfFinishedList(row);
     reports::TVatListRun run(data, gear->database());
+    run.ApplySetup(SetupData());
     QString error;
     QStringList notices;
     switch (PrepareFiledReprint(gear->database(), row, run, &error, &notices)) {

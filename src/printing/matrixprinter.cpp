@@ -77,22 +77,64 @@ constexpr int SameRowDistance = 20;
 
 } // namespace
 
-// Where a text prints across its line, in millimetres: at the width of a character in the mode
-// its size prints in (sizes below 11 condensed, 13 and above double width unless 15 or the rule
-// says no), moved left for its alignment as the printer moves it, as long as what is written
-// (an MTEXT cut to its width).
-TMatrixRowLayout::TextSpan TMatrixRowLayout::span(const TPrintSor &item) const
+double MatrixCharacterWidth(int FontSize, unsigned Rules)
 {
-    double width = 2.55;
-    if (item.fontSize < 11)
-        width = 1.52;
-    else if (item.fontSize >= 13 && item.fontSize != 15 && !(m_rules & mrNoDoubleWidth))
-        width = 5.1;
+    if (FontSize < 11)
+        return 1.52;
+    if (FontSize >= 13 && FontSize != 15 && !(Rules & mrNoDoubleWidth))
+        return 5.1;
+    return 2.55;
+}
+
+namespace {
+
+// Where a text prints across its line, in millimetres: at the width of a character in the mode
+// its size prints in, moved left for its alignment as the printer moves it, as long as what is
+// written (an MTEXT cut to its width).
+std::pair<double, double> textSpan(const TPrintSor &item, unsigned rules)
+{
+    const double width = MatrixCharacterWidth(item.fontSize, rules);
     int written = int(item.text.size());
     if (item.width > 0)
         written = std::min(written, int(std::lround(item.width / 10.0 / width)));
     const double x = item.x / 10.0 - alignmentShift(item.alignment, item.text, width);
     return {x, x + written * width};
+}
+
+bool printsText(const TPrintSor &item)
+{
+    return !item.line && !item.text.trimmed().isEmpty();
+}
+
+} // namespace
+
+void CutMatrixTextsToTheirCells(QList<TPrintSor *> Line, unsigned Rules)
+{
+    Line.removeIf([](const TPrintSor *item) { return !printsText(*item); });
+    for (TPrintSor *item : std::as_const(Line)) {
+        if (item->alignment != 0)
+            continue;
+        const auto [from, to] = textSpan(*item, Rules);
+        double next = to;
+        for (const TPrintSor *other : std::as_const(Line)) {
+            const double start = textSpan(*other, Rules).first;
+            if (other != item && start > from + 0.01)
+                next = std::min(next, start);
+        }
+        if (next >= to - 0.01)
+            continue;
+        // The head starts a text up to a blank's width right of its place: a character's gap
+        // before the next text keeps them apart on paper.
+        const double width = MatrixCharacterWidth(item->fontSize, Rules);
+        const int fits = std::max(0, int(std::floor((next - from) / width + 1e-9)) - 1);
+        item->text = item->text.left(fits);
+    }
+}
+
+TMatrixRowLayout::TextSpan TMatrixRowLayout::span(const TPrintSor &item) const
+{
+    const auto [from, to] = textSpan(item, m_rules);
+    return {from, to};
 }
 
 void TMatrixRowLayout::Clear()
@@ -110,13 +152,13 @@ void TMatrixRowLayout::restart()
 
 void TMatrixRowLayout::Add(const TPrintSor &Item)
 {
-    if (Item.line || Item.text.trimmed().isEmpty())
+    if (!printsText(Item))
         return;
     // A text joining a row already laid out, or a row above one, changes what follows it: the
     // rows are laid out again when next asked.
     if (!m_lines.empty() && Item.y <= m_lines.rbegin()->first)
         restart();
-    m_rows[Item.y].push_back(span(Item));
+    m_rows[Item.y].push_back(Item);
 }
 
 // A row takes the line its y falls on, never one above a row before it; where a text of it
@@ -127,7 +169,16 @@ void TMatrixRowLayout::layOut(int below)
     auto it = m_lines.empty() ? m_rows.begin() : m_rows.upper_bound(m_lines.rbegin()->first);
     for (; it != m_rows.end() && it->first < below; ++it) {
         const int y = it->first;
-        const std::vector<TextSpan> &spans = it->second;
+        // The row's texts as they print, each in its cell.
+        std::vector<TPrintSor> texts = it->second;
+        QList<TPrintSor *> cells;
+        for (TPrintSor &t : texts)
+            cells << &t;
+        CutMatrixTextsToTheirCells(cells, m_rules);
+        std::vector<TextSpan> spans;
+        for (const TPrintSor &t : texts)
+            if (printsText(t))
+                spans.push_back(span(t));
         int e = std::max(int(y / 10.0 / LineGrid), m_last);
         const auto inTheWay = [&](int line) {
             const auto on = m_taken.find(line);
@@ -640,6 +691,14 @@ void RenderMatrixPage(const TDocumentPages &document, const QStringList &Lines, 
         for (TPrintSor &item : items)
             if (item.line)
                 lineToText(item, false);
+    }
+    // The texts that print on one line (ordered by it) each keep to their cell.
+    for (qsizetype i = 0; i < items.size();) {
+        QList<TPrintSor *> line;
+        const int y = items.at(i).y;
+        for (; i < items.size() && items.at(i).y == y; ++i)
+            line << &items[i];
+        CutMatrixTextsToTheirCells(line, rules);
     }
 
     printer.WriteControl(pc4mmLineSpacing);

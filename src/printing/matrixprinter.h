@@ -123,6 +123,16 @@ private:
 // Reads a page into matrix items.
 QList<TPrintSor> ReadMatrixItems(const QStringList &Lines, unsigned Rules);
 
+// The width (mm) of a character of a text of `FontSize` points as the printer prints it: sizes
+// below 11 condensed, 13 and above double width unless 15 or the rules say no, else 10 pitch.
+double MatrixCharacterWidth(int FontSize, unsigned Rules);
+
+// A text is printed in the columns its cell has on its line: a left-aligned text that would run
+// into the next text of its line (one starting right of it) is cut to the whole characters that
+// end a character before that text begins. Blank texts and the others are left as they are (a
+// figure is never cut).
+void CutMatrixTextsToTheirCells(QList<TPrintSor *> Line, unsigned Rules);
+
 // The grid line (of 4 mm, from the top of the page) of each text row of a page, a row being the
 // texts of one y. A row takes the line its y falls on, never one above a row before it; where a
 // text of it would print over a text of a row at least 2 mm above it already on that line, the
@@ -157,7 +167,7 @@ private:
     void layOut(int below);
 
     unsigned m_rules;
-    std::map<int, std::vector<TextSpan>> m_rows;
+    std::map<int, std::vector<TPrintSor>> m_rows;   // y -> its texts
     std::map<int, std::vector<Placed>> m_taken;   // line -> the texts on it
     std::map<int, int> m_lines;                   // the rows laid out
     int m_last = 0;

@@ -84,24 +84,26 @@ TListRun::TListRun(TListaData &data, mvdata::CompanyDatabase &db) : m_data(data)
     Printer.CommonLanguages = &Common;
 }
 
-void TListRun::ApplySetup(const TSetupData &setup)
+void ApplyListSetup(TListPrinter &printer, THeaderContext &header, int listKind, const TSetupData &setup)
 {
-    Printer.SetMatrixScriptLevel(0);
-    Printer.SetGraphicMode(!setup.Karakteres);
-    Printer.Document.DeviceContextPrinting = setup.AltalanosNyomtatas;
+    printer.SetMatrixScriptLevel(0);
+    printer.SetGraphicMode(!setup.Karakteres);
+    printer.Document.DeviceContextPrinting = setup.AltalanosNyomtatas;
     if (setup.Karakteres) {
-        unsigned &rules = Printer.Document.MatrixRules;
-        if (m_data.ListKind == KindTrialBalance) rules &= ~unsigned(mrDENC);
-        if (m_data.ListKind == KindPartnerAnalytics || m_data.ListKind == KindSubcontractorAnalytics)
+        unsigned &rules = printer.Document.MatrixRules;
+        if (listKind == KindTrialBalance) rules &= ~unsigned(mrDENC);
+        if (listKind == KindPartnerAnalytics || listKind == KindSubcontractorAnalytics)
             rules = (rules & ~unsigned(mrFS14DH | mrSL)) | mrNoDoubleWidth | mrNoDoubleHeight;
     }
-    Printer.SetPrinter(setup.Printer, setup.LeftMargin, setup.TopMargin, setup.RightMargin, setup.BottomMargin);
-    Printer.Document.MatrixCodePage = MatrixCodePageOfSetting(setup.Kodtabla);
+    printer.SetPrinter(setup.Printer, setup.LeftMargin, setup.TopMargin, setup.RightMargin, setup.BottomMargin);
+    printer.Document.MatrixCodePage = MatrixCodePageOfSetting(setup.Kodtabla);
     // The setting's "other" choices all mean the fixed list date (today while none is set).
-    Header.Datumozo = setup.Datumozo == 0 || setup.Datumozo == 1 ? setup.Datumozo : 2;
-    Header.ListaDatum = setup.ListaDatum.isValid() ? setup.ListaDatum : QDate::currentDate();
-    Header.GraphicMode = !setup.Karakteres;
+    header.Datumozo = setup.Datumozo == 0 || setup.Datumozo == 1 ? setup.Datumozo : 2;
+    header.ListaDatum = setup.ListaDatum.isValid() ? setup.ListaDatum : QDate::currentDate();
+    header.GraphicMode = !setup.Karakteres;
 }
+
+void TListRun::ApplySetup(const TSetupData &setup) { ApplyListSetup(Printer, Header, m_data.ListKind, setup); }
 
 TListProgressScope::TListProgressScope(bool show) : m_shown(show)
 {

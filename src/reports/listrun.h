@@ -20,6 +20,11 @@ class TSetupData;
 
 namespace reports {
 
+// The printer settings of the program on a list's printer and header, before it runs:
+// character or graphic printing, the device-context switch, the matrix rules of the kinds that
+// change them, the printer and its margins, the matrix code page, and the dating of the header.
+void ApplyListSetup(TListPrinter &printer, THeaderContext &header, int listKind, const TSetupData &setup);
+
 enum class TListRunOutcome {
     Printed,     // the document holds the list
     NoRows,      // the document holds one page: the header and the no-rows line
@@ -111,9 +116,7 @@ public:
     // lives with the statement forms); the run then opens no query. Not owned.
     TTolvarMemoryDataTable *CollectedTable = nullptr;
 
-    // The printer settings of the program (before Run): character or graphic printing, the
-    // device-context switch, the matrix rules of the kinds that change them, the printer and its
-    // margins, the matrix code page, and the dating of the list header.
+    // The printer settings of the program (before Run): ApplyListSetup for the run's kind.
     void ApplySetup(const TSetupData &setup);
 
     // The queries (run here unless already open in Result), the template, the header, the

@@ -1,11 +1,8 @@
 #include "reports/statementbody.h"
 #include "reports/bodyprinter.h"
 
-#include "printing/fontmap.h"
 #include "printing/memtable.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 
 namespace reports {
 
@@ -49,17 +46,11 @@ void FillStatementLanguages(TListLanguages &languages)
     languages.CurrentLanguageIndex = 0;
 }
 
-QString ShortenedToWidth(const QString &text, double points, bool bold, double limit)
+QString ShortenedToWidth(const QString &text, double points, bool bold, double limit, const TTextRoom &measure)
 {
-    // Measured at a large pixel size and scaled to the point size in tenths of a millimetre.
-    QFont font(MappedFontFamily(QStringLiteral("Arial")));
-    font.setPixelSize(200);
-    font.setBold(bold);
-    const QFontMetricsF metrics(font);
-    const double scale = (points * 254.0 / 72.0) / 200.0;
-    if (metrics.horizontalAdvance(text) * scale < limit) return text;
+    if (measure.Width(text, points, bold) < limit) return text;
     for (int n = 1; n < text.size(); ++n)
-        if (metrics.horizontalAdvance(text.left(n)) * scale >= limit) return text.left(n) + QStringLiteral("...");
+        if (measure.Width(text.left(n), points, bold) >= limit) return text.left(n) + QStringLiteral("...");
     return text;
 }
 
@@ -103,13 +94,14 @@ int TListBodyPrinter::printStatement()
     m_printer.Query = nullptr;
     m_printer.MemoryTable = nullptr;
     const bool breakdown = m_data.StatementParameters.RESZLETES;
+    const TTextRoom room(m_printer.GraphicMode, m_printer.Document.MatrixRules);
     StartPage(false);
     for (bool empty = !t || t->First(); !empty && !t->Eof(false) && !cancelled();) {
         TStatementLine line;
         line.Code = t->FieldDataByName(QStringLiteral("KOD"))->GetAsInteger();
         line.Identifier = field(*t, "AZONOSITO");
         line.Flags = t->FieldDataByName(QStringLiteral("JELLEMZOK"))->GetAsInteger();
-        line.Name = ShortenedToWidth(field(*t, "MEGNEVEZES"), 9, line.Flags & StatementBold, NameWidth);
+        line.Name = ShortenedToWidth(field(*t, "MEGNEVEZES"), 9, line.Flags & StatementBold, NameWidth, room);
         line.Condition = t->FieldDataByName(QStringLiteral("FELTETEL"))->GetAsBoolean();
         line.Amount = field(*t, "S_OSSZEG");
         line.Thousands = field(*t, "S_OSSZEGEZER");
@@ -129,7 +121,7 @@ int TListBodyPrinter::printStatement()
                 m_printer.DetailValues = {
                     QStringLiteral("#SUBAZONOSITO#=") + field(*detail, "DEFSORELEM"),
                     QStringLiteral("#SUBMEGNEVEZES#=")
-                        + ShortenedToWidth(field(*detail, "DEFSORELEMNEV"), 8, false, DetailNameWidth),
+                        + ShortenedToWidth(field(*detail, "DEFSORELEMNEV"), 8, false, DetailNameWidth, room),
                     QStringLiteral("#SUBERTEK#=") + field(*detail, "S_ERTEK")};
                 m_printer.PrintSubDetail();
                 if (m_printer.PagePosition() > LineBreakAfter) NewPage(false);

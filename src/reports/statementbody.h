@@ -4,6 +4,7 @@
 // empty-line and new-page marks of the row's flags. The body itself is a member of the list
 // body printer (statementbody.cpp); the values of one line are worked out here.
 #include "printing/listlanguages.h"
+#include "printing/textroom.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,8 +25,10 @@ enum : int {
 };
 
 // The text cut where it first reaches `limit` tenths of a millimetre in Arial of `points`
-// (bold or not), with "..." after the kept part; whole when it fits.
-QString ShortenedToWidth(const QString &text, double points, bool bold, double limit);
+// (bold or not; in character mode the printer's characters of that size), with "..." after the
+// kept part; whole when it fits.
+QString ShortenedToWidth(const QString &text, double points, bool bold, double limit,
+                         const TTextRoom &measure = TTextRoom());
 
 // A row's number as printed: with a closing dot, empty when it has none.
 QString StatementIdentifierText(const QString &identifier);

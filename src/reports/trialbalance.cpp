@@ -1,12 +1,9 @@
 #include "reports/trialbalance.h"
 
 #include "data/balances.h"
-#include "printing/fontmap.h"
 #include "printing/listlanguages.h"
 #include "shell/conversions.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 
 namespace reports {
 
@@ -194,21 +191,10 @@ bool CollectTrialBalance(const TFokonyviKivonatParameter &p, TGyujtoHalmozo &acc
     return acc.Collect(1, cancelled);   // by performance date
 }
 
-namespace {
-
-// Widths in tenths of a millimetre: measured at a large pixel size and scaled to the point size.
-double textWidth(const QString &text, int points, bool bold)
+double TrialBalanceAmountWidth(Money amount, const TTextRoom &measure)
 {
-    QFont font(MappedFontFamily(QStringLiteral("Arial")));
-    font.setPixelSize(200);
-    font.setBold(bold);
-    const QFontMetricsF metrics(font);
-    return metrics.horizontalAdvance(text) * (points * 254.0 / 72.0) / 200.0;
+    return measure.Width(FormatAmount(QString(), true, amount), 9, true);
 }
-
-} // namespace
-
-double TrialBalanceAmountWidth(Money amount) { return textWidth(FormatAmount(QString(), true, amount), 9, true); }
 
 double TrialBalanceNameRoom(double widestDebit)
 {
@@ -216,15 +202,15 @@ double TrialBalanceNameRoom(double widestDebit)
     return std::max(0.0, DebitRight - widestDebit - Gap - NameX);
 }
 
-QString ShortenedAccountName(const QString &name, bool bold, double room)
+QString ShortenedAccountName(const QString &name, bool bold, double room, const TTextRoom &measure)
 {
-    if (textWidth(name, 8, bold) <= room) return name;
+    if (measure.Width(name, 8, bold) <= room) return name;
     const QString dots = QStringLiteral("...");
     // The kept part grows while it still fits with the dots: a binary search over its length.
     qsizetype fits = 0, tooLong = name.size();
     while (tooLong - fits > 1) {
         const qsizetype mid = (fits + tooLong) / 2;
-        if (textWidth(name.left(mid) + dots, 8, bold) <= room) fits = mid;
+        if (measure.Width(name.left(mid) + dots, 8, bold) <= room) fits = mid;
         else tooLong = mid;
     }
     return name.left(fits) + dots;

@@ -7,6 +7,7 @@
 #include "reports/listparameters.h"
 
 #include "platform/money.h"
+#include "printing/textroom.h"
 
 #include <QStringList>
 
@@ -73,16 +74,17 @@ bool CollectTrialBalance(const TFokonyviKivonatParameter &p, TGyujtoHalmozo &acc
 // mode collects from 1 January whatever month its first page shows, as its rows run from there.
 void SetupTrialBalanceAccumulator(TGyujtoHalmozo &acc, const TFokonyviKivonatParameter &p);
 
-// The width of an amount as a portrait line prints it (Arial 9, bold as the totals), in tenths
-// of a millimetre.
-double TrialBalanceAmountWidth(Money amount);
+// The width of an amount as a portrait line prints it (Arial 9, bold as the totals, or in
+// character mode the printer's characters of that size), in tenths of a millimetre.
+double TrialBalanceAmountWidth(Money amount, const TTextRoom &measure = TTextRoom());
 // The room of the account name on a portrait line: from the name's x (300) to a small gap
 // before the widest debit amount of the column begins (debit amounts stand right-aligned at
 // 1280), in tenths of a millimetre.
 double TrialBalanceNameRoom(double widestDebit);
-// The account name of a portrait line (Arial 8, bold for a class): whole when it fits in
-// `room`, otherwise its longest beginning that fits there together with "...".
-QString ShortenedAccountName(const QString &name, bool bold, double room);
+// The account name of a portrait line (Arial 8, bold for a class, or in character mode the
+// printer's characters of that size): whole when it fits in `room`, otherwise its longest
+// beginning that fits there together with "...".
+QString ShortenedAccountName(const QString &name, bool bold, double room, const TTextRoom &measure = TTextRoom());
 
 // Turnover of one period slot: debit and credit.
 struct TTurnover {

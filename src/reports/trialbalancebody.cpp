@@ -83,6 +83,7 @@ int TListBodyPrinter::printTrialBalance()
 
     // A cut name ends before the widest debit amount of the column begins: the widest of the
     // accounts' debits and of the grand totals over every page the list prints.
+    const TTextRoom measure(graphic, m_printer.Document.MatrixRules);
     double nameRoom = TrialBalanceNameRoom(0);
     if (!wide && Accumulator) {
         Money largest, smallest;
@@ -96,7 +97,8 @@ int TListBodyPrinter::printTrialBalance()
             }
             largest = std::max(largest, all.both().debit);
         }
-        nameRoom = TrialBalanceNameRoom(std::max(TrialBalanceAmountWidth(largest), TrialBalanceAmountWidth(smallest)));
+        nameRoom = TrialBalanceNameRoom(
+            std::max(TrialBalanceAmountWidth(largest, measure), TrialBalanceAmountWidth(smallest, measure)));
     }
 
     m_printer.Query = nullptr;
@@ -126,7 +128,7 @@ int TListBodyPrinter::printTrialBalance()
                 if (wide) {
                     lines << text(400, QStringLiteral("Left"), name);
                 } else {
-                    lines << font(8, bold) << text(300, QStringLiteral("Left"), ShortenedAccountName(name, bold, nameRoom))
+                    lines << font(8, bold) << text(300, QStringLiteral("Left"), ShortenedAccountName(name, bold, nameRoom, measure))
                           << font(listSize, bold);
                 }
                 amounts(lines, TrialBalanceRowTurnover(p, rec, slot), account);

@@ -38,13 +38,16 @@ TVatListBody::TVatListBody(const TAFAListaParameter &p, const TVatReturnDefiniti
 
 void TVatListBody::add(const QString &line)
 {
-    // A move past the foot of the page first prints what is collected and starts a new page.
+    // A move from a row printed past the foot of the page starts a new page, the move going on
+    // it. Where the row prints is read from the page with what is collected printed first: in
+    // character mode every row takes a line of its own.
     const bool move = line.startsWith(QStringLiteral("#YPOS#"));
-    if (move && m_y > 2700) {
+    if (move && m_pages.Position) {
         flush();
-        if (m_pages.NewPage) m_pages.NewPage();
-        m_y = 350;
-        m_pageEmpty = true;
+        if (m_pages.Position() > PageFoot) {
+            if (m_pages.NewPage) m_pages.NewPage();
+            m_pageEmpty = true;
+        }
     }
     if (!move) m_pageEmpty = false;
     m_band << line;
@@ -53,7 +56,6 @@ void TVatListBody::add(const QString &line)
 void TVatListBody::move(int dy)
 {
     add(QStringLiteral("#YPOS#=+%1").arg(dy));
-    m_y += dy;
 }
 
 void TVatListBody::flush()
@@ -68,7 +70,6 @@ void TVatListBody::startSectionPage()
     const bool empty = m_pageEmpty;
     flush();
     if (!empty && m_pages.NewPage) m_pages.NewPage();
-    m_y = 350;
     m_pageEmpty = true;
 }
 
@@ -192,7 +193,6 @@ bool TVatListBody::Pass(const QList<TVatListRow> &rows, bool countOnly)
     CorrectionNet = CorrectionVat = 0;
     PayableForints = 0;
     m_band.clear();
-    m_y = 350;
     m_pageEmpty = false;
     m_stopped = false;
     if (!m_def.HasListRows()) return true;
@@ -264,7 +264,6 @@ void TVatListBody::printRowLines(qsizetype &pos, const QString &row, TVegOsszese
     text(40, Left, m_def.RowText(row));
     move(GraphicMode ? 60 : 40);
     columnHeadings();
-    m_y += GraphicMode ? 55 : 40;
     qint64 net = 0, vat = 0, gross = 0, deductibleNet = 0, deductibleVat = 0;
     while (pos < Main.size() && Main[pos].MainRow == row && !stopped()) {
         const TAFAListaTetel &l = Main[pos];
@@ -341,7 +340,6 @@ void TVatListBody::printCorrections()
         text(40, Left, m_def.RowText(row));
         move(GraphicMode ? 60 : 40);
         columnHeadings();
-        m_y += GraphicMode ? 55 : 40;
         qint64 net = 0, vat = 0, gross = 0;
         while (pos < Corrections.size() && Corrections[pos].Breakdown[0] == row && !stopped()) {
             const TAFAListaTetel &l = Corrections[pos];
@@ -532,10 +530,7 @@ void TVatListBody::printUnpaidInvoices(bool countOnly)
     headingTexts({1200, 1460, 1650, 1840});
     add(QStringLiteral("#YPOS#=+40"));
     add(Rule);
-    if (GraphicMode) {
-        add(QStringLiteral("#YPOS#=+15"));
-        m_y += 55;
-    }
+    if (GraphicMode) add(QStringLiteral("#YPOS#=+15"));
     for (const TUnpaidInvoice &u : std::as_const(m_state.Unpaid)) {
         lineFields(u);
         move(40);

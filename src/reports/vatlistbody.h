@@ -2,8 +2,8 @@
 // The printed VAT list, without widgets: the lines grouped by return section and row with
 // their totals and breakdowns, the corrections, the totals page with the VAT payable, the VAT
 // return summary and the page of unpaid supplier invoices. The pages are page-description
-// lines handed to the list printer a band at a time; a page breaks when the running height
-// estimate passes its foot.
+// lines handed to the list printer a band at a time; a page breaks where a row printed past its
+// foot, read from the page as it prints.
 #include "reports/vatlistlogic.h"
 
 #include <QStringList>
@@ -24,6 +24,9 @@ struct TVatListPages {
     std::function<void(const QStringList &band)> PrintBand;
     // Ends the page and starts the next one with its header.
     std::function<void()> NewPage;
+    // Where the next row prints on the page, what was handed over printed (the list printer's
+    // PagePosition). Without it the pages never break.
+    std::function<int()> Position;
     // The page's title ("#CIM#") changes for the pages that follow.
     std::function<void(const QString &title)> SetTitle;
 };
@@ -38,6 +41,9 @@ struct TVatListState {
     // Thousands, the claim carried in by the previous list; none when no earlier list is
     // registered (only then may a typed deduction state the claim).
     std::optional<qint64> CarriedIn;
+    // ... and the return it came from, as the register gave it when the list was made (none for
+    // a reprint, which takes its claim as filed).
+    std::optional<TCarriedClaim> CarriedFrom;
     TVatSettlementAmounts Settlement{};
     bool SettlementAccepted = false;
     QList<TAFASor> ReturnRows;           // the summary rows of the printing pass, in thousands
@@ -107,7 +113,8 @@ private:
     TVatListPages m_pages;
     TVatListState &m_state;
     QStringList m_band;
-    int m_y = 350;
+    // A move from a row printed lower than this starts a new page (tenths of a millimetre).
+    static constexpr int PageFoot = 2700;
     bool m_pageEmpty = false;   // nothing but moves since the last page break
     bool m_stopped = false;
 };

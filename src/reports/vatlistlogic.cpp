@@ -363,14 +363,25 @@ void ComputeVatCarryOver(TVatSettlementAmounts &a, const TVatCarryOverInput &in)
     }
 }
 
+std::optional<TCarriedClaim> LastCarriedClaim(mvdata::CompanyDatabase &db, const QDate &periodFrom)
+{
+    mvdata::Query q(&db);
+    q.setSql(QStringLiteral("SELECT ATVKOV, ISZAK_TOL, ISZAK_IG FROM %1 WHERE ISZAK_IG<? AND TRIM(AZONOSITO) IN ('', '0465') "
+                            "ORDER BY ISZAK_IG DESC LIMIT 1")
+                 .arg(Table("KeszAFAListak")),
+             {mv::dateToDbText(periodFrom)});
+    if (!q.open() || !q.hasCurrentRow() || q.eof()) return std::nullopt;
+    TCarriedClaim claim;
+    claim.Amount = q.value(0).toLongLong();
+    claim.From = mv::dateFromDbText(q.value(1).toString());
+    claim.To = mv::dateFromDbText(q.value(2).toString());
+    return claim;
+}
+
 std::optional<qint64> LastCarriedVat(mvdata::CompanyDatabase &db, const QDate &periodFrom)
 {
-    const QVariant v = db.scalar(QStringLiteral("SELECT ATVKOV FROM %1 WHERE ISZAK_IG<? AND TRIM(AZONOSITO) IN ('', '0465') "
-                                                "ORDER BY ISZAK_IG DESC LIMIT 1")
-                                     .arg(Table("KeszAFAListak")),
-                                 {mv::dateToDbText(periodFrom)});
-    if (!v.isValid() || v.isNull()) return std::nullopt;
-    return v.toLongLong();
+    const std::optional<TCarriedClaim> claim = LastCarriedClaim(db, periodFrom);
+    return claim ? std::optional<qint64>(claim->Amount) : std::nullopt;
 }
 
 void SettleOlderRegisterRow(TVatSettlementAmounts &a, std::optional<qint64> claimIn, qint64 carriedForward)

@@ -162,8 +162,17 @@ struct TVatCarryOverInput {
 };
 void ComputeVatCarryOver(TVatSettlementAmounts &amounts, const TVatCarryOverInput &in);
 
-// The amount carried forward by the latest finished VAT list (or 0465 return) that ends before
-// `periodFrom`; none without one (an earlier return that carried 0 carried 0: its claim is known).
+// The claim a return carries forward (thousands) and the period of that return.
+struct TCarriedClaim {
+    qint64 Amount = 0;
+    QDate From, To;
+    bool operator==(const TCarriedClaim &) const = default;
+};
+// The claim carried forward by the latest finished VAT list (or 0465 return) that ends before
+// `periodFrom`, with its period; none without one (an earlier return that carried 0 carried 0:
+// its claim is known).
+std::optional<TCarriedClaim> LastCarriedClaim(mvdata::CompanyDatabase &db, const QDate &periodFrom);
+// Its amount alone.
 std::optional<qint64> LastCarriedVat(mvdata::CompanyDatabase &db, const QDate &periodFrom);
 
 // The settlement of a register row written before the register kept the deduction (it holds 0

@@ -15,6 +15,8 @@ TVatListRun::TVatListRun(TListaData &data, mvdata::CompanyDatabase &db) : m_data
     Printer.CommonLanguages = &Common;
 }
 
+void TVatListRun::ApplySetup(const TSetupData &setup) { ApplyListSetup(Printer, Header, KindVatList, setup); }
+
 TListRunOutcome TVatListRun::Run()
 {
     ErrorText.clear();
@@ -68,8 +70,8 @@ TListRunOutcome TVatListRun::Run()
     Definition = LoadVatReturnDefinition(p.EV, p.EU2004 || p.EV > 2004);
     // No earlier return leaves the claim carried in unknown (a typed deduction states it); an
     // earlier one that carried 0 carried 0.
-    const std::optional<qint64> earlier =
-        FiledCarriedIn || FiledCarriedOver ? std::nullopt : LastCarriedVat(m_db, p.ISZAK_TOL);
+    State.CarriedFrom = FiledCarriedIn || FiledCarriedOver ? std::nullopt : LastCarriedClaim(m_db, p.ISZAK_TOL);
+    const std::optional<qint64> earlier = State.CarriedFrom ? std::optional(State.CarriedFrom->Amount) : std::nullopt;
     State.LastCarried = FiledCarriedOver ? *FiledCarriedOver : earlier.value_or(0);
     State.CarriedIn = FiledCarriedIn ? FiledCarriedIn : FiledCarriedOver ? std::optional(State.LastCarried) : earlier;
     State.FiledCarriedForward = FiledCarriedForward;
@@ -98,6 +100,7 @@ TListRunOutcome TVatListRun::Run()
         Printer.PrintDetail();
     };
     sink.NewPage = [&pages] { pages.NewPage(false); };
+    sink.Position = [this] { return Printer.PagePosition(); };
     sink.SetTitle = [this](const QString &title) {
         for (QString &v : Printer.HeaderValues)
             if (v.startsWith(QStringLiteral("#CIM#="))) v = QStringLiteral("#CIM#=") + title;

@@ -43,6 +43,8 @@ public:
     // The unpaid supplier invoices the filed return listed, in place of today's.
     std::optional<QList<TUnpaidInvoice>> FiledUnpaid;
 
+    // The printer settings of the program (before Run), as every list takes them (ApplyListSetup).
+    void ApplySetup(const TSetupData &setup);
     TListRunOutcome Run();
 
     TListPrinter Printer;

@@ -797,7 +797,15 @@ void TestVatReturnChains::claimChangedOnAnotherDesk_data()
     QTest::addColumn<qint64>("filedMeanwhile");
     QTest::addColumn<QString>("said");
     QTest::newRow("none -> 0") << false << qint64(500) << qint64(0) << QStringLiteral("nincs korábbi bevallás helyett most 0");
-    QTest::newRow("363 -> 100") << true << qint64(363) << qint64(100) << QStringLiteral("363 ezer Ft helyett most 100");
+    QTest::newRow("363 -> 100") << true << qint64(363) << qint64(100)
+                                << QStringLiteral("363 ezer Ft a(z) 2024.10.01. - 2024.12.31. időszak bevallásából helyett most "
+                                                  "100 ezer Ft");
+    // Q4 released meanwhile, Q3 before it carrying as much (-1): the same figure from another
+    // return.
+    QTest::newRow("Q4 released, Q3 carrying 363")
+        << true << qint64(363) << qint64(-1)
+        << QStringLiteral("363 ezer Ft a(z) 2024.10.01. - 2024.12.31. időszak bevallásából helyett most 363 ezer Ft a(z) "
+                          "2024.07.01. - 2024.09.30. időszak bevallásából");
 }
 
 void TestVatReturnChains::claimChangedOnAnotherDesk()
@@ -817,7 +825,11 @@ void TestVatReturnChains::claimChangedOnAnotherDesk()
     QCOMPARE(b.go(), TListRunOutcome::Printed);
     QCOMPARE(returnFigures(b.run.State), earlier ? (QList<qint64>{363, 0, 0, 347}) : (QList<qint64>{500, 0, 0, 484}));
     // Desk A, meanwhile.
-    if (earlier)
+    if (filedMeanwhile < 0) {
+        QVERIFY(registerEarlier(f, {QDate(2024, 7, 1), QDate(2024, 9, 30)}, 363));
+        QVERIFY(f.db().exec(QStringLiteral("DELETE FROM main.KeszAFAListak WHERE ISZAK_TOL=?"), {mv::dateToDbText(q4.from)}));
+        filedMeanwhile = 363;
+    } else if (earlier)
         QVERIFY(f.db().exec(QStringLiteral("UPDATE main.KeszAFAListak SET ATVKOV=? WHERE ISZAK_TOL=?"),
                             {filedMeanwhile, mv::dateToDbText(q4.from)}));
     else
@@ -829,12 +841,14 @@ void TestVatReturnChains::claimChangedOnAnotherDesk()
     QCOMPARE(f.db().scalar(QStringLiteral("SELECT count(*) FROM main.BizonylatFej WHERE AFAZARAS<>'1980-01-01'")).toLongLong(),
              qint64(0));
     QVERIFY(!QFile::exists(FinishedVatListPath(FinishedVatListFileName(q1.from, q1.to))));
-    // Made again, against the claim that stands now: 100 deducts 16 and carries 84; a carried
-    // 0 leaves nothing to deduct, so 16 is paid.
+    // Made again, against the claim that stands now: 100 deducts 16 and carries 84, 363 carries
+    // 347; a carried 0 leaves nothing to deduct, so 16 is paid.
     ListRun again(f, p, filedMeanwhile, 0);
     QCOMPARE(again.go(), TListRunOutcome::Printed);
     QCOMPARE(again.finish(f, error), TVatListFinish::Registered);
-    QCOMPARE(returnFigures(again.run.State), filedMeanwhile ? (QList<qint64>{100, 0, 0, 84}) : (QList<qint64>{0, 16, 0, 0}));
+    QCOMPARE(returnFigures(again.run.State), filedMeanwhile == 363 ? (QList<qint64>{363, 0, 0, 347})
+                                             : filedMeanwhile   ? (QList<qint64>{100, 0, 0, 84})
+                                                                : (QList<qint64>{0, 16, 0, 0}));
 }
 
 // Returns filed out of the order of their periods: with Q4 2024 carrying 363 and Q1 2025 not
@@ -1003,13 +1017,16 @@ void TestVatReturnChains::chainChangedBeforeAReprint_data()
     QTest::addColumn<QStringList>("said"); // empty: no notice
     QTest::addColumn<bool>("reprintQ1");   // Q1 reprinted instead of Q2
     QTest::newRow("nothing changed") << 0 << false << QStringList{} << false;
+    // Q2 names the return its claim came from, as its row keeps it.
+    const QString fromQ1 = QStringLiteral("a(z) 2025.01.01. - 2025.03.31. időszak bevallásából áthozott 363 ezer Ft követeléssel");
+    const QString fromQ4 = QStringLiteral("a(z) 2024.10.01. - 2024.12.31. időszak bevallásából áthozott 379 ezer Ft követeléssel");
     QTest::newRow("Q1 released") << 1 << false
-                                 << QStringList{"363 ezer Ft előző bevallásból áthozott követeléssel",
-                                                "a(z) 2024.10.01. - 2024.12.31. időszaké (Normál végleges lista", "most 379 ezer Ft"} << false;
-    QTest::newRow("Q1 filed again carrying 263") << 2 << false << QStringList{"363 ezer Ft előző", "most 263 ezer Ft"} << false;
+                                 << QStringList{fromQ1, "a(z) 2024.10.01. - 2024.12.31. időszaké (Normál végleges lista",
+                                                "most 379 ezer Ft"} << false;
+    QTest::newRow("Q1 filed again carrying 263") << 2 << false << QStringList{fromQ1, "most 263 ezer Ft"} << false;
     QTest::newRow("Q1 filed again as before") << 3 << false << QStringList{} << false;
     QTest::newRow("every return before released") << 4 << false
-                                                  << QStringList{"363 ezer Ft előző", "most nincs előző bevallás"} << false;
+                                                  << QStringList{fromQ1, "most nincs előző bevallás"} << false;
     QTest::newRow("older row, nothing changed") << 0 << true << QStringList{} << false;
     QTest::newRow("older row, Q1 filed again afterwards") << 2 << true
                                                           << QStringList{"nem őrizte meg a levonást", "most 263 ezer Ft",
@@ -1017,10 +1034,13 @@ void TestVatReturnChains::chainChangedBeforeAReprint_data()
     // Q1 deducted exactly the 379 it took in from Q4: the two figures alone cannot tell it from a
     // first return that typed its own claim, so only the kept source says that Q4's release
     // changed its chain. Filed with Q4 released first, Q1 is such a first return: nothing to say.
-    QTest::newRow("Q1 after Q4 released") << 5 << false
-                                          << QStringList{"379 ezer Ft előző bevallásból áthozott követeléssel",
-                                                         "most nincs előző bevallás"}
-                                          << true;
+    QTest::newRow("Q1 after Q4 released") << 5 << false << QStringList{fromQ4, "most nincs előző bevallás"} << true;
+    // Q3 2024 before Q4 carries the same 379: the figure alone would find nothing changed, the
+    // return it came from does.
+    QTest::newRow("Q1 after Q4 released, Q3 carrying as much")
+        << 8 << false << QStringList{fromQ4, "a(z) 2024.07.01. - 2024.09.30. időszaké", "most 379 ezer Ft"} << true;
+    // ... and Q4 filed again carrying as much: the same return, the same claim.
+    QTest::newRow("Q1 after Q4 filed again as before") << 9 << false << QStringList{} << true;
     QTest::newRow("Q1 a first return, Q4 released before it") << 6 << false << QStringList{} << true;
     // ... and Q4 filed again afterwards, carrying 250: Q1's claim was typed, never carried in.
     QTest::newRow("Q1 a first return, Q4 filed again after it") << 7 << false
@@ -1042,6 +1062,7 @@ void TestVatReturnChains::chainChangedBeforeAReprint()
     const Period q4{QDate(2024, 10, 1), QDate(2024, 12, 31)};
     const Period q1{vatfixture::QuarterFrom, vatfixture::QuarterTo};
     const Period q2{QDate(2025, 4, 1), QDate(2025, 6, 30)};
+    if (history >= 8) QVERIFY(registerEarlier(f, {QDate(2024, 7, 1), QDate(2024, 9, 30)}, 379));
     QVERIFY(registerEarlier(f, q4, 379));
     QString error;
     auto file = [&](const Period &period, const QDate &submitted, qint64 deduction, qint64 refund) {
@@ -1049,7 +1070,7 @@ void TestVatReturnChains::chainChangedBeforeAReprint()
         if (r.go() != TListRunOutcome::Printed || r.finish(f, error) != TVatListFinish::Registered) return QList<qint64>{};
         return returnFigures(r.run.State);
     };
-    if (history >= 6)
+    if (history == 6 || history == 7)
         QCOMPARE(ReleaseFinishedVatList(f.db(), *registerRowOf(f, q4.from), &error), TVatListRelease::Released);
     // Without Q4 the 379 deducted is Q1's own claim: the same figures.
     QCOMPARE(file(q1, QDate(2025, 4, 20), 379, 0), (QList<qint64>{379, 0, 0, 363}));
@@ -1063,9 +1084,10 @@ void TestVatReturnChains::chainChangedBeforeAReprint()
                                            "WHERE ISZAK_TOL=?"),
                             {mv::dateToDbText(q2.from)}));
     }
-    if (history == 5)
+    if (history == 5 || history >= 8)
         QCOMPARE(ReleaseFinishedVatList(f.db(), *registerRowOf(f, q4.from), &error), TVatListRelease::Released);
     if (history == 7) QVERIFY(registerEarlier(f, q4, 250));
+    if (history == 9) QVERIFY(registerEarlier(f, q4, 379));
     if (history >= 1 && history <= 4) {
         // Released with no question about Q2.
         QCOMPARE(ReleaseFinishedVatList(f.db(), *registerRowOf(f, q1.from), &error), TVatListRelease::Released);

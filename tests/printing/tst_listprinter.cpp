@@ -2,6 +2,7 @@
 // switches, language tokens and an in-memory table into page scripts (compared as text with
 // a stored page script), and the rules of template resolution one by one.
 #include "printing/listprinter.h"
+#include "data/schema.h"
 #include "printing/matrixprinter.h"
 #include "printing/memtable.h"
 
@@ -447,10 +448,11 @@ QStringList templateSections(const QString &text)
 
 // Every page template that ships, upright and on its side, printed in character mode with every
 // section it has switched on but for the list kinds one template serves (its sections named
-// with a leading "_": one at a time), a one-letter value in every variable (the template's own
-// texts and places are what is looked at, not how wide a value may grow), a page full of detail
-// rows and the summary: read back from the printer's bytes, no letter prints where another
-// already stands, and nothing past the sheet's foot.
+// with a leading "_": one at a time), a page full of detail rows and the summary: read back from
+// the printer's bytes, no letter prints where another already stands, and nothing past the
+// sheet's foot. The variables hold a one letter value (the template's own texts and places), or
+// the widest each may be: a field's value as long as its field, any other text as long as the
+// longest a list prints (a remark, 140 characters).
 void TestListPrinter::shippedTemplatesPrintNothingOverAnything_data()
 {
     QTest::addColumn<QString>("file");
@@ -458,6 +460,7 @@ void TestListPrinter::shippedTemplatesPrintNothingOverAnything_data()
     QTest::addColumn<QString>("kind");   // the "_" section switched on, or none
     // The page filled as a list fills it: by where its rows print, or by their places alone.
     QTest::addColumn<bool>("byLines");
+    QTest::addColumn<bool>("longest");
     const QDir folder(QStringLiteral(MV_FIXTURES_DIR "/../../../resources/Listak"));
     int templates = 0;
     for (const QString &name : folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
@@ -472,9 +475,11 @@ void TestListPrinter::shippedTemplatesPrintNothingOverAnything_data()
         for (const int orientation : {0, 1})
             for (const QString &kind : std::as_const(kinds))
                 for (const bool byLines : {false, true})
-                    QTest::addRow("%s %s%s%s", qPrintable(name), orientation ? "landscape" : "portrait",
-                                  qPrintable(kind.isEmpty() ? QString() : u' ' + kind), byLines ? " by lines" : "")
-                        << folder.filePath(name) << orientation << kind << byLines;
+                    for (const bool longest : {false, true})
+                        QTest::addRow("%s %s%s%s%s", qPrintable(name), orientation ? "landscape" : "portrait",
+                                      qPrintable(kind.isEmpty() ? QString() : u' ' + kind), byLines ? " by lines" : "",
+                                      longest ? " longest" : "")
+                            << folder.filePath(name) << orientation << kind << byLines << longest;
     }
     QVERIFY(templates >= 15);
 }
@@ -485,6 +490,7 @@ void TestListPrinter::shippedTemplatesPrintNothingOverAnything()
     QFETCH(int, orientation);
     QFETCH(QString, kind);
     QFETCH(bool, byLines);
+    QFETCH(bool, longest);
     TListaFormatum format;
     format.Orientation = orientation;
     TListPrinter lp;
@@ -500,9 +506,43 @@ void TestListPrinter::shippedTemplatesPrintNothingOverAnything()
         if (!sections.contains(name) && name != u"YPOS" && name != u"XPOS" && name != u"ALLOLISTA" && name != u"FEKVOLISTA")
             values.insert(name);
     }
+    // A variable prints leftwards when a text it stands in is not left-aligned.
+    static const QRegularExpression leftwards(QStringLiteral("^\\s*(?:text\\s*=(?:[^;]*;){2}|mtext\\s*=(?:[^;]*;){3})\\s*(?:right|center|dpcenter)\\s*;"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> figures;
+    for (const QString &line : std::as_const(lp.Template))
+        if (leftwards.match(line).hasMatch())
+            for (auto it = variable.globalMatch(line); it.hasNext();) figures.insert(it.next().captured(1));
+    QString longText;
+    while (longText.size() < 140) longText += QStringLiteral("Árvíztűrő tükörfúrógép Kft. ");
+    // The widest value of a variable named as a column: a text as long as its widest field, a
+    // whole number of four digits, an amount of billions (a rate of thousands), a date; of
+    // another, a text of 140 characters, or where it prints leftwards a figure.
+    const auto widest = [&](const QString &name, bool leftwards) {
+        int text = 0;
+        QString other;
+        for (const schema::Table &table : schema::tables())
+            if (const schema::Field *field = table.field(name)) {
+                switch (field->type) {
+                case schema::FieldType::String: text = std::max(text, field->width); break;
+                case schema::FieldType::Money:
+                case schema::FieldType::Float:
+                    // The currency table's rates are forints for a unit or a hundred.
+                    if (table.name == u"Devizak") { if (other.isEmpty()) other = QStringLiteral("9.999,9999"); }
+                    else other = QStringLiteral("-999.999.999,99");
+                    break;
+                case schema::FieldType::Date: if (other.isEmpty()) other = QStringLiteral("2026. 12. 31."); break;
+                default: if (other.isEmpty()) other = QStringLiteral("9999"); break;
+                }
+            }
+        if (text > 0) return longText.left(text);
+        if (!other.isEmpty()) return other;
+        return leftwards ? QStringLiteral("99.999,99") : longText.left(140);
+    };
     for (const QString &name : std::as_const(values)) {
-        lp.HeaderValues << u'#' + name + QStringLiteral("#=É");
-        lp.DetailValues << u'#' + name + QStringLiteral("#=É");
+        const QString value = longest ? widest(name, figures.contains(name)) : QStringLiteral("É");
+        lp.HeaderValues << u'#' + name + QStringLiteral("#=") + value;
+        lp.DetailValues << u'#' + name + QStringLiteral("#=") + value;
     }
     // The page filled with detail rows as a list fills it (up to 275 mm upright, 188 mm on its
     // side): by their places, a page of rows closer than 4 mm reaches past the sheet; by where

@@ -19,6 +19,15 @@ QByteArray pageBytes(const QStringList &lines, unsigned rules = DefaultMatrixRul
     return MatrixJobBytes(doc);
 }
 
+// A page printed with no margins, read back as the printer prints it.
+matrixbytes::PrintedJob printedPage(const QStringList &lines)
+{
+    TDocumentPages doc;
+    doc.SetMargins(0, 0, 0, 0);
+    doc.AddPage(lines);
+    return matrixbytes::read(MatrixJobBytes(doc));
+}
+
 QByteArray hex(const char *text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
@@ -217,10 +226,7 @@ private slots:
         QFETCH(QStringList, texts);
         QFETCH(QList<int>, expected);
         QFETCH(int, underlineLine);
-        TDocumentPages doc;
-        doc.SetMargins(0, 0, 0, 0);
-        doc.AddPage(lines);
-        const matrixbytes::PrintedJob job = matrixbytes::read(MatrixJobBytes(doc));
+        const matrixbytes::PrintedJob job = printedPage(lines);
         QVERIFY2(job.unknown.isEmpty(), qPrintable(job.unknown.join(u'\n')));
         QVERIFY2(job.overprints.isEmpty(), qPrintable(job.overprints.join(u'\n')));
         QList<int> got;
@@ -228,6 +234,58 @@ private slots:
         QCOMPARE(got, expected);
         const QList<int> underlined = job.underlines.value(0).keys();
         QCOMPARE(underlined, underlineLine < 0 ? QList<int>{} : QList<int>{underlineLine});
+    }
+
+    // A text running into the next text of its line keeps to its cell: cut to the whole
+    // characters that end a character before that text begins. Worked by hand at size 10
+    // (condensed, 1.52 mm a character), margins 0: the name at 10 mm, the amount "1.234,00"
+    // right-aligned at 40 mm begins at 40 - 8 * 1.52 = 27.84 mm; (27.84 - 10) / 1.52 = 11.7,
+    // eleven characters reach it, ten keep a character's gap.
+    void textsKeepToTheirCells_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("printed");
+        const QString name = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        QTest::newRow("name before an amount")
+            << QStringList{"setfont=Arial;10;Normal", "text=100;100;Left;" + name, "text=400;100;Right;1.234,00"}
+            << QStringLiteral("ABCDEFGHIJ 1.234,00");
+        // The next text is the nearest to its right, given in any order: 20 mm, (20 - 10) / 1.52
+        // = 6.6, five characters.
+        QTest::newRow("nearest next text")
+            << QStringList{"setfont=Arial;10;Normal", "text=300;100;Left;far", "text=100;100;Left;" + name,
+                           "text=200;100;Left;near"}
+            << QStringLiteral("ABCDE near far");
+        // A name that ends before the next text begins is whole.
+        QTest::newRow("room enough")
+            << QStringList{"setfont=Arial;10;Normal", "text=100;100;Left;ABCDEFGHIJ", "text=400;100;Right;1.234,00"}
+            << QStringLiteral("ABCDEFGHIJ 1.234,00");
+        // A figure is never cut: an amount reaching over the text after it prints whole (its
+        // fourteen characters after the two of the text, one over another).
+        QTest::newRow("figure whole")
+            << QStringList{"setfont=Arial;10;Normal", "text=300;100;Right;123.456.789,00", "text=250;100;Left;ZZ"}
+            << QStringLiteral("ZZ123.456.789,00");
+        // Rows 1 mm apart share their line, and keep to their cells on it: at size 12 (10
+        // pitch, 2.55 mm) from 10 mm to the text at 30 mm, (30 - 10) / 2.55 = 7.8, six.
+        QTest::newRow("rows sharing a line")
+            << QStringList{"setfont=Arial;12;Normal", "text=100;100;Left;" + name, "text=300;110;Left;next"}
+            << QStringLiteral("ABCDEF next");
+    }
+    void textsKeepToTheirCells()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, printed);
+        const matrixbytes::PrintedJob job = printedPage(lines);
+        QVERIFY2(job.unknown.isEmpty(), qPrintable(job.unknown.join(u'\n')));
+        if (printed.startsWith(QStringLiteral("ZZ"))) {
+            // The figure reaches over the text after it: that overprint is the template's.
+            QList<matrixbytes::Glyph> glyphs = job.pages.value(0).value(2);
+            QString bytes;
+            for (const matrixbytes::Glyph &g : glyphs) bytes += QChar::fromLatin1(g.byte);
+            QCOMPARE(bytes, printed);
+            return;
+        }
+        QVERIFY2(job.overprints.isEmpty(), qPrintable(job.overprints.join(u'\n')));
+        QCOMPARE(job.lineText(0, 2), printed);
     }
 
     void itemsOrderedAndSnappedToRows()
@@ -318,14 +376,15 @@ private slots:
 
     void textLeftOfTheHeadReturnsTheCarriage()
     {
-        // Both texts on the 4 mm row 0 (A snapped up from 1 mm): the head ends B's 20 letters at
-        // 51 mm, so A at 10 mm needs a CR.
-        const QByteArray bytes = pageBytes({"setfont=Arial;12;", "text=0;0;Left;BBBBBBBBBBBBBBBBBBBB", "text=100;10;Left;A"});
-        const int b = int(bytes.lastIndexOf('B'));
+        // Both texts on the 4 mm row 0 (A snapped up from 1 mm), A first by its place: the head
+        // ends A at 12.55 mm, and B's 20 letters right-aligned at 60 mm begin at 9 mm, so B
+        // needs a CR.
+        const QByteArray bytes = pageBytes({"setfont=Arial;12;", "text=600;0;Right;BBBBBBBBBBBBBBBBBBBB", "text=100;10;Left;A"});
         const int a = int(bytes.indexOf('A'));
-        QVERIFY(b > 0 && a > b);
-        QVERIFY(bytes.mid(b, a - b).contains('\r'));
-        QVERIFY(!bytes.mid(b, a - b).contains('\n'));  // same row: no line feed
+        const int b = int(bytes.indexOf('B'));
+        QVERIFY(a > 0 && b > a);
+        QVERIFY(bytes.mid(a, b - a).contains('\r'));
+        QVERIFY(!bytes.mid(a, b - a).contains('\n'));  // same row: no line feed
     }
 
     void rawJobWrittenToFile()

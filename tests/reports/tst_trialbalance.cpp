@@ -14,6 +14,9 @@
 #include "shell/conversions.h"
 #include "printing/fontmap.h"
 #include "mixedyear.h"
+#include "matrixbytes.h"
+#include "printing/matrixprinter.h"
+#include "shell/settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -96,6 +99,7 @@ private slots:
     void monthLinesPerAccountLandscape();
     void longNameIsCut();
     void longNameEndsBeforeTheAmounts();
+    void longNameKeepsToItsRoomInCharacterMode();
     void monthRule_data();
     void monthRule();
     void defaultsFollowTheYear();
@@ -275,6 +279,41 @@ void TestTrialBalance::longNameEndsBeforeTheAmounts()
     const double nameEnd = 300 + width(name, 8, false);
     const double totalStart = 1280 - width(amount(3530000), 9, true);
     QVERIFY2(nameEnd < totalStart, qPrintable(QStringLiteral("%1 >= %2").arg(nameEnd).arg(totalStart)));
+}
+
+// In character mode the name of account 529 at its field's length (60 characters) is measured
+// in the printer's characters: the name and the amounts print at size 8 and 9, condensed, 1.52
+// mm a character. The widest debit amount, the grand total "3.530.000,00", begins at 128 -
+// 12 * 1.52 = 109.76 mm; the name's room from 30 mm to 2 mm before it is 77.76 mm, 51
+// characters: 48 of the name and the dots. Read back from the printer's bytes, nothing prints
+// over anything and the account's line ends with its figures (debit 80 000, credit 0).
+void TestTrialBalance::longNameKeepsToItsRoomInCharacterMode()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(storeMixedYear(f));
+    const QString name = longAccountName().left(60);
+    QVERIFY(f.db().exec(QStringLiteral("UPDATE main.SzlaTukor SET SZAMLANEV=? WHERE EV=2025 AND SZAMLASZAM='529'"), {name}));
+    TListaData d = trialBalance();
+    TSetupData setup;
+    setup.Karakteres = true;
+    setup.Kodtabla = QStringLiteral("852");
+    TListRun run(d, f.db());
+    run.ShowProgressWindow = false;
+    run.ApplySetup(setup);
+    QCOMPARE(int(run.Run()), int(TListRunOutcome::Printed));
+    QVERIFY(run.Printer.Document.MatrixPrinting);
+    const QString row = rowOf(allRows(run), QStringLiteral("529"));
+    QCOMPARE(row, QStringLiteral("529 | ") + name.left(48) + QStringLiteral("... | ") + amount(80000) + QStringLiteral(" | ")
+                      + amount(0) + QStringLiteral(" | ") + amount(80000));
+
+    const matrixbytes::PrintedJob job = matrixbytes::read(MatrixJobBytes(run.Printer.Document));
+    QVERIFY2(job.unknown.isEmpty(), qPrintable(job.unknown.join(u'\n')));
+    QVERIFY2(job.overprints.isEmpty(), qPrintable(job.overprints.mid(0, 10).join(u'\n')));
+    const int line = job.lineOf(0, QStringLiteral("529 Egy"));
+    QVERIFY(line >= 0);
+    QVERIFY2(job.lineText(0, line).endsWith(QStringLiteral("... ") + amount(80000) + u' ' + amount(0) + u' ' + amount(80000)),
+             qPrintable(job.lineText(0, line)));
 }
 
 void TestTrialBalance::monthRule_data()

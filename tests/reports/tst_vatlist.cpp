@@ -7,7 +7,10 @@
 #include "reports/vatlistrun.h"
 #include "data/storage/query.h"
 #include "shell/conversions.h"
+#include "shell/settings.h"
 #include "vatfixture.h"
+#include "matrixbytes.h"
+#include "printing/matrixprinter.h"
 
 #include <QtTest>
 
@@ -94,6 +97,7 @@ private slots:
     void partlyDeductibleLineCorrected();
     void quarterTotals();
     void quarterPages();
+    void characterPagesBreakWhereTheRowsPrint();
     void settlementCancelledPrintsNoSummary();
     void unpaidSupplierInvoices();
     void closingKeepsEarlierClosings();
@@ -615,6 +619,72 @@ void TestVatList::quarterPages()
     for (int i = 0; i < pages; ++i)
         QVERIFY(q.run->Printer.Document.Page(i).filter(QStringLiteral(";Right;")).size() > 1);
     QVERIFY(text.contains(QStringLiteral("%1/%1. lap").arg(pages)));
+}
+
+// In character mode the list breaks its pages where its rows print. A hundred sales at 27 % in
+// row 05, margins of 15 mm: the header's last rows stand at 250 (grid line 6) and its rule
+// under them; the section heading at 330 takes line 8, the row's title at 370 line 9, the
+// column headings at 410 line 10, and the sales from 465 on, 40 apart, lines 11, 12, ... A page
+// breaks at the move from a row that prints lower than 270 mm: the list printer gives a row's
+// line 13 mm lower (the 275 mm a graphic page fills against the sheet's foot at 297 - 16 (the
+// top margin fed in whole lines) - 15 - 4 = 262 mm), so line 64 (256 + 13 = 269 mm) is the
+// lowest that goes on, and the 55th sale, on line 65, is the page's last. The sheet has the top
+// margin's 4 lines above: the sales print on its lines 15 to 69, the last whole line within the
+// bottom margin. The next page goes on with its section heading's move from 330 to 370:
+// line 9, the sheet's 13, and the rest of the sales and the totals fit on it.
+void TestVatList::characterPagesBreakWhereTheRowsPrint()
+{
+    VoucherFixture f;
+    QVERIFY(f.opened);
+    QVERIFY(addRow(f.db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", QStringLiteral("VEVO1")}, {"TELEPHELY", 0},
+                                                            {"NEV", QStringLiteral("Vevő Kft.")}}));
+    QList<vatfixture::Voucher> sales;
+    for (int i = 1; i <= 100; ++i)
+        sales.append({QStringLiteral("V"), QStringLiteral("V%1").arg(i, 4, 10, QLatin1Char('0')), QDate(2025, 1, 10),
+                      QStringLiteral("VEVO1"), 0, {{501, {QStringLiteral("05")}, 27, 1000, 270}}, 1270, 0,
+                      QStringLiteral("K-%1").arg(i)});
+    QVERIFY(vatfixture::storeVouchers(f, sales));
+    TListaData data;
+    data.ListKind = KindVatList;
+    data.CompanyName = QStringLiteral("Próba Kft.");
+    data.AFALista = vatfixture::quarter();
+    TVatListRun run(data, f.db());
+    run.ShowProgressWindow = false;
+    // The program's print settings, as every list takes them.
+    TSetupData setup;
+    setup.Karakteres = true;
+    setup.LeftMargin = setup.RightMargin = 10;
+    setup.TopMargin = setup.BottomMargin = 15;
+    run.ApplySetup(setup);
+    QCOMPARE(run.Run(), TListRunOutcome::Printed);
+    QVERIFY(run.Printer.Document.MatrixPrinting);
+    const TDocumentPages &doc = run.Printer.Document;
+
+    const matrixbytes::PrintedJob job = matrixbytes::read(MatrixJobBytes(doc));
+    QVERIFY2(job.unknown.isEmpty(), qPrintable(job.unknown.join(u'\n')));
+    QVERIFY2(job.overprints.isEmpty(), qPrintable(job.overprints.mid(0, 10).join(u'\n')));
+    // A sheet for each page, nothing below its line 69.
+    QList<int> sheets;
+    for (int p = 0; p < doc.PageCount(); ++p) sheets << p;
+    QCOMPARE(job.pages.keys(), sheets);
+    for (auto page = job.pages.cbegin(); page != job.pages.cend(); ++page)
+        QVERIFY2(page->lastKey() <= 69, qPrintable(QStringLiteral("sheet %1 line %2").arg(page.key()).arg(page->lastKey())));
+    // The sales in order: 55 on the first sheet's lines 15..69, the rest from the second's 13.
+    int sale = 0;
+    QList<int> perSheet;
+    for (int page = 0; page < 2; ++page) {
+        int rows = 0;
+        for (auto line = job.pages[page].cbegin(); line != job.pages[page].cend(); ++line) {
+            const QString text = job.lineText(page, line.key());
+            if (!text.contains(QStringLiteral(" V0"))) continue;
+            ++sale;
+            QVERIFY2(text.contains(QStringLiteral("V%1").arg(sale, 4, 10, QLatin1Char('0'))), qPrintable(text));
+            QCOMPARE(line.key(), (page == 0 ? 15 : 13) + rows);
+            ++rows;
+        }
+        perSheet << rows;
+    }
+    QCOMPARE(perSheet, QList<int>({55, 45}));
 }
 
 // A settlement that is not confirmed ends the list with its totals page: no summary, and the

@@ -195,7 +195,7 @@ void TKeszAFAListak::ClearRecord(TKeszAFAListaRecord &rec)
 {
     rec = TKeszAFAListaRecord();
     rec.ISZAK_TOL = rec.ISZAK_IG = rec.SZGY_TOL = rec.SZGY_IG = mv::nullDate();
-    rec.BENYUJTDAT = rec.GEPDAT = mv::nullDate();
+    rec.BENYUJTDAT = rec.GEPDAT = rec.ATVTOL = rec.ATVIG = mv::nullDate();
 }
 
 template <class V> void TKeszAFAListak::fields(V &v)
@@ -205,6 +205,7 @@ template <class V> void TKeszAFAListak::fields(V &v)
     v(rec.BENYUJTDAT); v(rec.GEPDAT); v(rec.FELHASZN); v(rec.FILENEV); v(rec.ATVKOV);
     v(rec.BEVOSSZ); v(rec.AZONOSITO); v(rec.VISSZAIG); v(rec.ATVBE); v(rec.ELSZAMOL);
     v(rec.KIFIZETLEN); v(rec.KIFTAROL); v(rec.MASKIV); v(rec.KIFKIV); v(rec.ATVFORRAS);
+    v(rec.ATVTOL); v(rec.ATVIG);
 }
 
 // ---- TAKodFejek / TAKodSorok ----------------------------------------------------------------

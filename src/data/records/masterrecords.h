@@ -370,6 +370,9 @@ struct TKeszAFAListaRecord {
     uint8_t ATVFORRAS = 0;    // where the claim carried in came from: ClaimFromEarlierReturn,
                               // ClaimTypedAsFirstReturn, or 0 on rows written before the
                               // register kept it
+    QDate ATVTOL, ATVIG;      // the period of the return the claim carried in came from; the
+                              // empty date when none did, and on rows written before the
+                              // register kept it
     // Every column alike: a row is still the one a question was asked about only while all
     // its columns stand as they were seen.
     bool operator==(const TKeszAFAListaRecord &) const = default;
