@@ -761,7 +761,7 @@ bool OpenBackupForRestore(TMediaStream &ms, const QString &fileName, const TProg
     QString error;
     if (!OpenArchiveForReading(ms, fileName, &error) || !ms.CheckEntries(&error)) {
         *lastError = error;
-        ShowError(QStringLiteral("A mentésfájl analizálása során hiba történt (") + error + QStringLiteral("). ") + DamagedArchiveHint(),
+        ShowError(QStringLiteral("A mentésfájl analizálása során hiba történt (") + error + QStringLiteral("). ") + RestoreHint(),
                   QStringLiteral("Hiba"));
         return false;
     }
@@ -784,7 +784,7 @@ bool OpenBackupForRestore(TMediaStream &ms, const QString &fileName, const TProg
                                               "lehetséges."));
     if (!CheckBackupLayout(ms, kind, &error)) {
         *lastError = error;
-        ShowError(QStringLiteral("A mentésfájl analizálása során hiba történt (") + error + QStringLiteral("). ") + DamagedArchiveHint(),
+        ShowError(QStringLiteral("A mentésfájl analizálása során hiba történt (") + error + QStringLiteral("). ") + RestoreHint(),
                   QStringLiteral("Hiba"));
         return false;
     }
@@ -800,8 +800,7 @@ bool TDataBackup::ReadBackupInfo(const QString &fileName)
     if (!OpenBackupForRestore(ms, fileName, m_program, QStringLiteral("DATA"), &m_lastError)) return false;
     auto analysisFailed = [&](const QString &message) {
         m_lastError = message;
-        ShowError(QStringLiteral("A mentésfájl analizálása során hiba történt (") + message + QStringLiteral("). ")
-                      + DamagedArchiveHint(),
+        ShowError(QStringLiteral("A mentésfájl analizálása során hiba történt (") + message + QStringLiteral("). ") + RestoreHint(),
                   QStringLiteral("Hiba"));
         return false;
     };
@@ -907,7 +906,6 @@ int TDataBackup::RestoreData(const QString &fileName)
     FinishRestore();
     CreatedCompanies.clear();
     m_lastError.clear();
-    m_archiveDamaged = false;
     ShowProgress(QStringLiteral("Az adatok visszatöltése folyamatban van.\n\rSzíves türelmét kérjük."),
                  QStringLiteral("Feldolgozás..."));
     int result = 0;
@@ -929,7 +927,6 @@ int TDataBackup::RestoreData(const QString &fileName)
         && (!OpenArchiveForReading(ms, fileName, &error) || !ms.CheckEntries(&error)
             || !CheckBackupLayout(ms, QStringLiteral("DATA"), &error))) {
         m_lastError = error;
-        m_archiveDamaged = true;
         result = -1;
     } else if (result == 0) {
         single = ReadValue(ms, QStringLiteral("EGYCEGES"), 1) == QStringLiteral("1");
@@ -1017,8 +1014,7 @@ int TDataBackup::RestoreData(const QString &fileName)
         m_restoreLock = std::move(busy);
     }
     if (result == -1 && !warned && !m_lastError.isEmpty())
-        ShowError(QStringLiteral("A visszatöltés során hiba történt (") + m_lastError + QStringLiteral("). ")
-                      + (m_archiveDamaged ? DamagedArchiveHint() : RestoreHint()),
+        ShowError(QStringLiteral("A visszatöltés során hiba történt (") + m_lastError + QStringLiteral("). ") + RestoreHint(),
                   QStringLiteral("Hiba"));
     return result;
 }
@@ -1080,8 +1076,6 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
     if (!extracted && ms.Stopped()) return -2;
     if (!extracted) {
         m_lastError = companyRefusal(company, MediaErrorMessage(ms.ErrorCode()) + QStringLiteral(" (%1)").arg(ms.ErrorDetail()));
-        // An entry that does not read or expand as recorded is the archive's fault.
-        m_archiveDamaged = ms.ErrorCode() == mxs::ErrRead || ms.ErrorCode() == mxs::ErrExpand || ms.ErrorCode() == mxs::ErrMagic;
         return -1;
     }
     auto cancelled = [&](const QString &step) {
@@ -1093,8 +1087,6 @@ int TDataBackup::stageCompany(TMediaStream &ms, const TCegInfo &company, int tar
     // A single-company backup made by the automatic backup lists no tax number.
     if (!verifyRestoredCompany(temp, company, !checkTax || !company.AdoSzam.trimmed().isEmpty(), &why)) {
         m_lastError = companyRefusal(company, why);
-        // The backup holds the company so: another backup of it is what can be restored.
-        m_archiveDamaged = true;
         return -1;
     }
     // A folder chosen by its tax number (or as the last used company) may hold another company

@@ -217,7 +217,6 @@ private:
 
     TProgramIdentity m_program;
     QString m_lastError;
-    bool m_archiveDamaged = false;   // the last restore was refused for a fault of the archive
     // Of a restore that succeeded and has not yet been told (FinishRestore); the swap goes first.
     std::unique_ptr<TMaintenanceLock> m_restoreLock;
     std::unique_ptr<TFolderSwap> m_doneSwap;

@@ -162,8 +162,6 @@ int TProgramBackup::RestoreProgram(const QString &fileName)
     // Checked whole before anything is written: kind, program, every name and size.
     bool ok = OpenArchiveForReading(ms, fileName, &error) && ms.CheckEntries(&error)
               && CheckBackupLayout(ms, QStringLiteral("PROGRAM"), &error);
-    // A fault of the archive is told with what the user can do about it.
-    bool damaged = !ok;
     if (ok && (ReadValue(ms, QStringLiteral("MENTESTIPUS"), 1) != QStringLiteral("PROGRAM")
                || ReadValue(ms, QStringLiteral("PROGRAMAZONOSITO"), ProgramGroup) != m_program.Identifier)) {
         error = QStringLiteral("A kiválasztott mentésfájl nem programmentés állomány");
@@ -233,7 +231,6 @@ int TProgramBackup::RestoreProgram(const QString &fileName)
         if (!ok) {
             out.cancelWriting();
             // A fault of the archive names it, as its checks do; one of the target names that.
-            damaged = ms.ErrorCode() != 0;
             error = ms.ErrorCode() != 0 ? QStringLiteral("%1: %2 (%3)")
                                               .arg(QDir::toNativeSeparators(fileName), MediaErrorMessage(ms.ErrorCode()),
                                                    ms.ErrorDetail())
@@ -249,8 +246,7 @@ int TProgramBackup::RestoreProgram(const QString &fileName)
     CloseProgress();
     if (!ok) {
         m_lastError = error;
-        ShowError(QStringLiteral("A visszatöltés során hiba történt (") + error + QStringLiteral("). ")
-                      + (damaged ? DamagedArchiveHint() : RestoreHint()),
+        ShowError(QStringLiteral("A visszatöltés során hiba történt (") + error + QStringLiteral("). ") + RestoreHint(),
                   QStringLiteral("Hiba"));
         return -1;
     }

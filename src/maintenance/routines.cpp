@@ -62,12 +62,6 @@ QString RestoreHint()
     return QStringLiteral("\n\rLépjen ki a programból, majd újraindítás után kísérelje meg ismét a műveletet.");
 }
 
-QString DamagedArchiveHint()
-{
-    return QStringLiteral("\n\rEbből a mentésfájlból semmi sem került visszatöltésre. Válasszon egy másik mentést (például egy "
-                          "korábbit), vagy másolja át újra a mentésfájlt az adathordozóról, és azt töltse vissza.");
-}
-
 QChar FoldHungarianAccent(QChar ch)
 {
     const AccentPair *p = findAccent(ch);

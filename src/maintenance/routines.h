@@ -10,7 +10,6 @@
 //   QString TypedFolder(text)                 a folder the user typed or a setting holds: trimmed,
 //                                             ending in one '/' (a blank one empty)
 //   QString RestoreHint()                     the advice shown after a failed restore
-//   QString DamagedArchiveHint()              ... and after a backup refused as damaged
 //   QString CreateTempWorkFolder(name)        private folder under the temp folder, ends in '/'
 //   bool    RemoveFolderFiles(folder)         plain files deleted, then the folder if empty
 //   QString ReadVersionInfoValue(file, key)   one value of a program file's version block
@@ -44,11 +43,8 @@ QString WithSlash(const QString &folder);
 // A folder the user typed or a setting holds: trimmed, its trailing slashes made one ("/"
 // stays "/"); a blank one empty.
 QString TypedFolder(const QString &text);
-// The advice a failed restore or backup ends with (the program's state may be at fault).
+// The advice a failed restore or backup analysis ends with.
 QString RestoreHint();
-// The advice a backup refused as damaged or unreadable ends with: what the user can do, since
-// starting the program again does not mend the file.
-QString DamagedArchiveHint();
 
 // The plain letter of a Hungarian accented letter (Á -> A, ő -> o, ...); any other character
 // unchanged.

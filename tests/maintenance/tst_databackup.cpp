@@ -549,9 +549,6 @@ private slots:
             const QString text = m_f->seam.messages[0].text;
             QVERIFY2(text.startsWith(QStringLiteral("A visszatöltés során hiba történt (")), qPrintable(text));
             QVERIFY2(text.contains(QStringLiteral("Beta Bt.")) && text.contains(named), qPrintable(text));
-            // What the user can do: another backup for a company the backup holds so; for one
-            // in use, the program's advice to start again.
-            QVERIFY2(text.endsWith(fault == u"in-use" ? RestoreHint() : DamagedArchiveHint()), qPrintable(text));
         }
         if (fault == u"in-use") {
             other.write("quit\n");
@@ -1010,16 +1007,13 @@ private slots:
             QCOMPARE(m_f->seam.messages.size(), 1);
             QString text = m_f->seam.messages[0].text;
             QVERIFY2(text.startsWith(QStringLiteral("A mentésfájl analizálása során hiba történt (")) && text.contains(named)
-                         && text.contains(why) && text.endsWith(DamagedArchiveHint()),
+                         && text.contains(why),
                      qPrintable(text));
-            // A restore started with the list read from the whole archive refuses it too, with
-            // the same advice (starting the program again mends no archive).
+            // A restore started with the list read from the whole archive refuses it too.
             m_f->seam.messages.clear();
             QCOMPARE(b.RestoreData(archive()), -1);
             QVERIFY2(b.LastError().contains(named) && b.LastError().contains(why),
                      qPrintable(b.LastError()));
-            QCOMPARE(m_f->seam.messages.size(), 1);
-            QVERIFY2(m_f->seam.messages[0].text.endsWith(DamagedArchiveHint()), qPrintable(m_f->seam.messages[0].text));
             QVERIFY(b.CreatedCompanies.isEmpty());
             QCOMPARE(tree(root()), before);
         }

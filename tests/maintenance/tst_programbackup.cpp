@@ -4,7 +4,6 @@
 #include "archiveentries.h"
 #include "companyfixture.h"
 #include "maintenance/programbackup.h"
-#include "maintenance/routines.h"
 #include "plantedentries.h"
 
 #include "shell/progress.h"
@@ -266,12 +265,8 @@ private slots:
         }
         const QMap<QString, QByteArray> before = plantedTree(root());
         const QMap<QString, QByteArray> machineBefore = plantedTree(machine());
-        m_f->seam.messages.clear();
         QCOMPARE(p.RestoreProgram(archive()), -1);
         QVERIFY2(p.LastError().contains(QDir::toNativeSeparators(archive())), qPrintable(p.LastError()));
-        // Told what the user can do: starting the program again mends no archive.
-        QCOMPARE(m_f->seam.messages.size(), 1);
-        QVERIFY2(m_f->seam.messages[0].text.endsWith(DamagedArchiveHint()), qPrintable(m_f->seam.messages[0].text));
         QCOMPARE(plantedTree(root()), before);
         QCOMPARE(plantedTree(machine()), machineBefore);
         QCOMPARE(readTestFile(root() + QStringLiteral("Listak/egy.lst")), QByteArray("changed"));
