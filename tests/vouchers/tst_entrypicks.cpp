@@ -114,7 +114,7 @@ struct OtherRecord {
 };
 
 // The other desk's turn: nothing, the change stored, the record deleted, or deleted and the
-// other record stored on its freed row id, which the test checks.
+// other record stored as the highest row, never on the freed row id, which the test checks.
 bool otherDeskActs(VoucherFixture &f, OtherDesk &other, const OtherRecord &r, const QString &meanwhile)
 {
     const qint64 rowId = f.db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(r.table, r.key)).toLongLong();
@@ -123,7 +123,7 @@ bool otherDeskActs(VoucherFixture &f, OtherDesk &other, const OtherRecord &r, co
     if (!other.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(r.table, r.key))) return false;
     if (meanwhile != u"remade") return true;
     return other.run(QStringLiteral("INSERT INTO %1 %2").arg(r.table, r.remade))
-           && f.db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(r.table, r.remadeKey)).toLongLong() == rowId;
+           && f.db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(r.table, r.remadeKey)).toLongLong() > rowId;
 }
 
 // What the field shows after the pick and what the user was told: the record chosen with its
@@ -180,7 +180,7 @@ private slots:
         QTest::addColumn<int>("told");        // the message, 0 for none
         QTest::newRow("nothing") << "nothing" << chosen << 0;
         QTest::newRow("deleted") << "deleted" << "" << 9002;
-        QTest::newRow("deleted and another on its row id") << "remade" << "" << 9002;
+        QTest::newRow("deleted and another stored") << "remade" << "" << 9002;
         QTest::newRow("changed") << "changed" << "" << 9005;
     }
 
