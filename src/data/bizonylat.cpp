@@ -498,10 +498,12 @@ bool TBizonylat::Load(bool Full)
     return true;
 }
 
-bool TBizonylat::deleteKey(TWriteOperation &op, TWriteResult &result, int Year, const QString &Journal, const QString &Number)
+bool TBizonylat::deleteKey(TWriteOperation &op, TWriteResult &result, int Year, const QString &Journal, const QString &Number,
+                           bool keepHeader)
 {
     const Filter key = keyFilter(Year, Journal, Number);
     for (Table *t : {m_headerTable, m_vatTable, m_itemTable}) {
+        if (keepHeader && t == m_headerTable) continue;
         if (t->deleteWhere(key) < 0) {
             result.fail(t->lastError());
             return false;
@@ -535,7 +537,7 @@ bool TBizonylat::appendLines(TWriteResult &result, Table *table, const Buffer &b
     return true;
 }
 
-bool TBizonylat::appendVoucher(TWriteOperation &op, TWriteResult &result)
+bool TBizonylat::appendVoucher(TWriteOperation &op, TWriteResult &result, qint64 headerRow)
 {
     TBizonylatFejek head(m_headerTable);
     head.rec = m_header;
@@ -553,7 +555,15 @@ bool TBizonylat::appendVoucher(TWriteOperation &op, TWriteResult &result)
     // before them keeps the bit its composer gave it (the EU conversion marks such vouchers).
     if (CompanyYearRules().IsEuVatRegime(head.rec.AFADATUM))
         head.rec.STATUSZ = m_header.STATUSZ = int16_t(head.rec.STATUSZ | voucherstatus::EuVatRules);
-    if (!head.Write(false)) {
+    if (headerRow) {
+        // The stored header of the same key, read under this write's lock, rewritten in place.
+        const Bookmark stands{headerRow, {Cell::ofInteger(head.rec.EV), Cell::ofText(head.rec.NAPLOJEL), Cell::ofText(head.rec.BIZONYSZAM)}};
+        if (!m_headerTable->gotoBookmark(stands) || !m_headerTable->edit()) {
+            result.fail(m_headerTable->lastError());
+            return false;
+        }
+    }
+    if (!head.Write(headerRow != 0)) {
         result.fail(m_headerTable->lastError(), true);
         return false;
     }
@@ -666,7 +676,8 @@ bool TBizonylat::SaveReplacing(int OldYear, const QString &OldJournal, const QSt
         // The stored voucher read once under the write lock: the locks and every rule below judge it.
         TBizonylatFejRecord before;
         bool found = false;
-        if (!readStored(r, OldYear, OldJournal, OldNumber, before, found)) return false;
+        RowState head;
+        if (!readStored(r, OldYear, OldJournal, OldNumber, before, found, &head)) return false;
         if (honour && !(storedVoucherMayChange(r, found ? &before : nullptr, false) && newVoucherMayBeStored(r))) return false;
         // An edit that sets or clears the storno mark reverses the voucher, or takes its
         // reversal back: it needs the level of a storno, whoever asks (an import's record too).
@@ -689,7 +700,11 @@ bool TBizonylat::SaveReplacing(int OldYear, const QString &OldJournal, const QSt
         if (ends && refuseReferences(r, OldYear, OldJournal, OldNumber, true)) return false;
         // The live voucher an edit or a take-back leaves refers to live ones.
         const bool takenBack = found && before.STORNO && !toStore.STORNO;
-        return deleteKey(op, r, OldYear, OldJournal, OldNumber) && appendVoucher(op, r)
+        // Under the same key the voucher stays the one stored: its header keeps its row (a row
+        // id names one record for its whole life), so another desk that saw it is told it was
+        // changed, not deleted and made anew. Its lines are stored anew.
+        const qint64 keptHeader = found && !rekeyed ? head.rowId : 0;
+        return deleteKey(op, r, OldYear, OldJournal, OldNumber, keptHeader != 0) && appendVoucher(op, r, keptHeader)
                && !((takenBack || refersToLiveOnly(toStore))
                     && refuseReferences(r, toStore.EV, toStore.NAPLOJEL, toStore.BIZONYSZAM, false, false))
                && moveConversionRecord(r, OldYear, OldJournal, OldNumber, toStore.EV, toStore.NAPLOJEL, toStore.BIZONYSZAM);
@@ -707,6 +722,19 @@ bool TBizonylat::Delete(int Year, const QString &Journal, const QString &Number,
 {
     return remove(TDataChange::DeleteVoucher, std::nullopt, &Seen, Year, Journal, Number, Locks);
 }
+
+namespace {
+// How a voucher's state read now (storedState: its header's row first, then its lines of two
+// tables) stands against the one seen. The header's row names the voucher (an edit under its
+// key keeps it; a row id is never given twice), so its row id alone tells a voucher changed
+// from one deleted and made anew; the lines' row ids, of other tables, tell nothing of it.
+DataErrorKind voucherStandsAsSeen(const QList<RowState> &seen, const QList<RowState> &now)
+{
+    if (now == seen) return DataErrorKind::None;
+    if (now.isEmpty()) return DataErrorKind::RowGone;
+    return !seen.isEmpty() && now.first().rowId == seen.first().rowId ? DataErrorKind::RowChanged : DataErrorKind::RowRemade;
+}
+} // namespace
 
 QList<RowState> TBizonylat::StoredState(int Year, const QString &Journal, const QString &Number)
 {
@@ -793,7 +821,7 @@ bool TBizonylat::remove(TDataChange change, std::optional<int> runKind, const QL
                 r.failure = TWriteFailure::Changed;
                 m_refusalMessage = 9005;
                 m_refusalDetail = ChangedSinceQuestionDetail(QStringLiteral("Bizonylat"), VoucherKeyText(Year, Journal, Number),
-                                                             StatesStandAsSeen(*seen, now));
+                                                             voucherStandsAsSeen(*seen, now));
                 return false;
             }
         }
@@ -916,7 +944,7 @@ bool TBizonylat::toggleStorno(bool seenStorno, const QList<RowState> *seen, TPer
                 m_refusalMessage = 9005;
                 m_refusalDetail = ChangedSinceQuestionDetail(QStringLiteral("Bizonylat"),
                                                              VoucherKeyText(stored.EV, stored.NAPLOJEL, stored.BIZONYSZAM),
-                                                             StatesStandAsSeen(*seen, now));
+                                                             voucherStandsAsSeen(*seen, now));
                 return false;
             }
         }

@@ -265,10 +265,14 @@ private:
     mvdata::CompanyDatabase &database() const;
     // The company folder as the period locks name it (relative to the data root).
     const QString &lockFolder();
-    // The rows of a key deleted (inside the caller's transaction); notes the deletion.
-    bool deleteKey(TWriteOperation &op, TWriteResult &result, int Year, const QString &Journal, const QString &Number);
-    // The voucher appended (inside the caller's transaction); notes the store.
-    bool appendVoucher(TWriteOperation &op, TWriteResult &result);
+    // The rows of a key deleted (inside the caller's transaction), the header's but with
+    // keepHeader; notes the deletion.
+    bool deleteKey(TWriteOperation &op, TWriteResult &result, int Year, const QString &Journal, const QString &Number,
+                   bool keepHeader = false);
+    // The voucher appended (inside the caller's transaction); notes the store. With headerRow
+    // (the row id of the stored header of the voucher's key), the header is written over that
+    // row instead: an edit under the same key keeps the row id that names the voucher.
+    bool appendVoucher(TWriteOperation &op, TWriteResult &result, qint64 headerRow = 0);
     template <class Storage, class Buffer, class Stamp>
     bool appendLines(TWriteResult &result, mvdata::Table *table, const Buffer &buffer, const TBizonylatFejRecord &stored, Stamp stamp);
     // Runs one write of the voucher of a key in its own transaction; on failure everything is

@@ -594,7 +594,8 @@ bool TDGear::PackTables()
         if (!def || def->location == schema::Location::Temp || !m_db.tableExists(*def)) continue;
         if (!m_db.exec(QStringLiteral("REINDEX ") + CompanyDatabase::qualifiedName(*def))) ++failures;
     }
-    // Compacting renumbers rows, so every cursor starts again from its first row.
+    // Compacting rewrites the file (the row ids stay: every stored table keeps them as its row
+    // identity); every cursor starts again from its first row.
     if (LeaseRegistry *l = m_db.leases(QStringLiteral("main"))) l->releaseAll();
     if (!m_db.exec(QStringLiteral("VACUUM main"))) ++failures;
     m_db.exec(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));

@@ -1093,17 +1093,8 @@ bool RemoveDuplicatePartners()
                 } else if (kind == DataErrorKind::RowChanged) {
                     why = QStringLiteral("a kérdés óta egy másik munkahelyen módosították; nem törlődött.");
                 } else if (kind == DataErrorKind::RowGone || kind == DataErrorKind::RowRemade || kind == DataErrorKind::None) {
-                    // Gone, or its row id holds another partner now: that one is not touched.
-                    why = QStringLiteral("a kérdés óta egy másik munkahelyen törölték");
-                    // The partner its row id holds now, read to be named only.
-                    QSqlQuery now(partners.database()->connection());
-                    now.prepare(QStringLiteral("SELECT PARTNER, TELEPHELY, NEV FROM %1 WHERE rowid=?")
-                                    .arg(CompanyTableSql(QStringLiteral("PartnerTorzs"))));
-                    now.addBindValue(row.seen.rowId);
-                    if (now.exec() && now.next())
-                        why += QStringLiteral("; a sorát azóta kapott másik partner (%1) megmaradt")
-                                   .arg(listedPartnerText(now.value(0).toString(), now.value(1).toInt(), now.value(2).toString()));
-                    why += u'.';
+                    // Gone (its row id is never another partner's).
+                    why = QStringLiteral("a kérdés óta egy másik munkahelyen törölték.");
                 } else {
                     ok = false;
                     failed.fail(partners.lastError());

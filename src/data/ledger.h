@@ -160,8 +160,7 @@ void ReplacePhoneticPairs(const QString &Text, QString &Result);
 // deleted, when either is refused. The rows go as they were listed for the question: each
 // only while it stands as listed (its row id and every value) and the first row of its code
 // and site, which stays, still stands under that code and site; compared inside the write. A
-// row changed, deleted, or deleted and its row id taken by another partner on another desk
-// since, one in edit there, and every row of a code whose first row went, are left, each
+// row changed or deleted on another desk since, one in edit there, and every row of a code whose first row went, are left, each
 // named in message 9005 with what happened. True when every row listed was deleted.
 bool RemoveDuplicatePartners();
 // Re-opens the VAT closing of vouchers (AFAZARAS back to the empty date): with ByClosingDate

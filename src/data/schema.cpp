@@ -400,11 +400,17 @@ QStringList referenceIndexSql(const QString &schemaName)
                      referringNumberKey(QString()))};
 }
 
-QStringList createTableSql(const Table &table, const QString &schemaName)
+QString rowIdentityDefinition()
+{
+    return QString::fromUtf16(RowIdentityColumn) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+}
+
+QStringList createTableSql(const Table &table, const QString &schemaName, bool withRowIdentity)
 {
     QStringList cols;
     for (const Field &f : table.fields)
         cols.append(columnDefinition(f));
+    if (withRowIdentity && table.location != Location::Temp) cols.append(rowIdentityDefinition());
     QStringList out;
     out.append(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
                    .arg(qualified(schemaName, table.name), cols.join(QStringLiteral(", "))));

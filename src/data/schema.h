@@ -75,9 +75,19 @@ QString sqlDefault(const Field &field);
 QString columnDefinition(const Field &field);
 // The SQL name of an index: table name, "_" and tag.
 QString indexSqlName(const Table &table, const Index &index);
+// The column every stored (company and common) table keeps its row id in: an INTEGER PRIMARY
+// KEY AUTOINCREMENT, so a row id names one record for its whole life. A row deleted leaves its
+// id unused for ever: a record stored anew (even under the same key, even after the highest
+// row went) takes another, and a compaction renumbers nothing. It belongs to no record: the
+// record classes, copies and exports never name it.
+inline constexpr char16_t RowIdentityColumn[] = u"MVROWID";
+// "MVROWID INTEGER PRIMARY KEY AUTOINCREMENT".
+QString rowIdentityDefinition();
 // CREATE TABLE (IF NOT EXISTS) followed by the CREATE INDEX statements of the table.
-// schemaName qualifies the table ("common", "temp"); empty means the main database.
-QStringList createTableSql(const Table &table, const QString &schemaName = QString());
+// schemaName qualifies the table ("common", "temp"); empty means the main database. A stored
+// table gets its row identity unless asked for the first structure (withRowIdentity false,
+// the tables as the numbered steps before it made them); a work table never has one.
+QStringList createTableSql(const Table &table, const QString &schemaName = QString(), bool withRowIdentity = true);
 // The CREATE INDEX (IF NOT EXISTS) statements alone.
 QStringList createIndexSql(const Table &table, const QString &schemaName = QString());
 // The indexes of the voucher references as the settled-voucher rule compares them (another

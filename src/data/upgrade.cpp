@@ -18,6 +18,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <functional>
@@ -84,9 +85,85 @@ QStringList baselineCompanySql(const QString &schemaName)
         if (t->name == u"GKodSorok")
             for (schema::Index &ix : old.indexes)
                 if (ix.tag == u"GKOD") ix.fields = {QStringLiteral("GKOD")};
-        sql << schema::createTableSql(old, schemaName);
+        sql << schema::createTableSql(old, schemaName, false);
     }
     return sql;
+}
+
+// Gives a stored table its row identity (schema::RowIdentityColumn): the table made anew with
+// the column, every row copied under the row id it had and every value as it stood, the indexes
+// as they were. A table that has it, or that this database lacks, is left as it is. Inside the
+// caller's transaction; what it cannot read as the program made it fails, naming the table.
+bool giveRowIdentity(CompanyDatabase &db, const QString &sn, const schema::Table &def)
+{
+    const QString identity = QString::fromUtf16(schema::RowIdentityColumn);
+    const auto refuse = [&](const QString &why) {
+        db.setError(DataErrorKind::Sql, QStringLiteral("%1.%2: %3").arg(sn, def.name, why));
+        return false;
+    };
+    bool ok = false;
+    const int tables = db.scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type='table' AND name=?").arg(sn),
+                                 {def.name}, &ok).toInt();
+    if (!ok) return false;
+    if (tables == 0) return true;
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?, ?) ORDER BY cid"));
+    q.addBindValue(def.name);
+    q.addBindValue(sn);
+    if (!q.exec()) return refuse(q.lastError().text());
+    QStringList names, definitions;
+    while (q.next()) {
+        const QString name = q.value(0).toString().toUpper();
+        const QString type = q.value(1).toString().toUpper();
+        if (name == identity) return true;
+        // Only the columns the program's own list names, of the types it makes, are written
+        // back into the table's new statement.
+        if (!def.field(name)) return refuse(QStringLiteral("column %1 is not the program's own").arg(name));
+        if (q.value(4).toInt() != 0) return refuse(QStringLiteral("column %1 is a key of its own").arg(name));
+        if (type != u"TEXT" && type != u"INTEGER" && type != u"REAL")
+            return refuse(QStringLiteral("column %1 is of type %2").arg(name, type));
+        QString column = name + u' ' + type;
+        if (q.value(2).toInt()) column += QStringLiteral(" NOT NULL");
+        if (!q.value(3).isNull()) column += QStringLiteral(" DEFAULT ") + q.value(3).toString();
+        names << name;
+        definitions << column;
+    }
+    q.finish();
+    if (names.isEmpty()) return refuse(QStringLiteral("no columns read"));
+    // The indexes as stored (the program's orders and the partial reference indexes), made
+    // again in this schema once the table stands under its name.
+    QStringList indexes;
+    q.prepare(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type='index' AND tbl_name=? AND sql IS NOT NULL").arg(sn));
+    q.addBindValue(def.name);
+    if (!q.exec()) return refuse(q.lastError().text());
+    static const QRegularExpression head(QStringLiteral("^(CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+)([A-Za-z0-9_]+)(\\s+ON\\s)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    while (q.next()) {
+        QString sql = q.value(0).toString();
+        const QRegularExpressionMatch m = head.match(sql);
+        if (!m.hasMatch()) return refuse(QStringLiteral("an index reads otherwise than the program makes it"));
+        indexes << sql.replace(m.capturedStart(2), m.capturedLength(2), sn + u'.' + m.captured(2));
+    }
+    q.finish();
+    const QString made = QStringLiteral("MvRowIdentity_") + def.name;
+    const QString cols = names.join(u',');
+    definitions << schema::rowIdentityDefinition();
+    if (!db.exec(QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(sn, made, definitions.join(QStringLiteral(", "))))
+        || !db.exec(QStringLiteral("INSERT INTO %1.%2 (%3, %4) SELECT %3, rowid FROM %1.%5 ORDER BY rowid")
+                        .arg(sn, made, cols, identity, def.name))
+        || !db.exec(QStringLiteral("DROP TABLE %1.%2").arg(sn, def.name))
+        || !db.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(sn, made, def.name)))
+        return false;
+    return execAll(db, indexes);
+}
+
+// Every stored table of the location keeps its row ids for good (see schema::RowIdentityColumn).
+bool giveRowIdentities(CompanyDatabase &db, const QString &sn, schema::Location location)
+{
+    for (const schema::Table *t : schema::tablesAt(location))
+        if (!giveRowIdentity(db, sn, *t)) return false;
+    return true;
 }
 
 const QList<Migration> &companyMigrations()
@@ -115,7 +192,7 @@ const QList<Migration> &companyMigrations()
         {5, [](CompanyDatabase &db, const QString &sn) {
              QStringList sql;
              for (const QString &n : {QStringLiteral("AlapKamatok"), QStringLiteral("Atvezetesek")})
-                 if (const schema::Table *t = schema::table(n)) sql << schema::createTableSql(*t, sn);
+                 if (const schema::Table *t = schema::table(n)) sql << schema::createTableSql(*t, sn, false);
              return execAll(db, sql);
          }},
         {6, [](CompanyDatabase &db, const QString &sn) {
@@ -134,7 +211,7 @@ const QList<Migration> &companyMigrations()
         {8, [](CompanyDatabase &db, const QString &sn) {
              // The record of the VAT lines the EU VAT-code conversion changed.
              const schema::Table *t = schema::table(QStringLiteral("EUKonvSorok"));
-             return t && execAll(db, schema::createTableSql(*t, sn));
+             return t && execAll(db, schema::createTableSql(*t, sn, false));
          }},
         {9, [](CompanyDatabase &db, const QString &sn) {
              // The voucher lists' journal-and-date order on the headers (the indexes already
@@ -192,6 +269,11 @@ const QList<Migration> &companyMigrations()
              return addMissingColumns(db, sn, QStringLiteral("KeszAFAListak"),
                                       {QStringLiteral("ATVTOL"), QStringLiteral("ATVIG")});
          }},
+        {17, [](CompanyDatabase &db, const QString &sn) {
+             // A row id names one record for its whole life: a record deleted and stored anew
+             // (under its key, on the highest row) is told from one changed where it stood.
+             return giveRowIdentities(db, sn, schema::Location::Company);
+         }},
     };
     return list;
 }
@@ -201,10 +283,11 @@ const QList<Migration> &commonMigrations()
     static const QList<Migration> list = {
         {1, [](CompanyDatabase &db, const QString &sn) {
              QStringList sql;
-             for (const schema::Table *t : schema::tablesAt(schema::Location::Common)) sql << schema::createTableSql(*t, sn);
+             for (const schema::Table *t : schema::tablesAt(schema::Location::Common)) sql << schema::createTableSql(*t, sn, false);
              return execAll(db, sql) && execAll(db, LeaseRegistry::createSql(sn))
                     && db.exec(QStringLiteral("PRAGMA %1.application_id = %2").arg(sn).arg(ApplicationId));
          }},
+        {2, [](CompanyDatabase &db, const QString &sn) { return giveRowIdentities(db, sn, schema::Location::Common); }},
     };
     return list;
 }

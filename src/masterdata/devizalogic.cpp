@@ -98,13 +98,14 @@ QVector<TCurrencyLine> CurrencyLines()
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return lines;
     mvdata::Query q(db);
-    q.setSql(QStringLiteral("SELECT * FROM %1 ORDER BY DEVIZANEM, DATUM DESC").arg(tableSql()));
+    q.setSql(QStringLiteral("SELECT rowid AS SORAZON, * FROM %1 ORDER BY DEVIZANEM, DATUM DESC").arg(tableSql()));
     if (!q.open()) return lines;
     TDevizak row(&q);
     for (bool more = q.hasCurrentRow(); more && !q.eof(); more = q.next()) {
         if (!row.Read()) break;
-        if (!lines.isEmpty() && lines.last().code == row.rec.DEVIZANEM) continue;
-        lines.append({row.rec.DEVIZANEM, row.rec.DEVIZANEV, row.rec.DATUM});
+        if (lines.isEmpty() || lines.last().code != row.rec.DEVIZANEM)
+            lines.append({row.rec.DEVIZANEM, row.rec.DEVIZANEV, row.rec.DATUM, {}});
+        lines.last().rowIds.append(q.value(QStringLiteral("SORAZON")).toLongLong());
     }
     return lines;
 }
@@ -115,11 +116,17 @@ TCurrencyResult LineStandsAsListed(const TCurrencyLine &shown)
     mvdata::CompanyDatabase *db = OpenCompanyDatabase();
     if (!db) return {9005, QString(), QString()};
     mvdata::Query q(db);
-    q.setSql(QStringLiteral("SELECT * FROM %1 WHERE DEVIZANEM=? ORDER BY DATUM DESC LIMIT 1").arg(tableSql()), {shown.code});
+    q.setSql(QStringLiteral("SELECT rowid AS SORAZON, * FROM %1 WHERE DEVIZANEM=? ORDER BY DATUM DESC").arg(tableSql()), {shown.code});
     if (!q.open()) return {9005, QStringLiteral("(%1)").arg(q.errorText()), QString()};
     const QString named = shown.code.trimmed();
     TDevizak row(&q);
     if (!q.hasCurrentRow() || !row.Read()) return {9002, ChangedSinceListedDetail(QStringLiteral("Deviza"), named, mvdata::DataErrorKind::RowGone), QString()};
+    // None of the rows listed stands (a row id is never given twice): the currency was deleted
+    // and made anew under its code, whatever its rows hold now.
+    bool kept = false;
+    for (bool more = true; more && !kept && !q.eof(); more = q.next())
+        kept = shown.rowIds.contains(q.value(QStringLiteral("SORAZON")).toLongLong());
+    if (!kept) return {9002, ChangedSinceListedDetail(QStringLiteral("Deviza"), named, mvdata::DataErrorKind::RowRemade), QString()};
     if (row.rec.DEVIZANEV != shown.name || row.rec.DATUM != shown.date)
         return {9005, ChangedSinceListedDetail(QStringLiteral("Deviza"), named, mvdata::DataErrorKind::RowChanged), QString()};
     return {};

@@ -14,11 +14,13 @@ namespace mvdata { class Table; }
 
 namespace currencies {
 
-// One line of the list: a currency with the date of its newest rate.
+// One line of the list: a currency with the date of its newest rate, and the row ids of its
+// rows as listed (a row id names one rate row for its whole life).
 struct TCurrencyLine {
     QString code;
     QString name;
     QDate date;
+    QList<qint64> rowIds;
 };
 
 // Every currency of the open company in code order, each with its newest row.
@@ -38,8 +40,9 @@ struct TCurrencyResult {
 };
 
 // Whether a currency's line stands now as the list showed it (its name and the date of its
-// newest rate): nothing when it does, 9002 naming the currency when it has no row left, 9005
-// when another desk changed what the line shows. A pick hands over only a line that stands.
+// newest rate): nothing when it does; 9002 naming the currency when it has no row left, or
+// none of the rows listed (the currency deleted and made anew under its code); 9005 when
+// another desk changed what the line shows. A pick hands over only a line that stands.
 TCurrencyResult LineStandsAsListed(const TCurrencyLine &shown);
 
 // The record of a new rate of `code`: its name and quantity, the four rates 1.0000, dated

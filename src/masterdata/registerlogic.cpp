@@ -351,12 +351,16 @@ bool RunEdit(const TStoreRun &run, int mode)
     const mvdata::RowState seen = run.table->rowState();
     if (seen.isNull() || !run.record->Read() || refuses(run.protect)) return false;
     if (!run.record->BeginEdit()) {
+        // Not in edit elsewhere: the row went since it was chosen, told as any row gone.
+        if (run.table->lastError().kind != mvdata::DataErrorKind::RowLocked
+            && ShownRowChanged(*run.table, seen, QStringLiteral("Rekord"), keyText(run)))
+            return false;
         if (run.lockedMessage) ShowMessageNo(9001, keyDetail(run));
         return false;
     }
     // Under the lease nobody else writes the row: it must still be the record chosen, else
-    // another desk deleted it (its row id perhaps holding another record now) or changed it,
-    // and the edit is not opened on what the user never chose.
+    // another desk deleted it (or deleted it and made it anew) or changed it, and the edit is
+    // not opened on what the user never chose.
     if (ShownRowChanged(*run.table, seen, QStringLiteral("Rekord"), keyText(run))) {
         run.record->CancelEdit();
         return false;

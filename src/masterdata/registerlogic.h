@@ -232,14 +232,14 @@ bool RunEdit(const TStoreRun &run, int mode = 1);
 void RunView(const TStoreRun &run);
 // F8: the rights of a deleted row, the current row read, `protect`, the question, `inUse`, then
 // the row deleted and DEL sent. True when it was deleted. The row is deleted only while it stands
-// as `seen` (compared when read, and again inside the delete's write): a row deleted, changed or
-// replaced under its row id by another desk is left, and message 9005 names it and what the
+// as `seen` (compared when read, and again inside the delete's write): a row deleted, changed, or
+// deleted and made anew by another desk is left, and message 9005 names it and what the
 // other desk did.
 bool RunDelete(const TStoreRun &run, const TDeleteRun &del);
 
 // Before the question about the row `seen` (the row as a list showed it; `table` stands on its
-// row id): true when it no longer stands as seen (deleted, changed, or its row id taken by
-// another record), and then message 9005 has named it (`what`: `named`) and what another desk
+// row id): true when it no longer stands as seen (deleted, changed, or deleted and made
+// anew), and then message 9005 has named it (`what`: `named`) and what another desk
 // did, or the failed read has been told. False when it stands as seen.
 bool ShownRowChanged(mvdata::Table &table, const mvdata::RowState &seen, const QString &what, const QString &named);
 

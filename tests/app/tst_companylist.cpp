@@ -84,7 +84,9 @@ QStringList rowsOf(const QString &companyFolder, const QString &table)
     if (!q.exec(QStringLiteral("SELECT * FROM main.%1").arg(table))) return {QStringLiteral("<missing>")};
     while (q.next()) {
         QStringList values;
-        for (int i = 0; i < q.record().count(); ++i) values << q.record().fieldName(i).toUpper() + u'=' + q.value(i).toString();
+        // The record's columns: a new company's rows take row ids of their own.
+        for (int i = 0; i < q.record().count(); ++i)
+            if (q.record().fieldName(i).toUpper() != u"MVROWID") values << q.record().fieldName(i).toUpper() + u'=' + q.value(i).toString();
         values.sort();
         rows << values.join(u'|');
     }

@@ -631,10 +631,10 @@ private slots:
 
     // A delete decided on a row as seen, answered after a second session of the company did
     // something with it: it deletes only the row as seen. Deleted meanwhile, or deleted and
-    // another record stored on the freed row id, it is gone (RowGone); deleted and stored anew
-    // under its key on another row (a record stored on its freed row id first), it was made
-    // anew (RowRemade); changed, it is changed (RowChanged); either way nothing is deleted. The
-    // same for a delete of the rows of a key.
+    // another record stored (as the highest row, where a freed row id would be given), it is
+    // gone (RowGone); deleted and stored anew under its key, as it was or after another record,
+    // it was made anew (RowRemade); changed, it is changed (RowChanged); either way nothing is
+    // deleted. The same for a delete of the rows of a key.
     void deleteAsSeen_data()
     {
         QTest::addColumn<QString>("meanwhile");
@@ -642,8 +642,9 @@ private slots:
         QTest::addColumn<QStringList>("left");   // KTSGVISELO|SZOVEG of the rows left, in code order
         QTest::newRow("nothing") << "" << int(DataErrorKind::None) << QStringList{"A|a"};
         QTest::newRow("deleted") << "delete" << int(DataErrorKind::RowGone) << QStringList{"A|a"};
-        QTest::newRow("deleted, another on its row id") << "remake" << int(DataErrorKind::RowGone) << QStringList{"A|a", "C|c"};
-        QTest::newRow("deleted, made anew under its key on another row id")
+        QTest::newRow("deleted, another stored") << "remake" << int(DataErrorKind::RowGone) << QStringList{"A|a", "C|c"};
+        QTest::newRow("deleted, made anew as it was") << "remakeSameKey" << int(DataErrorKind::RowRemade) << QStringList{"A|a", "B|b"};
+        QTest::newRow("deleted, made anew under its key after another")
             << "remakeElsewhere" << int(DataErrorKind::RowRemade) << QStringList{"A|a", "B|b3", "C|c"};
         QTest::newRow("changed") << "change" << int(DataErrorKind::RowChanged) << QStringList{"A|a", "B|b2"};
     }
@@ -668,8 +669,10 @@ private slots:
         if (meanwhile == u"delete" || meanwhile.startsWith(u"remake"))
             QVERIFY(db.exec(QStringLiteral("DELETE FROM %1 WHERE KTSGVISELO='B'").arg(bearers)));
         if (meanwhile.startsWith(u"remake")) {
-            QVERIFY(db.exec(QStringLiteral("INSERT INTO %1 (KTSGVISELO, SZOVEG) VALUES ('C', 'c')").arg(bearers)));
-            QCOMPARE(db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE KTSGVISELO='C'").arg(bearers)).toLongLong(), seen.rowId);
+            // The highest row (B's freed row id, were row ids given again).
+            const QString code = meanwhile == u"remakeSameKey" ? QStringLiteral("B") : QStringLiteral("C");
+            QVERIFY(db.exec(QStringLiteral("INSERT INTO %1 (KTSGVISELO, SZOVEG) VALUES (?, lower(?))").arg(bearers), {code, code}));
+            QVERIFY(db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE KTSGVISELO=?").arg(bearers), {code}).toLongLong() > seen.rowId);
         }
         if (meanwhile == u"remakeElsewhere")
             QVERIFY(db.exec(QStringLiteral("INSERT INTO %1 (KTSGVISELO, SZOVEG) VALUES ('B', 'b3')").arg(bearers)));
@@ -695,27 +698,32 @@ private slots:
         }
     }
     // A row remembered (a bookmark: its row id and key) and a row shown (its state), then
-    // another session between: a bookmark moves while its row id holds the record of its key,
-    // a move to the row as shown only while it is stored as shown; a failed move leaves the
-    // cursor where it stood. A bookmark made of a row id alone names no record.
+    // another session between: a bookmark moves while its record stands under its key, a move
+    // to the row as shown only while it is stored as shown; a failed move leaves the cursor
+    // where it stood and says why. The record stored anew under its key as the highest row
+    // (where a freed row id would be given) is told made anew, not changed. A bookmark made of a
+    // row id alone names no record.
     void movesFindTheRowAsSeen_data()
     {
         QTest::addColumn<QString>("meanwhile");
-        QTest::addColumn<bool>("bookmarkMoves");
-        QTest::addColumn<int>("kind");   // DataErrorKind of the move to the row as shown
-        QTest::newRow("nothing") << "" << true << int(DataErrorKind::None);
-        QTest::newRow("deleted") << "delete" << false << int(DataErrorKind::RowGone);
-        QTest::newRow("deleted, another on its row id") << "remake" << false << int(DataErrorKind::RowGone);
-        // Made anew under its key on its freed row id: nothing tells it from the record changed there.
-        QTest::newRow("deleted, made anew under its key on its row id") << "remakeSameKey" << true << int(DataErrorKind::RowChanged);
-        QTest::newRow("deleted, made anew under its key on another row id") << "remakeElsewhere" << false << int(DataErrorKind::RowRemade);
-        QTest::newRow("changed") << "change" << true << int(DataErrorKind::RowChanged);
+        QTest::addColumn<int>("markKind");   // DataErrorKind of the move to the bookmark
+        QTest::addColumn<int>("kind");       // DataErrorKind of the move to the row as shown
+        const int none = int(DataErrorKind::None), gone = int(DataErrorKind::RowGone), remade = int(DataErrorKind::RowRemade),
+                  changed = int(DataErrorKind::RowChanged);
+        QTest::newRow("nothing") << "" << none << none;
+        QTest::newRow("deleted") << "delete" << gone << gone;
+        QTest::newRow("deleted, another stored") << "remake" << gone << gone;
+        QTest::newRow("deleted, made anew under its key as the highest row") << "remakeSameKey" << remade << remade;
+        QTest::newRow("deleted, made anew under its key after another") << "remakeElsewhere" << remade << remade;
+        QTest::newRow("changed") << "change" << none << changed;
+        QTest::newRow("given another key") << "rekey" << changed << changed;
     }
     void movesFindTheRowAsSeen()
     {
         QFETCH(QString, meanwhile);
-        QFETCH(bool, bookmarkMoves);
+        QFETCH(int, markKind);
         QFETCH(int, kind);
+        const bool bookmarkMoves = markKind == int(DataErrorKind::None);
         addCostBearers({"A", "B"}, {"a", "b"});
         TDGear second;
         QVERIFY(second.OpenCompany(QStringLiteral("Dat001/"), false));
@@ -732,16 +740,17 @@ private slots:
         if (meanwhile.startsWith(u"remake")) {
             const QString code = meanwhile == u"remakeSameKey" ? QStringLiteral("B") : QStringLiteral("C");
             QVERIFY(db.exec(QStringLiteral("INSERT INTO %1 (KTSGVISELO, SZOVEG) VALUES (?, 'c')").arg(bearers), {code}));
-            QCOMPARE(db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE KTSGVISELO=?").arg(bearers), {code}).toLongLong(), seen.rowId);
+            QVERIFY(db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE KTSGVISELO=?").arg(bearers), {code}).toLongLong() > seen.rowId);
         }
         if (meanwhile == u"remakeElsewhere") QVERIFY(db.exec(QStringLiteral("INSERT INTO %1 (KTSGVISELO, SZOVEG) VALUES ('B', 'b3')").arg(bearers)));
         if (meanwhile == u"change") QVERIFY(db.exec(QStringLiteral("UPDATE %1 SET SZOVEG='b2' WHERE KTSGVISELO='B'").arg(bearers)));
+        if (meanwhile == u"rekey") QVERIFY(db.exec(QStringLiteral("UPDATE %1 SET KTSGVISELO='D' WHERE KTSGVISELO='B'").arg(bearers)));
         const auto standsOn = [&] { return mine.value(QStringLiteral("KTSGVISELO")).toString(); };
 
         QCOMPARE(mine.bookmarkValid(mark), bookmarkMoves);
         QCOMPARE(mine.gotoBookmark(mark), bookmarkMoves);
         QCOMPARE(standsOn(), bookmarkMoves ? QStringLiteral("B") : QStringLiteral("A"));
-        if (!bookmarkMoves) QCOMPARE(mine.lastError().kind, DataErrorKind::RowGone);
+        QCOMPARE(int(mine.lastError().kind), markKind);
 
         QVERIFY(mine.first());
         QCOMPARE(mine.gotoRow(seen), kind == int(DataErrorKind::None));

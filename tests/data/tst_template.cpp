@@ -65,6 +65,37 @@ private:
         return m_db->open(m_root->filePath(QStringLiteral("Alap/Mirovan.db")), m_root->filePath(QStringLiteral("Dat000K/Common.db")));
     }
 
+
+    // Every row of every stored table of a schema, by table: its row id and every record column
+    // (as columnsOf names them), each value with its type, in row id order.
+    QMap<QString, QList<QVariantList>> allRows(CompanyDatabase &db, const QString &schemaName, schema::Location location)
+    {
+        QMap<QString, QList<QVariantList>> out;
+        for (const schema::Table *t : schema::tablesAt(location)) {
+            const QStringList cols = db.columnsOf(schemaName, t->name);
+            QSqlQuery q(db.connection());
+            q.setForwardOnly(true);
+            if (!q.exec(QStringLiteral("SELECT rowid, %1 FROM %2.%3 ORDER BY rowid").arg(cols.join(u','), schemaName, t->name)))
+                return {};
+            QList<QVariantList> &list = out[t->name];
+            while (q.next()) {
+                QVariantList r;
+                for (int i = 0; i <= cols.size(); ++i) r << QVariant(q.value(i).typeName()) << q.value(i);
+                list << r;
+            }
+        }
+        return out;
+    }
+    // The index statements of a schema as stored, by name.
+    QMap<QString, QString> indexSql(CompanyDatabase &db, const QString &schemaName)
+    {
+        QMap<QString, QString> out;
+        QSqlQuery q(db.connection());
+        q.exec(QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type='index' AND sql IS NOT NULL").arg(schemaName));
+        while (q.next()) out.insert(q.value(0).toString(), q.value(1).toString());
+        return out;
+    }
+
 private slots:
     void init()
     {
@@ -473,6 +504,102 @@ private slots:
             QCOMPARE(count(QStringLiteral("SELECT count(*) FROM main.AKodSorok a WHERE a.%1<>'' AND NOT EXISTS "
                                           "(SELECT 1 FROM main.SzlaTukor s WHERE s.EV=2004 AND s.SZAMLASZAM=a.%1)").arg(c)),
                      0);
+    }
+
+    void rowIdentityGivenToEarlierCompanies_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<bool>("withData");
+        QTest::newRow("the template company") << "Alap" << false;
+        QTest::newRow("a company with data, its highest rows deleted") << "Dat001" << true;
+    }
+    // A company and common tables of the structure before the row identity, holding the rows of
+    // a shipped company (and, with data, partners, vouchers and countries stored and some
+    // deleted, the highest ones among them) under their row ids, are upgraded: every row stands
+    // under its row id with every value (and its type) as it was, each table keeps its columns
+    // and indexes, and the row id of a row deleted (the highest too) is never given again, nor
+    // changed by a compaction.
+    void rowIdentityGivenToEarlierCompanies()
+    {
+        QFETCH(QString, company);
+        QFETCH(bool, withData);
+        const QString old = m_root->filePath(QStringLiteral("old.db")), oldCommon = m_root->filePath(QStringLiteral("oldk.db"));
+        const int before = upgrade::latestSchemaVersion(schema::Location::Company) - 1;
+        QString error;
+        QVERIFY2(upgrade::createDatabase(old, schema::Location::Company, before, &error), qPrintable(error));
+        QVERIFY2(upgrade::createDatabase(oldCommon, schema::Location::Common, upgrade::latestSchemaVersion(schema::Location::Common) - 1,
+                                         &error),
+                 qPrintable(error));
+        m_db = std::make_unique<CompanyDatabase>();
+        QVERIFY(m_db->open(old, oldCommon));
+        CompanyDatabase &db = *m_db;
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('PartnerTorzs', 'main') WHERE name='MVROWID'")).toInt(), 0);
+        // The shipped rows under their row ids.
+        QVERIFY(db.exec(QStringLiteral("ATTACH DATABASE ? AS src"), {m_root->filePath(company + QStringLiteral("/Mirovan.db"))}));
+        QVERIFY(db.exec(QStringLiteral("ATTACH DATABASE ? AS srck"), {m_root->filePath(QStringLiteral("Dat000K/Common.db"))}));
+        for (const auto &[location, from, to] : {std::tuple{schema::Location::Company, "src", "main"}, std::tuple{schema::Location::Common, "srck", "common"}})
+            for (const schema::Table *t : schema::tablesAt(location)) {
+                const QString cols = db.columnsOf(QLatin1String(to), t->name).join(u',');
+                QVERIFY2(db.exec(QStringLiteral("INSERT INTO %1.%2 (rowid, %3) SELECT rowid, %3 FROM %4.%2")
+                                     .arg(QLatin1String(to), t->name, cols, QLatin1String(from))),
+                         qPrintable(t->name + u' ' + db.lastError().text));
+            }
+        QVERIFY(db.exec(QStringLiteral("DETACH DATABASE src")) && db.exec(QStringLiteral("DETACH DATABASE srck")));
+        if (withData) {
+            for (int i = 1; i <= 5; ++i) {
+                QVERIFY(db.exec(QStringLiteral("INSERT INTO main.PartnerTorzs (PARTNER, NEV, ADOAZON) VALUES (?, ?, ?)"),
+                                {QStringLiteral("R%1").arg(i), QStringLiteral("Régi Partner %1 Kft.").arg(i), QStringLiteral("1234567%1-2-41").arg(i)}));
+                QVERIFY(db.exec(QStringLiteral("INSERT INTO main.BizonylatFej (EV, NAPLOJEL, BIZONYSZAM, BIZONYKELT, FIZETENDO, "
+                                               "MEGJEGYZ1) VALUES (2025, 'VE', ?, '2025-03-1' || ?, ?, 'Árvíztűrő tükörfúrógép')"),
+                                {QStringLiteral("B%1").arg(i), i, qlonglong(12345678) * i}));
+                QVERIFY(db.exec(QStringLiteral("INSERT INTO main.BizonylatTetelek (EV, NAPLOJEL, BIZONYSZAM, TETELSORSZ, TARTOZIK, "
+                                               "KOVETEL, FORINTOSSZ) VALUES (2025, 'VE', ?, 1, '311', '911', ?)"),
+                                {QStringLiteral("B%1").arg(i), qlonglong(12345678) * i}));
+                QVERIFY(db.exec(QStringLiteral("INSERT INTO common.Orszagok (ORSZAGKOD, ORSZAG) VALUES (?, ?)"),
+                                {QStringLiteral("Q%1").arg(i), QStringLiteral("Próba ország %1").arg(i)}));
+            }
+            // A row in the middle and the highest of each gone: the highest's id is freed.
+            for (const char *table : {"main.PartnerTorzs", "main.BizonylatFej", "main.BizonylatTetelek", "common.Orszagok"})
+                QVERIFY(db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT max(rowid) FROM %1 UNION SELECT max(rowid) - 2 FROM %1)")
+                                    .arg(QLatin1String(table))));
+        }
+        const auto rowsBefore = allRows(db, QStringLiteral("main"), schema::Location::Company);
+        const auto commonBefore = allRows(db, QStringLiteral("common"), schema::Location::Common);
+        const auto indexesBefore = indexSql(db, QStringLiteral("main"));
+        QMap<QString, QStringList> columnsBefore;
+        for (const schema::Table *t : schema::tablesAt(schema::Location::Company) + schema::tablesAt(schema::Location::Common)) {
+            const QString sn = CompanyDatabase::schemaNameOf(*t);
+            columnsBefore.insert(t->name, db.columnsOf(sn, t->name));
+        }
+        QVERIFY(rowsBefore.value(QStringLiteral("SzlaTukor")).size() > 100);
+        QVERIFY(!commonBefore.value(QStringLiteral("Helysegek")).isEmpty());
+
+        QVERIFY2(upgrade::migrate(db, QStringLiteral("main"), schema::Location::Company, -1, &error), qPrintable(error));
+        QVERIFY2(upgrade::migrate(db, QStringLiteral("common"), schema::Location::Common, -1, &error), qPrintable(error));
+
+        QCOMPARE(allRows(db, QStringLiteral("main"), schema::Location::Company), rowsBefore);
+        QCOMPARE(allRows(db, QStringLiteral("common"), schema::Location::Common), commonBefore);
+        QCOMPARE(indexSql(db, QStringLiteral("main")), indexesBefore);
+        for (const schema::Table *t : schema::tablesAt(schema::Location::Company) + schema::tablesAt(schema::Location::Common)) {
+            const QString sn = CompanyDatabase::schemaNameOf(*t);
+            QCOMPARE(db.columnsOf(sn, t->name), columnsBefore.value(t->name));
+            QCOMPARE(db.scalar(QStringLiteral("SELECT pk FROM pragma_table_info(?, ?) WHERE name='MVROWID'"), {t->name, sn}).toInt(), 1);
+            // The highest row deleted and stored anew as it was: on a row id of its own; a
+            // compaction moves none.
+            const qint64 top = db.scalar(QStringLiteral("SELECT max(rowid) FROM %1.%2").arg(sn, t->name)).toLongLong();
+            const QString cols = db.columnsOf(sn, t->name).join(u',');
+            QVERIFY(db.exec(QStringLiteral("CREATE TEMP TABLE kept AS SELECT %3 FROM %1.%2 WHERE rowid=?").arg(sn, t->name, cols), {top}));
+            if (top == 0) QVERIFY(db.exec(QStringLiteral("INSERT INTO %1.%2 DEFAULT VALUES").arg(sn, t->name)));
+            QVERIFY(db.exec(QStringLiteral("DELETE FROM %1.%2 WHERE rowid=?").arg(sn, t->name), {top}));
+            QVERIFY2(top == 0 || db.exec(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM temp.kept").arg(sn, t->name, cols)), qPrintable(t->name + u' ' + db.lastError().text));
+            QVERIFY(db.exec(QStringLiteral("DROP TABLE temp.kept")));
+            const qint64 made = db.scalar(QStringLiteral("SELECT max(rowid) FROM %1.%2").arg(sn, t->name)).toLongLong();
+            QVERIFY2(made > top, qPrintable(t->name));
+        }
+        const QList<QVariantList> ids = rows(QStringLiteral("SELECT rowid FROM main.SzlaTukor ORDER BY rowid"));
+        QVERIFY(db.exec(QStringLiteral("DELETE FROM main.SzlaTukor WHERE rowid=?"), {ids.first().first()}));
+        QVERIFY(db.exec(QStringLiteral("VACUUM main")));
+        QCOMPARE(rows(QStringLiteral("SELECT rowid FROM main.SzlaTukor ORDER BY rowid")), ids.mid(1));
     }
 };
 

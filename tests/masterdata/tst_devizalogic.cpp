@@ -101,7 +101,7 @@ private slots:
         QFETCH(QString, position);
         QFETCH(int, line);
         QVector<TCurrencyLine> lines;
-        for (const QString &c : codes) lines.append({c, c, QDate(2024, 1, 1)});
+        for (const QString &c : codes) lines.append({c, c, QDate(2024, 1, 1), {}});
         QCOMPARE(PositionLine(lines, position), line);
     }
 
@@ -197,6 +197,44 @@ private slots:
         QCOMPARE(rows(QStringLiteral("DEVIZANEM='EUR'")), 3);
         other.write("quit\n");
         QVERIFY(other.waitForFinished());
+    }
+
+    void lineAsListed_data()
+    {
+        QTest::addColumn<QString>("meanwhile");   // what another desk did to EUR's rows after the list read them
+        QTest::addColumn<int>("message");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("nothing") << "" << 0 << "";
+        QTest::newRow("a newer rate stored") << "INSERT INTO Devizak (DEVIZANEM, DEVIZANEV, DATUM) VALUES ('EUR', 'Euró', '2024-04-02')"
+                                             << 9005 << "módosították";
+        QTest::newRow("renamed") << "UPDATE Devizak SET DEVIZANEV='Euro' WHERE DEVIZANEM='EUR'" << 9005 << "módosították";
+        QTest::newRow("deleted") << "DELETE FROM Devizak WHERE DEVIZANEM='EUR'" << 9002 << "törölték;";
+        // Every row stored anew as it was (the newest the table's highest row again).
+        QTest::newRow("deleted and made anew as it was")
+            << "CREATE TEMP TABLE was AS SELECT * FROM Devizak WHERE DEVIZANEM='EUR' ORDER BY DATUM; "
+               "DELETE FROM Devizak WHERE DEVIZANEM='EUR'; INSERT INTO Devizak (DEVIZANEM, DEVIZANEV, MENNYISEG, DATUM, VETELI, ELADASI, "
+               "ERTEKELESI, MNB) SELECT DEVIZANEM, DEVIZANEV, MENNYISEG, DATUM, VETELI, ELADASI, ERTEKELESI, MNB FROM temp.was"
+            << 9002 << "törölték, majd újra felvették";
+        // The currency stands (its older rates): its line shows the same.
+        QTest::newRow("its newest rate deleted and made anew")
+            << "DELETE FROM Devizak WHERE DEVIZANEM='EUR' AND DATUM='2024-03-01'; "
+               "INSERT INTO Devizak (DEVIZANEM, DEVIZANEV, DATUM) VALUES ('EUR', 'Euró', '2024-03-01')"
+            << 0 << "";
+    }
+    // A pick of a currency line hands it over only while the currency stands as listed; one
+    // deleted and made anew under its code is told so, however its rows read now.
+    void lineAsListed()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(int, message);
+        QFETCH(QString, told);
+        const TCurrencyLine shown = CurrencyLines().first();
+        QCOMPARE(shown.code, QStringLiteral("EUR"));
+        for (const QString &sql : meanwhile.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+            QVERIFY2(m_fx->gear.database().exec(sql), qPrintable(sql));
+        const TCurrencyResult stands = LineStandsAsListed(shown);
+        QCOMPARE(stands.message, message);
+        if (message) QVERIFY2(stands.detail.contains(QStringLiteral("Deviza: EUR")) && stands.detail.contains(told), qPrintable(stands.detail));
     }
 
     void deleteUnused()

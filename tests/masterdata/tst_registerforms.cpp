@@ -91,8 +91,9 @@ private:
         return rows;
     }
     // What another desk does to the bearer KX meanwhile: deletes it ("delete"), deletes it and
-    // stores KY, which takes its row id ("remake"), deletes it and stores it anew under its code
-    // and row id with another text ("remakeSameKey"), or changes its text ("change").
+    // stores KY as the highest row ("remake"), deletes it and stores it anew under its code with
+    // another text ("remakeSameKey"), or changes its text ("change"); neither record stored
+    // takes the freed row id.
     void otherDeskMeanwhile(mvdata::CompanyDatabase &other, const QString &meanwhile)
     {
         const qint64 shownId = other.scalar(QStringLiteral("SELECT rowid FROM main.Koltsegviselok WHERE KTSGVISELO='KX'")).toLongLong();
@@ -105,7 +106,8 @@ private:
         if (meanwhile == u"delete") return;
         const QString code = meanwhile == u"remake" ? QStringLiteral("KY") : QStringLiteral("KX");
         QVERIFY(other.exec(QStringLiteral("INSERT INTO main.Koltsegviselok (KTSGVISELO, SZOVEG) VALUES (?, 'Új')"), {code}));
-        QCOMPARE(other.scalar(QStringLiteral("SELECT rowid FROM main.Koltsegviselok WHERE KTSGVISELO=?"), {code}).toLongLong(), shownId);
+        // The table's highest row, never on the freed row id.
+        QVERIFY(other.scalar(QStringLiteral("SELECT rowid FROM main.Koltsegviselok WHERE KTSGVISELO=?"), {code}).toLongLong() > shownId);
     }
     // Shows the maintenance list, ready for keys.
     std::unique_ptr<TKtsgViseloFM> showList(bool maintenance = true)
@@ -226,7 +228,7 @@ void TestRegisterForms::deleteDecidesFromTheShownRow_data()
     QTest::addColumn<int>("message");
     QTest::addColumn<QString>("told");
     QTest::addColumn<QStringList>("left");
-    QTest::newRow("deleted, another on its row id") << "remake" << 9002 << "KV | Gépkocsi - a lista olvasása óta egy másik munkahelyen törölték"
+    QTest::newRow("deleted, another stored") << "remake" << 9002 << "KV | Gépkocsi - a lista olvasása óta egy másik munkahelyen törölték"
                                                     << QStringList{"KW|Új"};
     QTest::newRow("changed") << "change" << 9005 << "KV | Gépkocsi - a lista olvasása óta egy másik munkahelyen módosították"
                              << QStringList{"KV|Teherautó"};
@@ -249,7 +251,7 @@ void TestRegisterForms::deleteDecidesFromTheShownRow()
     if (meanwhile != u"change") QVERIFY(other.exec(QStringLiteral("DELETE FROM main.Koltsegviselok WHERE KTSGVISELO='KV'")));
     if (meanwhile == u"remake") {
         QVERIFY(other.exec(QStringLiteral("INSERT INTO main.Koltsegviselok (KTSGVISELO, SZOVEG) VALUES ('KW', 'Új')")));
-        QCOMPARE(other.scalar(QStringLiteral("SELECT rowid FROM main.Koltsegviselok WHERE KTSGVISELO='KW'")).toLongLong(), shownId);
+        QVERIFY(other.scalar(QStringLiteral("SELECT rowid FROM main.Koltsegviselok WHERE KTSGVISELO='KW'")).toLongLong() > shownId);
     }
     if (meanwhile == u"change")
         QVERIFY(other.exec(QStringLiteral("UPDATE main.Koltsegviselok SET SZOVEG='Teherautó' WHERE KTSGVISELO='KV'")));
@@ -427,11 +429,12 @@ void TestRegisterForms::pickAndEditFindTheShownRow_data()
     QTest::addColumn<QStringList>("left");
     const QString gone = QStringLiteral("(Költségviselők karbantartása: KX | Választott - a lista olvasása óta egy másik munkahelyen törölték");
     const QString changed = QStringLiteral("(Költségviselők karbantartása: KX | Választott - a lista olvasása óta egy másik munkahelyen módosították");
+    const QString remade = QStringLiteral("(Költségviselők karbantartása: KX | Választott - a lista olvasása óta egy másik munkahelyen törölték, majd újra felvették");
     for (const bool pick : {true, false}) {
         const char *action = pick ? "pick" : "F4";
         QTest::addRow("%s, deleted", action) << pick << "delete" << 9002 << gone << QStringList{"KA|Kezdő"};
-        QTest::addRow("%s, another on its row id", action) << pick << "remake" << 9002 << gone << QStringList{"KA|Kezdő", "KY|Új"};
-        QTest::addRow("%s, made anew on its row id", action) << pick << "remakeSameKey" << 9005 << changed << QStringList{"KA|Kezdő", "KX|Új"};
+        QTest::addRow("%s, another stored", action) << pick << "remake" << 9002 << gone << QStringList{"KA|Kezdő", "KY|Új"};
+        QTest::addRow("%s, made anew under its key", action) << pick << "remakeSameKey" << 9002 << remade << QStringList{"KA|Kezdő", "KX|Új"};
         QTest::addRow("%s, changed", action) << pick << "change" << 9005 << changed << QStringList{"KA|Kezdő", "KX|Másik"};
     }
 }

@@ -312,12 +312,12 @@ void TestRegisterLogic::editComparesTheChosenRowUnderItsLease_data()
     QTest::addColumn<QStringList>("left");  // KTSGVISELO|SZOVEG in code order
     QTest::newRow("nothing") << "" << "" << QStringList{"A|Új"};
     QTest::newRow("changed") << "change" << "A - a kérdés óta egy másik munkahelyen módosították" << QStringList{"A|Másé"};
-    QTest::newRow("deleted, another on its row id") << "remake" << "A - a kérdés óta egy másik munkahelyen törölték"
-                                                    << QStringList{"B|Másik"};
+    QTest::newRow("deleted, another stored") << "remake" << "A - a kérdés óta egy másik munkahelyen törölték"
+                                             << QStringList{"B|Másik"};
 }
 
 // F4's run on the row the list put the table on: another desk changes it, or deletes it and
-// stores another record on its row id, after the run read it and before the lease is taken
+// stores another record (the table's highest row), after the run read it and before the lease is taken
 // (here while the run asks its protection test). Under the lease the row is compared with the
 // one chosen: the dialog does not open, nothing is written, and 9005 names the record chosen
 // and what happened.

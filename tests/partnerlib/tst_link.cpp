@@ -109,7 +109,8 @@ private slots:
             return db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE PARTNER=?").arg(table), {code}).toInt();
         };
         for (int round = 0; round < 4; ++round) {
-            // KX the newest row, so a partner stored after its delete takes its row id.
+            // KX the newest row, where a partner stored after its delete would take its row id
+            // were row ids given again.
             QVERIFY(addRow(db, "PartnerTorzs", {{"PARTNER", "KX"}, {"TELEPHELY", 0}, {"NEV", "Xeta Bt."}}));
             const qint64 rowId = db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE PARTNER='KX'").arg(table)).toLongLong();
             QCOMPARE(answer(QStringLiteral("pick KA KX")), QStringLiteral("STANDING"));
@@ -118,13 +119,13 @@ private slots:
             if (meanwhile.startsWith(u"deleted")) QVERIFY(db.exec(QStringLiteral("DELETE FROM %1 WHERE PARTNER='KX'").arg(table)));
             if (meanwhile == u"deleted and made anew") {
                 QVERIFY(addRow(db, "PartnerTorzs", {{"PARTNER", "KY"}, {"TELEPHELY", 0}, {"NEV", "Uj Partner Bt."}}));
-                QCOMPARE(db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE PARTNER='KY'").arg(table)).toLongLong(), rowId);
+                QVERIFY(db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE PARTNER='KY'").arg(table)).toLongLong() > rowId);
             }
             const QString result = answer(QStringLiteral("enter"));
             if (meanwhile == u"nothing") {
                 QCOMPARE(result, QStringLiteral("RESULT 1 KX 0 | -"));
             } else {
-                // 9002 for a partner gone (its row id taken or not), 9005 for one changed.
+                // 9002 for a partner gone (another stored after it or not), 9005 for one changed.
                 const bool changed = meanwhile == u"changed";
                 QVERIFY2(result.startsWith(QStringLiteral("RESULT 0  0 | ")), qPrintable(result));
                 QVERIFY2(result.contains(changed ? QStringLiteral("feltehetőleg időközben törölték, vagy valaki módosítja")

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 using namespace periodend;
 
 namespace {
@@ -67,7 +69,9 @@ QStringList rowsOf(VoucherFixture &f, const char *table, const QString &number)
     st->bindAll({number});
     while (st->step() == 1) {
         QStringList values;
-        for (int i = 0; i < st->columnCount(); ++i) values << st->column(i).toString();
+        // The record's columns: the row identity (a line stored anew has a new one) is none.
+        for (int i = 0; i < st->columnCount(); ++i)
+            if (QString::fromUtf8(sqlite3_column_name(st->handle(), i)).toUpper() != u"MVROWID") values << st->column(i).toString();
         out << values.join(u'|');
     }
     return out;

@@ -91,7 +91,9 @@ QStringList books(VoucherFixture &f)
         q.exec(QStringLiteral("SELECT * FROM main.%1 ORDER BY 1, 2, 3, rowid").arg(QLatin1String(table)));
         while (q.next()) {
             QStringList fields;
-            for (int i = 0; i < q.record().count(); ++i) fields << q.value(i).toString();
+            // The record's columns: the row identity (a row stored anew has a new one) is none.
+            for (int i = 0; i < q.record().count(); ++i)
+                if (q.record().fieldName(i).toUpper() != u"MVROWID") fields << q.value(i).toString();
             out << QLatin1String(table) + u':' + fields.join(u'|');
         }
     }

@@ -904,9 +904,11 @@ namespace {
 // What the other desk did while the first desk's delete question stood open.
 enum class Meanwhile {
     Nothing,            // the delete goes through
-    DeletedAndRemade,   // deleted, and another record stored, taking the freed row id
+    DeletedAndRemade,   // deleted, and another record stored (which never takes the freed row id)
     Changed,            // changed and stored
     Deleted,            // deleted first
+    RemadeUnderItsKey,  // deleted, and stored anew as it was: the same key and values, stored
+                        // as the table's highest row again (where a freed row id would be given)
 };
 
 // A register's record for the delete rows: the record asked about, stored fresh (the table's
@@ -922,9 +924,6 @@ struct DeletedRecord {
     int question = 0;             // the delete question the desk is held at
     QList<QVariantMap> before;    // rows stored once before the rounds
     QString schema = QStringLiteral("main");   // "common": a table all companies share
-    // A note is named by its text alone: one stored anew on the freed row id cannot be told
-    // from the note edited there, and is told as changed (nothing is deleted either way).
-    bool remadeToldAsChanged = false;
 };
 
 QList<DeletedRecord> deletedRecords()
@@ -965,8 +964,7 @@ QList<DeletedRecord> deletedRecords()
         {"note", "Megjegyzesek", {{"MEGJEGYZ1", "Átutalással"}, {"MEGJEGYZ2", "8 napon belül"}},
          {{"MEGJEGYZ1", "Átutalással-15"}, {"MEGJEGYZ2", "napon belül"}}, "MEGJEGYZ1='Átutalással'",
          "MEGJEGYZ1='Átutalással-15'", "MEGJEGYZ2", {"0=Átutalással"}, "Megjegyzések: Átutalással | 8 napon belül", 1902,
-         {{{"MEGJEGYZ1", "Átutalás"}, {"MEGJEGYZ2", "8 napon belül"}}},
-         QStringLiteral("main"), true},
+         {{{"MEGJEGYZ1", "Átutalás"}, {"MEGJEGYZ2", "8 napon belül"}}}},
     };
 }
 
@@ -985,9 +983,18 @@ const DeletedRecord *preparedRecord(VoucherFixture &f, const QString &reg)
 
 // What the other desk does in a round while the first one waits (the record the newest row of
 // its table, at `rowId`): changes it ("Masik <round>"; a rate's buying rate 400 + round
-// forints), deletes it from its list, and, deleted and made anew, stores the remade record,
-// which takes the freed row id.
-void otherDeskMeanwhile(VoucherFixture &f, Desk &other, const DeletedRecord &r, Meanwhile did, int round, qint64 rowId)
+// forints), deletes it from its list, and, deleted and made anew, stores the remade record, or
+// the record itself again under its key. Neither takes the freed row id: a row id is never
+// given twice.
+// The row id of the record the other desk stored after its delete (0: none).
+qint64 madeRowId(VoucherFixture &f, const DeletedRecord &r, Meanwhile did)
+{
+    if (did != Meanwhile::DeletedAndRemade && did != Meanwhile::RemadeUnderItsKey) return 0;
+    return f.db().scalar(QStringLiteral("SELECT rowid FROM %1.%2 WHERE %3")
+                             .arg(r.schema, r.table, did == Meanwhile::RemadeUnderItsKey ? r.where : r.remadeWhere)).toLongLong();
+}
+
+void otherDeskMeanwhile(VoucherFixture &f, Desk &other, const DeletedRecord &r, Meanwhile did, int round)
 {
     const QString table = r.schema + u'.' + r.table;
     const auto count = [&](const QString &where) {
@@ -998,15 +1005,15 @@ void otherDeskMeanwhile(VoucherFixture &f, Desk &other, const DeletedRecord &r, 
                                                             : QVariant(QStringLiteral("Masik %1").arg(round));
         QVERIFY(f.db().exec(QStringLiteral("UPDATE %1 SET %2=? WHERE %3").arg(table, r.changedColumn, r.where), {value}));
     }
-    if (did == Meanwhile::Deleted || did == Meanwhile::DeletedAndRemade) {
+    if (did == Meanwhile::Deleted || did == Meanwhile::DeletedAndRemade || did == Meanwhile::RemadeUnderItsKey) {
         const QString remove = QStringLiteral("remove %1 %2").arg(r.reg == u"currency" ? QStringLiteral("currency") : r.reg, r.shown.join(u' '));
         QCOMPARE(other.ask(remove), QStringLiteral("ASKED %1").arg(r.question));
         QCOMPARE(other.ask(QStringLiteral("answer 6")), QStringLiteral("TOLD -"));
         QCOMPARE(count(r.where), 0);
     }
-    if (did == Meanwhile::DeletedAndRemade) {
-        QVERIFY(addRow(f.db(), r.table, r.remade));
-        QCOMPARE(f.db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(table, r.remadeWhere)).toLongLong(), rowId);
+    if (did == Meanwhile::DeletedAndRemade || did == Meanwhile::RemadeUnderItsKey) {
+        QVERIFY(addRow(f.db(), r.table, did == Meanwhile::RemadeUnderItsKey ? r.record : r.remade));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(table)).toLongLong(), madeRowId(f, r, did));
     }
 }
 } // namespace
@@ -1018,26 +1025,31 @@ void TestTwoDesks::deleteAsSeen_data()
     const QList<std::pair<Meanwhile, const char *>> kinds{{Meanwhile::Nothing, "nothing else"},
                                                           {Meanwhile::DeletedAndRemade, "deleted and made anew on the other desk"},
                                                           {Meanwhile::Changed, "changed on the other desk"},
-                                                          {Meanwhile::Deleted, "already deleted on the other desk"}};
+                                                          {Meanwhile::Deleted, "already deleted on the other desk"},
+                                                          {Meanwhile::RemadeUnderItsKey, "deleted and stored anew under its key on the other desk"}};
     QStringList regs;
     for (const DeletedRecord &r : deletedRecords()) regs << r.reg;
     regs << QStringLiteral("definition") << QStringLiteral("voucher");
     for (const QString &reg : std::as_const(regs))
-        for (const auto &k : kinds) QTest::addRow("%s, %s", qPrintable(reg), k.second) << reg << int(k.first);
+        for (const auto &k : kinds)
+            if (reg != u"definition" || k.first != Meanwhile::RemadeUnderItsKey)
+                QTest::addRow("%s, %s", qPrintable(reg), k.second) << reg << int(k.first);
 }
 
 // A delete asked on one desk, answered Yes only after the other desk did something with the
-// record (nothing, deleted it and stored another record that took its row id, changed it, or
-// deleted it), round after round, for every register and for vouchers. The delete removes the
-// record asked about only when it still stands as asked; otherwise nothing changes and the
-// first desk is told 9005 naming the record and what the other desk did ("törölték" for a
-// record gone, also when another record took its row id; "módosították" for one stored again
-// under its key). By hand: the record asked about is gone after the plain delete and after the
-// other desk's delete; the remade record stands (on the freed row id); the changed record
-// stands with the other desk's value. Vouchers: D1 of 1 000 on 521; the other desk's change
-// books it at 2 500; deleted, D2 of 300 takes its rows and D1 is stored anew at 700 on rows of
-// its own, told "törölték, majd újra felvették"; so 521 holds 0, 1 000, 2 500 and 0 after the
-// rounds.
+// record (nothing, deleted it and stored another record, changed it, deleted it, or deleted it
+// and stored it anew as it was, the table's highest row again), round after round, for every
+// register and for vouchers. The delete removes the record asked about only when it still
+// stands as asked; otherwise nothing changes and the first desk is told 9005 naming the record
+// and what the other desk did ("törölték" for a record gone; "módosították" for one changed;
+// "törölték, majd újra felvették" for one stored anew under its key, though on the row where a
+// freed row id would be given). By hand: the record asked about is gone after the plain delete
+// and after the other desk's delete; the remade record, and the record stored anew, stand on a
+// row id above the one deleted; the changed record stands with the other desk's value.
+// Vouchers: D1 of 1 000 on 521; the other desk's change books it at 2 500; deleted, D2 of 300
+// takes its place and D1 is stored anew at 700, told "törölték, majd újra felvették"; deleted
+// and stored anew as it was at 1 000, told the same; so 521 holds 0, 1 000, 2 500, 0 and
+// 1 000 after the rounds.
 void TestTwoDesks::deleteAsSeen()
 {
     QFETCH(QString, reg);
@@ -1062,8 +1074,11 @@ void TestTwoDesks::deleteAsSeen()
             QVERIFY(StoreDatedVoucher(*m_f, "VE", "D1", QDate(2025, 3, 10), {postingLine("521", "384", 1000)}));
             QCOMPARE(asking.ask(QStringLiteral("remove voucher ") + key), QStringLiteral("ASKED 2013"));
             if (did == Meanwhile::Changed) QCOMPARE(other.ask(QStringLiteral("reprice ") + key + QStringLiteral(" 2500")), QStringLiteral("REPRICED"));
-            if (did == Meanwhile::Deleted || did == Meanwhile::DeletedAndRemade)
+            if (did == Meanwhile::Deleted || did == Meanwhile::DeletedAndRemade || did == Meanwhile::RemadeUnderItsKey)
                 QCOMPARE(other.ask(QStringLiteral("delete ") + key), QStringLiteral("DELETED"));
+            // D1 stored anew as it was, its rows the tables' highest again.
+            if (did == Meanwhile::RemadeUnderItsKey)
+                QVERIFY(StoreDatedVoucher(*m_f, "VE", "D1", QDate(2025, 3, 10), {postingLine("521", "384", 1000)}));
             if (did == Meanwhile::DeletedAndRemade) {
                 // D2 stored first takes D1's freed rows; D1 stored anew stands on rows of its own.
                 QVERIFY(StoreDatedVoucher(*m_f, "VE", "D2", QDate(2025, 3, 11), {postingLine("521", "384", 300)}));
@@ -1073,14 +1088,15 @@ void TestTwoDesks::deleteAsSeen()
             if (did == Meanwhile::Nothing) {
                 QCOMPARE(told, QStringLiteral("TOLD -"));
             } else {
+                const bool madeAnew = did == Meanwhile::DeletedAndRemade || did == Meanwhile::RemadeUnderItsKey;
                 QVERIFY2(told.startsWith(u"TOLD 9005 ") && told.contains(QStringLiteral("Bizonylat: 2025|VE|D1"))
-                             && told.contains(did == Meanwhile::Deleted ? gone : did == Meanwhile::DeletedAndRemade ? remade : changed),
+                             && told.contains(did == Meanwhile::Deleted ? gone : madeAnew ? remade : changed),
                          qPrintable(told));
             }
-            // By hand: D1 anew 700 beside D2's 300 makes 1 000.
-            const Money left = did == Meanwhile::Changed ? Ft(2500) : did == Meanwhile::DeletedAndRemade ? Ft(1000) : Ft(0);
+            // By hand: D1 anew 700 beside D2's 300 makes 1 000; D1 anew as it was 1 000.
+            const Money left = did == Meanwhile::Changed ? Ft(2500) : did == Meanwhile::Nothing || did == Meanwhile::Deleted ? Ft(0) : Ft(1000);
             QCOMPARE(sum(QStringLiteral("T.TARTOZIK='521'")), left);
-            QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("BIZONYSZAM='D1'")), did == Meanwhile::Changed || did == Meanwhile::DeletedAndRemade ? 1 : 0);
+            QCOMPARE(m_f->count(QStringLiteral("BizonylatFej"), QStringLiteral("BIZONYSZAM='D1'")), did == Meanwhile::Nothing || did == Meanwhile::Deleted ? 0 : 1);
             // The next round starts on a voucher D1 of its own.
             for (const char *table : {"BizonylatTetelek", "BizonylatAFAK", "BizonylatFej"})
                 QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM main.%1 WHERE BIZONYSZAM IN ('D1', 'D2')").arg(QLatin1String(table))));
@@ -1134,19 +1150,22 @@ void TestTwoDesks::deleteAsSeen()
         QCOMPARE(m_f->db().scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(table)).toLongLong(), rowId);
         QCOMPARE(asking.ask(remove), QStringLiteral("ASKED %1").arg(r.question));
         const QString newValue = QStringLiteral("Masik %1").arg(round);
-        otherDeskMeanwhile(*m_f, other, r, did, round, rowId);
+        otherDeskMeanwhile(*m_f, other, r, did, round);
         if (QTest::currentTestFailed()) return;
         const QString told = answerYes(asking);
-        const bool toldAsChanged = did == Meanwhile::Changed || (did == Meanwhile::DeletedAndRemade && r.remadeToldAsChanged);
         if (did == Meanwhile::Nothing) QCOMPARE(told, QStringLiteral("TOLD -"));
         else
-            QVERIFY2(told.startsWith(u"TOLD 9005 ") && told.contains(r.named) && told.contains(toldAsChanged ? changed : gone),
+            QVERIFY2(told.startsWith(u"TOLD 9005 ") && told.contains(r.named)
+                         && told.contains(did == Meanwhile::Changed ? changed : did == Meanwhile::RemadeUnderItsKey ? remade : gone),
                      qPrintable(told));
-        // By hand: asked-about record gone unless the other desk changed it; the remade one stands.
-        QCOMPARE(count(r.where), did == Meanwhile::Changed ? 1 : 0);
+        // By hand: asked-about record gone unless the other desk changed it or stored it anew;
+        // the remade one stands, on a row id never given before.
+        QCOMPARE(count(r.where), did == Meanwhile::Changed || did == Meanwhile::RemadeUnderItsKey ? 1 : 0);
         if (did == Meanwhile::Changed && r.changedColumn != u"VETELI")
             QCOMPARE(m_f->db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(r.changedColumn, table, r.where)).toString(), newValue);
         QCOMPARE(count(r.remadeWhere), did == Meanwhile::DeletedAndRemade ? 1 : 0);
+        if (const qint64 made = madeRowId(*m_f, r, did); did == Meanwhile::DeletedAndRemade || did == Meanwhile::RemadeUnderItsKey)
+            QVERIFY2(made > rowId, qPrintable(QStringLiteral("stored anew on row %1, the record deleted stood on %2").arg(made).arg(rowId)));
         // The next round starts on the record alone.
         QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM %1 WHERE %2 OR %3").arg(table, r.where, r.remadeWhere)));
     }
@@ -1160,7 +1179,8 @@ void TestTwoDesks::pickEditViewAsSeen_data()
     const QList<std::pair<Meanwhile, const char *>> kinds{{Meanwhile::Nothing, "nothing else"},
                                                           {Meanwhile::DeletedAndRemade, "deleted and made anew on the other desk"},
                                                           {Meanwhile::Changed, "changed on the other desk"},
-                                                          {Meanwhile::Deleted, "deleted on the other desk"}};
+                                                          {Meanwhile::Deleted, "deleted on the other desk"},
+                                                          {Meanwhile::RemadeUnderItsKey, "deleted and stored anew under its key on the other desk"}};
     // The registers whose list shows F10.
     const QStringList viewed{"partner", "site", "account", "journal", "vattype", "rate", "event", "note"};
     for (const DeletedRecord &r : deletedRecords()) {
@@ -1175,12 +1195,13 @@ void TestTwoDesks::pickEditViewAsSeen_data()
 
 // A register's list stands on a row on one desk (a picker for Enter, the maintenance list for
 // F4 and F10); the other desk then does something with the record (nothing, deletes it and
-// stores another record that takes its row id, changes it, or deletes it), round after round.
-// Enter hands over, and F4 and F10 open, the record the user stood on while it stands as the
-// list showed it; otherwise nothing is handed over or opened, and the desk is told naming the
-// row as the list showed it: 9002 "törölték" for a row gone (also when its row id holds another
-// record now), 9005 "módosították" for one changed (a note, named by its text alone, stored
-// anew on its row id is told as changed).
+// stores another record, changes it, deletes it, or deletes it and stores it anew as it was,
+// the table's highest row again), round after round. Enter hands over, and F4 and F10 open,
+// the record the user stood on while it stands as the list showed it; otherwise nothing is
+// handed over or opened, and the desk is told naming the row as the list showed it: 9002
+// "törölték" for a row gone, "törölték, majd újra felvették" for one stored anew under its key
+// (a row id is never given twice, so the record stored anew is never the one listed), 9005
+// "módosították" for one changed.
 void TestTwoDesks::pickEditViewAsSeen()
 {
     QFETCH(QString, reg);
@@ -1192,6 +1213,7 @@ void TestTwoDesks::pickEditViewAsSeen()
     Desk &standing = desks[0], &other = desks[1];
     const QString gone = QStringLiteral("a lista olvasása óta egy másik munkahelyen törölték; nem történt semmi.");
     const QString changed = QStringLiteral("a lista olvasása óta egy másik munkahelyen módosították; nem történt semmi.");
+    const QString remade = QStringLiteral("a lista olvasása óta egy másik munkahelyen törölték, majd újra felvették; nem történt semmi.");
     constexpr int Rounds = 5;
     const DeletedRecord *found = preparedRecord(*m_f, reg);
     QVERIFY(found);
@@ -1209,20 +1231,23 @@ void TestTwoDesks::pickEditViewAsSeen()
         const qint64 rowId = m_f->db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(table, r.where)).toLongLong();
         QCOMPARE(m_f->db().scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(table)).toLongLong(), rowId);
         QCOMPARE(standing.ask(stand), QStringLiteral("STANDING"));
-        otherDeskMeanwhile(*m_f, other, r, did, round, rowId);
+        otherDeskMeanwhile(*m_f, other, r, did, round);
         if (QTest::currentTestFailed()) return;
         const QString told = standing.ask(QStringLiteral("act"));
         if (did == Meanwhile::Nothing) {
             QCOMPARE(told, (action == u"pick" ? QStringLiteral("PICKED ") : QStringLiteral("OPENED ")) + chosen);
         } else {
-            const bool asChanged = did == Meanwhile::Changed || (did == Meanwhile::DeletedAndRemade && r.remadeToldAsChanged);
-            QVERIFY2(told.startsWith(asChanged ? QStringLiteral("TOLD 9005 ") : QStringLiteral("TOLD 9002 ")) && told.contains(asChanged ? changed : gone)
+            const bool asChanged = did == Meanwhile::Changed;
+            QVERIFY2(told.startsWith(asChanged ? QStringLiteral("TOLD 9005 ") : QStringLiteral("TOLD 9002 "))
+                         && told.contains(asChanged ? changed : did == Meanwhile::RemadeUnderItsKey ? remade : gone)
                          && told.contains(texts.first()),
                      qPrintable(told));
         }
         // Nothing was written by the standing desk: the other desk's record stands as it left it.
-        QCOMPARE(count(r.where), did == Meanwhile::Nothing || did == Meanwhile::Changed ? 1 : 0);
+        QCOMPARE(count(r.where), did == Meanwhile::Nothing || did == Meanwhile::Changed || did == Meanwhile::RemadeUnderItsKey ? 1 : 0);
         QCOMPARE(count(r.remadeWhere), did == Meanwhile::DeletedAndRemade ? 1 : 0);
+        if (const qint64 made = madeRowId(*m_f, r, did); did == Meanwhile::DeletedAndRemade || did == Meanwhile::RemadeUnderItsKey)
+            QVERIFY2(made > rowId, qPrintable(QStringLiteral("stored anew on row %1, the record deleted stood on %2").arg(made).arg(rowId)));
         QVERIFY(m_f->db().exec(QStringLiteral("DELETE FROM %1 WHERE %2 OR %3").arg(table, r.where, r.remadeWhere)));
     }
 }
@@ -1234,7 +1259,7 @@ enum class DuplicatesMeanwhile {
     Nothing,
     Changed,            // a listed duplicate changed and stored
     Deleted,            // a listed duplicate deleted from the other desk's list
-    DeletedAndRemade,   // ... and a new partner stored, taking its row id
+    DeletedAndRemade,   // ... and a new partner stored (on a row id of its own)
     VoucherMade,        // a voucher naming the duplicated code and site stored
     KeptDeleted,        // the first row of the code and site, which the removal keeps, deleted
 };
@@ -1247,7 +1272,7 @@ void TestTwoDesks::duplicatePartnersAsListed_data()
     QTest::newRow("nothing else") << int(DuplicatesMeanwhile::Nothing);
     QTest::newRow("a duplicate changed on the other desk") << int(DuplicatesMeanwhile::Changed);
     QTest::newRow("a duplicate deleted on the other desk") << int(DuplicatesMeanwhile::Deleted);
-    QTest::newRow("a duplicate deleted and its row id taken on the other desk") << int(DuplicatesMeanwhile::DeletedAndRemade);
+    QTest::newRow("a duplicate deleted and another partner stored on the other desk") << int(DuplicatesMeanwhile::DeletedAndRemade);
     QTest::newRow("a voucher naming the code stored on the other desk") << int(DuplicatesMeanwhile::VoucherMade);
     QTest::newRow("the row kept deleted on the other desk") << int(DuplicatesMeanwhile::KeptDeleted);
 }
@@ -1261,7 +1286,7 @@ void TestTwoDesks::duplicatePartnersAsListed_data()
 //                                            named; the voucher's PD/0 is Első's)
 //   Harmadik changed to Harmadik2:          PD/0 Első, PD/0 Harmadik2, PDA/1 Fiók
 //   Harmadik deleted on the other desk:     PD/0 Első, PDA/1 Fiók
-//   ... and PE/0 Új stored on its row id:   PD/0 Első, PDA/1 Fiók, PE/0 Új
+//   ... and PE/0 Új stored after it:        PD/0 Első, PDA/1 Fiók, PE/0 Új
 //   Első deleted on the other desk:         PD/0 Második, PD/0 Harmadik, PDA/1 Fiók (PD/0 keeps
 //                                            both its rows: deleting them would lose it)
 // Each row listed and left is named in 9005 with what happened; only the rows deleted are
@@ -1302,8 +1327,7 @@ void TestTwoDesks::duplicatePartnersAsListed()
             QCOMPARE(other.ask(QStringLiteral("answer 6")), QStringLiteral("TOLD -"));
             if (did == DuplicatesMeanwhile::DeletedAndRemade) {
                 QVERIFY(addRow(m_f->db(), QStringLiteral("PartnerTorzs"), {{"PARTNER", "PE"}, {"TELEPHELY", 0}, {"NEV", "Új"}}));
-                QCOMPARE(m_f->db().scalar(QStringLiteral("SELECT PARTNER FROM main.PartnerTorzs WHERE rowid=?"), {newest}).toString(),
-                         QStringLiteral("PE"));
+                QVERIFY(m_f->db().scalar(QStringLiteral("SELECT rowid FROM main.PartnerTorzs WHERE PARTNER='PE'")).toLongLong() > newest);
             }
             break;
         }
@@ -1341,9 +1365,7 @@ void TestTwoDesks::duplicatePartnersAsListed()
         case DuplicatesMeanwhile::DeletedAndRemade:
             left = QStringLiteral("PD/0 Első, PDA/1 Fiók, PE/0 Új");
             expectTold = QStringList{deletedPd, deletedPda,
-                                     listed.arg(QStringLiteral("Harmadik"),
-                                                QStringLiteral("a kérdés óta egy másik munkahelyen törölték; a sorát azóta kapott "
-                                                               "másik partner (PE  TH:0 (Új)) megmaradt."))}
+                                     listed.arg(QStringLiteral("Harmadik"), QStringLiteral("a kérdés óta egy másik munkahelyen törölték."))}
                              .join(QStringLiteral(" | "));
             break;
         case DuplicatesMeanwhile::KeptDeleted: {

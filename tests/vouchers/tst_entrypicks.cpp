@@ -1,7 +1,7 @@
 // The voucher entry's pickers by keys while another desk, a program of its own on the same
 // company, changes what the list shows: F2 in the invoice's partner code field opens the partner
 // list on its first row, the user goes down to KX, and the other desk deletes KX, deletes it and
-// stores KY on its freed row id, or renames it before the user's Enter. The field takes KX as
+// stores KY after its delete, or renames it before the user's Enter. The field takes KX as
 // shown or nothing, never KA (where the list started) or KY, and the user is told naming KX.
 // The same for the account field of the invoice's posting line and the journal field of a new
 // voucher's first question.
@@ -108,13 +108,13 @@ bool pickByKeys(const std::function<void()> &open, int column, const QString &wa
 }
 
 // The record the other desk acts on while the list stands on it: its table, its key (a
-// condition), the change it stores, and the other record it stores on the freed row id.
+// condition), the change it stores, and the other record it stores after the delete.
 struct OtherRecord {
     QString table, key, change, remade, remadeKey;
 };
 
 // The other desk's turn: nothing, the change stored, the record deleted, or deleted and the
-// other record stored on its freed row id, which the test checks.
+// other record stored as the highest row, never on the freed row id, which the test checks.
 bool otherDeskActs(VoucherFixture &f, OtherDesk &other, const OtherRecord &r, const QString &meanwhile)
 {
     const qint64 rowId = f.db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(r.table, r.key)).toLongLong();
@@ -123,12 +123,12 @@ bool otherDeskActs(VoucherFixture &f, OtherDesk &other, const OtherRecord &r, co
     if (!other.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(r.table, r.key))) return false;
     if (meanwhile != u"remade") return true;
     return other.run(QStringLiteral("INSERT INTO %1 %2").arg(r.table, r.remade))
-           && f.db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(r.table, r.remadeKey)).toLongLong() == rowId;
+           && f.db().scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(r.table, r.remadeKey)).toLongLong() > rowId;
 }
 
 // What the field shows after the pick and what the user was told: the record chosen with its
 // name, or nothing, the message naming the chosen code and none of the others (the row the list
-// started on, the record stored on the freed row id).
+// started on, the record stored after the delete).
 void judgePick(VoucherFixture &f, const QString &code, const QString &name, const QString &field, int told,
                const QString &chosenName, const QString &chosen, const QStringList &others)
 {
@@ -180,7 +180,7 @@ private slots:
         QTest::addColumn<int>("told");        // the message, 0 for none
         QTest::newRow("nothing") << "nothing" << chosen << 0;
         QTest::newRow("deleted") << "deleted" << "" << 9002;
-        QTest::newRow("deleted and another on its row id") << "remade" << "" << 9002;
+        QTest::newRow("deleted and another stored") << "remade" << "" << 9002;
         QTest::newRow("changed") << "changed" << "" << 9005;
     }
 
@@ -218,7 +218,7 @@ private slots:
 
     // The same in a posting line's debit account field of the invoice (the credit field opens
     // the same picker): F2 opens the year's chart on account 1, the user goes down to 9999; the
-    // other desk deletes it, stores 9998 on its freed row id, or renames it.
+    // other desk deletes it, stores 9998 after its delete, or renames it.
     void accountPickedAsShown_data() { kindsOfMeanwhile(QStringLiteral("9999")); }
     void accountPickedAsShown()
     {
@@ -259,8 +259,8 @@ private slots:
     }
 
     // The same in the journal field of the new voucher's first question (year 2004): F2 opens
-    // the year's journals, the user goes down to ZX; the other desk deletes it, stores ZY on its
-    // freed row id, or renames it.
+    // the year's journals, the user goes down to ZX; the other desk deletes it, stores ZY after its
+    // delete, or renames it.
     void journalPickedAsShown_data() { kindsOfMeanwhile(QStringLiteral("ZX")); }
     void journalPickedAsShown()
     {

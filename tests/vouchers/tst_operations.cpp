@@ -479,7 +479,9 @@ private slots:
                 const QString name = QLatin1String(table);
                 QVERIFY(other.exec(QStringLiteral("CREATE TEMP TABLE Kept AS SELECT * FROM main.%1 WHERE %2").arg(name, key)));
                 QVERIFY(other.exec(QStringLiteral("DELETE FROM main.%1 WHERE %2").arg(name, key)));
-                QVERIFY(other.exec(QStringLiteral("INSERT INTO main.%1 SELECT * FROM temp.Kept").arg(name)));
+                // The record's columns: the rows take row ids of their own.
+                const QString cols = other.columnsOf(QStringLiteral("main"), name).join(u',');
+                QVERIFY(other.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM temp.Kept").arg(name, cols)));
                 QVERIFY(other.exec(QStringLiteral("DROP TABLE temp.Kept")));
             }
         const bool done = ops.StornoOrDeleteVoucher(f.gear.DB_BizFej, action == u"storno", false, seen);

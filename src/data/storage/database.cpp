@@ -1307,9 +1307,10 @@ QStringList CompanyDatabase::columnsOf(const QString &schemaName, const QString 
     QStringList out;
     QSqlQuery q(connection());
     // The schema and table names are the program's own; pragma functions take them bound.
-    q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"));
+    q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?, ?) WHERE upper(name)<>? ORDER BY cid"));
     q.addBindValue(tableName);
     q.addBindValue(schemaName);
+    q.addBindValue(QString::fromUtf16(schema::RowIdentityColumn));
     if (!q.exec()) return out;
     while (q.next()) out << q.value(0).toString().toUpper();
     return out;

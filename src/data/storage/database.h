@@ -201,7 +201,7 @@ enum class DataErrorKind {
     NotEditing,     // a field was set or a row posted outside edit or insert state
     NoCurrentRow,   // the dataset has no rows
     RowLocked,      // another live session holds the row's lease
-    RowGone,        // the row was deleted by someone else (or another record took its row id)
+    RowGone,        // the row was deleted by someone else
     RowChanged,     // the row is stored with other values than it was read with
     RowRemade,      // the row was deleted by someone else and a record of the same key stored
                     // anew, a row of another identity (row id) than the one read
@@ -292,7 +292,9 @@ public:
     // Every table of a database with its column names (upper case), by table name (upper
     // case); one query for all.
     QHash<QString, QStringList> tableColumns(const QString &schemaName);
-    // Column names of an existing table (upper case), in their stored order.
+    // The record's column names of an existing table (upper case), in their stored order: the
+    // row identity (schema::RowIdentityColumn) is none of them, so a copy by these columns gives
+    // every row it makes a row id of its own.
     QStringList columnsOf(const QString &schemaName, const QString &tableName);
 
     // Runs one statement with bound values. False with lastError().

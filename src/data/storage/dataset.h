@@ -19,9 +19,10 @@ namespace mvdata {
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
 // A remembered row: the row's identity in its table (Query rows: the row number) and, for a
-// table, the values of its key as the row stood (see Table::standsAs). A row id alone names
-// nothing: a row deleted on another desk frees its id for the next record stored, so a move to
-// a bookmark whose row id holds another key fails (Table::gotoBookmark).
+// table, the values of its key as the row stood (see Table::standsAs). A table's row id names
+// one record for its whole life; the key says it is still the record marked: a move to a
+// bookmark whose record went, or stands under another key since, fails (Table::gotoBookmark).
+// A Query's row number names nothing beyond its own run.
 struct Bookmark {
     qint64 rowId = 0;
     QVector<Cell> key;
@@ -32,8 +33,7 @@ struct Bookmark {
 
 // A row as it was shown when a question was asked about it: its identity and its stored
 // values. A write decided on that question compares it with the row as stored then (see
-// Table::standsAs): a row id alone names nothing, since a row deleted on another desk frees its
-// id for the next record stored.
+// Table::standsAs): the row id says which record, the values that it stands as seen.
 struct RowState {
     qint64 rowId = 0;
     QVector<Cell> values;

@@ -834,40 +834,34 @@ QVector<Cell> Table::bookmarkKey() const
 DataErrorKind Table::judge(const RowState &seen, const std::deque<Row> &rows)
 {
     const QString named = QStringLiteral("%1 row %2").arg(tableName()).arg(seen.rowId);
-    // The row seen gone: its key stored anew on another row is the record deleted and made anew.
-    const auto gone = [&](const QString &why) {
-        const DataErrorKind kind = keyStoredElsewhere(seen) ? DataErrorKind::RowRemade : DataErrorKind::RowGone;
-        setError(kind, named + why + (kind == DataErrorKind::RowRemade ? QStringLiteral(", its key stored anew on another row") : QString()));
+    // A row id names one record for its whole life (schema::RowIdentityColumn): a row standing
+    // under it is the record seen, as it was or changed (its key as well, when another desk
+    // typed another); none is the record gone, and its key stored on another row the record
+    // deleted and made anew.
+    if (rows.empty()) {
+        const DataErrorKind kind = keyStoredElsewhere(seen.rowId, uniqueKeyOf(seen.values)) ? DataErrorKind::RowRemade
+                                                                                           : DataErrorKind::RowGone;
+        setError(kind, named + QStringLiteral(" was deleted by another user")
+                           + (kind == DataErrorKind::RowRemade ? QStringLiteral(", its key stored anew on another row") : QString()));
         return kind;
-    };
-    if (rows.empty()) return gone(QStringLiteral(" was deleted by another user"));
-    const RowState now{rows.front().rowId, rows.front().values};
-    if (now == seen) return DataErrorKind::None;
-    // Another record under the freed row id is not the one seen, changed: that one is gone. A
-    // table whose key is all of its columns (the notes, named by their text alone) has nothing
-    // that outlives an edit but the row id: a row standing there with other values was changed.
-    const QVector<Cell> key = uniqueKeyOf(now.values);
-    if (key.size() < m_def->fields.size() && RowState{0, key} != RowState{0, uniqueKeyOf(seen.values)})
-        return gone(QStringLiteral(" was deleted by another user, its row id taken by another record"));
+    }
+    if (RowState{rows.front().rowId, rows.front().values} == seen) return DataErrorKind::None;
     setError(DataErrorKind::RowChanged, named + QStringLiteral(" was changed by another user"));
     return DataErrorKind::RowChanged;
 }
 
-bool Table::keyStoredElsewhere(const RowState &seen)
+bool Table::keyStoredElsewhere(qint64 rowId, const QVector<Cell> &key)
 {
     const QVector<int> columns = keyColumns();
-    if (columns.isEmpty()) return false;
+    if (columns.isEmpty() || key.size() != columns.size()) return false;
     QStringList terms;
-    for (const int at : columns) {
-        if (at >= seen.values.size()) return false;
-        terms << m_def->fields[at].name + QStringLiteral(" IS ?");
-    }
+    for (const int at : columns) terms << m_def->fields[at].name + QStringLiteral(" IS ?");
     SqlStatement *st = m_db->statement(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND rowid<>? LIMIT 1").arg(m_qualified, terms.join(QStringLiteral(" AND "))));
     if (!st) return false;
     st->reset();
     int c = 0;
-    for (const int at : columns) st->bind(c++, seen.values[at]);
-    st->bindInteger(c, seen.rowId);
+    for (const Cell &value : key) st->bind(c++, value);
+    st->bindInteger(c, rowId);
     m_db->countStatement();
     const bool found = st->step() == 1;
     st->reset();
@@ -1140,11 +1134,18 @@ bool Table::gotoBookmark(const Bookmark &b)
     }
     Row r;
     if (!loadRowById(b.rowId, r)) {
-        if (!m_error.isError()) setError(DataErrorKind::RowGone, named + QStringLiteral(" was deleted by another user"));
+        if (m_error.isError()) return false;
+        // The record went (its row id is never given to another): its key on another row is
+        // the record deleted and made anew.
+        if (keyStoredElsewhere(b.rowId, b.key))
+            setError(DataErrorKind::RowRemade, named + QStringLiteral(" was deleted by another user, its key stored anew on another row"));
+        else
+            setError(DataErrorKind::RowGone, named + QStringLiteral(" was deleted by another user"));
         return false;
     }
+    // The record still stands, under another key: not the one marked.
     if (RowState{0, uniqueKeyOf(r.values)} != RowState{0, b.key}) {
-        setError(DataErrorKind::RowGone, named + QStringLiteral(" was deleted by another user, its row id taken by another record"));
+        setError(DataErrorKind::RowChanged, named + QStringLiteral(" was given another key by another user"));
         return false;
     }
     standOn(std::move(r));

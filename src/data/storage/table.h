@@ -52,26 +52,28 @@ public:
     // write that failed on the disk rolls its lease back into place while the row could not
     // be put into edit again, and the lease must not outlive the change given up.
     void releaseLease();
-    // Whether the row `seen` is stored as it was seen, read now: None when it is; RowGone when
-    // it was deleted, or its row id now holds another record (another key: the values of the
-    // table's first unique index, or of its first index when none is unique); RowChanged when it
-    // is stored with other values, and, in a table whose key is all of its columns, whenever
-    // its row id holds other values (nothing else names such a row); RowRemade instead of
-    // RowGone when the row seen is gone and another row holds its key now (the record deleted
-    // and stored anew). Any other kind when it could not be read (lastError() says why).
+    // Whether the row `seen` is stored as it was seen, read now. A row id names one record for
+    // its whole life (schema::RowIdentityColumn: never given to another, not even to one stored
+    // under the same key after the highest row went): None when it stands as seen; RowChanged
+    // when it stands with other values (its key too, when another desk typed another); RowGone
+    // when it was deleted; RowRemade instead when another row holds its key now (the record
+    // deleted and stored anew; the key: the values of the table's first unique index, or of its
+    // first index when none is unique). Any other kind when it could not be read (lastError()
+    // says why).
     DataErrorKind standsAs(const RowState &seen);
     // Deletes the row `seen` (the current row: the row as the user was asked about it) only
     // while it stands as seen, compared inside the delete's transaction: a row deleted or
     // changed since is left (RowGone, RowChanged; see standsAs) and nothing is deleted.
     bool remove(const RowState &seen) override;
-    // A bookmark is valid while its row id holds the record (the key) it was taken on.
+    // A bookmark is valid while its row id holds the record under the key it was taken on.
     bool bookmarkValid(const Bookmark &bookmark) override;
-    // Fails with RowGone when the row is gone or its row id holds another key; a bookmark
-    // without the table's key (made of a row id alone) names no record and fails too.
+    // Fails with RowGone when the row is gone (RowRemade when another row holds its key now),
+    // RowChanged when the record stands under another key; a bookmark without the table's key
+    // (made of a row id alone) names no record and fails too.
     bool gotoBookmark(const Bookmark &bookmark) override;
     // Stands on the row `seen` (a row as a list showed it to the user) only while it is stored
-    // as seen (see standsAs): a row deleted, changed, or whose row id holds another record is
-    // not stood on, lastError() says which (RowGone, RowChanged), and the table stays where it
+    // as seen (see standsAs): a row deleted, changed, or deleted and made anew is not stood on,
+    // lastError() says which (RowGone, RowChanged, RowRemade), and the table stays where it
     // was. What the user picked, edited or viewed is the record shown, or nothing.
     bool gotoRow(const RowState &seen);
     bool locate(const QString &fields, const QVariantList &values, LocateOptions options = {}) override;
@@ -155,10 +157,10 @@ private:
     // write's cursor marks ask them).
     QVector<int> keyColumns() const;
     // How the row `now` (the rows read by seen's row id: none or one) stands against `seen`:
-    // None, RowGone or RowChanged (see standsAs), the error set.
+    // None, RowGone, RowRemade or RowChanged (see standsAs), the error set.
     DataErrorKind judge(const RowState &seen, const std::deque<Row> &now);
-    // Whether a row other than seen's holds seen's key now (see standsAs).
-    bool keyStoredElsewhere(const RowState &seen);
+    // Whether a row other than rowId holds the key now (see standsAs).
+    bool keyStoredElsewhere(qint64 rowId, const QVector<Cell> &key);
     // Makes a row read the current one, alone in the block.
     void standOn(Row &&row);
 
