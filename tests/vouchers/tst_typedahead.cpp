@@ -22,6 +22,7 @@
 #include "vouchers/bizonylatadlg.h"
 #include "vouchers/kontirkep.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -184,6 +185,26 @@ int newInvoiceOf2004(TBizonylat &v, const QDate &vatDate = QDate())
     v.SetHeader(h);
     return j.KEPTIPUS;
 }
+
+// The window system's times of the keys pressed by hand while it stands (events the program
+// sent itself, keys sent back, are not presses). Where the program talks to no X server, none.
+struct PressTimes : QAbstractNativeEventFilter {
+    QList<quint32> times;
+    PressTimes() { qApp->installNativeEventFilter(this); }
+    ~PressTimes() override { qApp->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+#ifdef MV_HAVE_XCB
+        if (type != "xcb_generic_event_t") return false;
+        const auto *e = static_cast<const xcb_generic_event_t *>(message);
+        if (e->response_type == XCB_KEY_PRESS) times << static_cast<const xcb_key_press_event_t *>(message)->time;
+#else
+        Q_UNUSED(type);
+        Q_UNUSED(message);
+#endif
+        return false;
+    }
+};
 
 // The window manager takes the activation away from `w` the way the window system tells a
 // program so: a focus-out on its window, no focus-in behind it. The keyboard stays with `w` (the
@@ -381,59 +402,80 @@ private slots:
     void refusedDecimalInAFieldsDialogLetsTheKeysTypedAheadOn()
     {
         QFETCH(int, delayMs);
-        AppContextScope scope;
-        mv::GuiInteraction gui;
-        QWidget w;
-        auto *currency = new TLineEditBase(&w);
-        (new QLineEdit(&w))->move(0, 40);
-        TDevizaRecord r;
-        r.DEVIZANEM = QStringLiteral("USD");
-        r.DEVIZANEV = QStringLiteral("Amerikai dollár");
-        r.MENNYISEG = 1;
-        r.VETELI = r.ELADASI = r.MNB = r.ERTEKELESI = vatpanelhost::m("1");
-        r.DATUM = QDate(2026, 1, 1);
-        QObject::connect(currency, &TLineEditBase::exited, currency, [&w, &r] {
-            TDevizaDlg rates(r, dmEdit, rkNone, &w);
-            rates.exec();
-        });
-        QVERIFY(showActive(w));
-        currency->setFocus();
-        QTRY_VERIFY(currency->hasFocus());
+        // The keys after the Return are typed ahead of its box only while the last of them comes
+        // within a fifth of a second of it (the box cannot have had the keyboard sooner than the
+        // Return that raised it). xdotool held up by a busy machine presses them later than asked:
+        // the typing is then not the one this row is about, and it is typed again.
+        constexpr int typedAheadWithin = 200;
+        for (int attempt = 1;; ++attempt) {
+            AppContextScope scope;
+            mv::GuiInteraction gui;
+            QWidget w;
+            auto *currency = new TLineEditBase(&w);
+            (new QLineEdit(&w))->move(0, 40);
+            TDevizaRecord r;
+            r.DEVIZANEM = QStringLiteral("USD");
+            r.DEVIZANEV = QStringLiteral("Amerikai dollár");
+            r.MENNYISEG = 1;
+            r.VETELI = r.ELADASI = r.MNB = r.ERTEKELESI = vatpanelhost::m("1");
+            r.DATUM = QDate(2026, 1, 1);
+            QObject::connect(currency, &TLineEditBase::exited, currency, [&w, &r] {
+                TDevizaDlg rates(r, dmEdit, rkNone, &w);
+                rates.exec();
+            });
+            QVERIFY(showActive(w));
+            currency->setFocus();
+            QTRY_VERIFY(currency->hasFocus());
 
-        QProcess typing;
-        BoxesShown boxes;
-        QString said, rate, date;
-        bool dateHasFocus = false;
-        ModalAnswer rates = answerModal<TDevizaDlg>(
-            [&](TDevizaDlg *dlg) {
-                QTRY_VERIFY_WITH_TIMEOUT(dlg->isActiveWindow(), 60000);
-                // The hand sees the dialog before typing into it.
-                QTRY_VERIFY_WITH_TIMEOUT(mv::TypeAhead::dialogTakesKeys(), 60000);
-                dlg->ErtekelesiArfView->setFocus();
-                QTRY_VERIFY(dlg->ErtekelesiArfView->hasFocus());
-                dlg->ErtekelesiArfView->selectAll();
-                ModalAnswer box = answerBoxByHandAfter(typing, &said);
-                typeWhileWorking(typing, {"4", "0", "3", "comma", "0", "0", "0", "1", "Return", "2", "0", "2", "6", "0", "1", "0", "5"},
-                                 delayMs);
-                QTRY_VERIFY_WITH_TIMEOUT(typing.state() == QProcess::NotRunning, 60000);
-                QVERIFY(typed(typing));
-                QTRY_VERIFY_WITH_TIMEOUT(box.seen(), 60000);
-                QVERIFY(mv::TypeAhead::settleInput(30000));
-                // The held keys go on once the rate dialog has the keyboard back.
-                QTRY_COMPARE_WITH_TIMEOUT(dlg->DatumView->text(), QStringLiteral("2026.01.05"), 30000);
-                rate = dlg->ErtekelesiArfView->text();
-                date = dlg->DatumView->text();
-                dateHasFocus = dlg->DatumView->hasFocus();
-                dlg->reject();
-            },
-            120000);
-        QVERIFY(typeByHand({"Tab"}));
-        QTRY_VERIFY_WITH_TIMEOUT(rates.seen(), 120000);
-        QCOMPARE(boxes.texts.size(), 1);
-        QVERIFY2(said.contains(QStringLiteral("több tizedesjegyet")) && said.contains(QStringLiteral("(2)")), qPrintable(said));
-        QCOMPARE(rate, QStringLiteral("403,00"));
-        QCOMPARE(date, QStringLiteral("2026.01.05"));
-        QVERIFY(dateHasFocus);
+            QProcess typing;
+            BoxesShown boxes;
+            QString said, rate, date;
+            bool dateHasFocus = false;
+            QList<quint32> pressed;
+            const QStringList keys{"4", "0", "3", "comma", "0", "0", "0", "1", "Return", "2", "0", "2", "6", "0", "1", "0", "5"};
+            ModalAnswer rates = answerModal<TDevizaDlg>(
+                [&](TDevizaDlg *dlg) {
+                    QTRY_VERIFY_WITH_TIMEOUT(dlg->isActiveWindow(), 60000);
+                    // The hand sees the dialog before typing into it.
+                    QTRY_VERIFY_WITH_TIMEOUT(mv::TypeAhead::dialogTakesKeys(), 60000);
+                    dlg->ErtekelesiArfView->setFocus();
+                    QTRY_VERIFY(dlg->ErtekelesiArfView->hasFocus());
+                    dlg->ErtekelesiArfView->selectAll();
+                    ModalAnswer box = answerBoxByHandAfter(typing, &said);
+                    {
+                        PressTimes presses;
+                        typeWhileWorking(typing, keys, delayMs);
+                        QTRY_VERIFY_WITH_TIMEOUT(typing.state() == QProcess::NotRunning, 60000);
+                        QVERIFY(typed(typing));
+                        pressed = presses.times;
+                    }
+                    QTRY_VERIFY_WITH_TIMEOUT(box.seen(), 60000);
+                    QVERIFY(mv::TypeAhead::settleInput(30000));
+                    // The held keys go on once the rate dialog has the keyboard back.
+                    (void)QTest::qWaitFor([&] { return dlg->DatumView->text() == QStringLiteral("2026.01.05"); }, 30000);
+                    rate = dlg->ErtekelesiArfView->text();
+                    date = dlg->DatumView->text();
+                    dateHasFocus = dlg->DatumView->hasFocus();
+                    dlg->reject();
+                },
+                120000);
+            QVERIFY(typeByHand({"Tab"}));
+            QTRY_VERIFY_WITH_TIMEOUT(rates.seen(), 120000);
+            // The Return and the keys after it, by the window system's clock.
+            const qsizetype returnAt = keys.indexOf(QStringLiteral("Return"));
+            const bool late = pressed.size() == keys.size()
+                              && pressed.constLast() - pressed.at(returnAt) > quint32(typedAheadWithin);
+            if (late && date != QStringLiteral("2026.01.05")) {
+                if (attempt < 5) continue;
+                QSKIP("the window system pressed the keys later than typed ahead, five times over");
+            }
+            QCOMPARE(boxes.texts.size(), 1);
+            QVERIFY2(said.contains(QStringLiteral("több tizedesjegyet")) && said.contains(QStringLiteral("(2)")), qPrintable(said));
+            QCOMPARE(rate, QStringLiteral("403,00"));
+            QCOMPARE(date, QStringLiteral("2026.01.05"));
+            QVERIFY(dateHasFocus);
+            return;
+        }
     }
 
     // 2004.02.30 is refused when the field is left by Tab: the field keeps its typing and the
