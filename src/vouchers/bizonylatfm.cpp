@@ -449,17 +449,26 @@ bool TBizonylatFM::operate(const VoucherOperation &operation, BrowserRow *row)
     return operation(ops, *m_headers, *row);
 }
 
+// An operation refused because the row no longer stands as listed (changed, gone or stored anew
+// on another desk): the list reads the voucher again, so what the user is shown and asked next is
+// the voucher as it stands.
+void TBizonylatFM::rereadUnlessAsListed(const BrowserRow &row)
+{
+    if (row.lineId > 0 && !BrowserRowStandsAsListed(row)) RefreshAndLocate(row.key(), row.line.TETELSORSZ);
+}
+
 void TBizonylatFM::Edit()
 {
     BrowserRow row;
     if (operate(BrowserEdit, &row)) RefreshAndLocate(row.key());
+    else rereadUnlessAsListed(row);
     afterAction();
 }
 
 void TBizonylatFM::View()
 {
     BrowserRow row;
-    operate(BrowserView, &row);
+    if (!operate(BrowserView, &row)) rereadUnlessAsListed(row);
     afterAction();
 }
 
@@ -467,6 +476,7 @@ void TBizonylatFM::SoftStorno()
 {
     BrowserRow row;
     if (operate(BrowserReverse, &row)) RefreshAndLocate(row.key(), row.line.TETELSORSZ);
+    else rereadUnlessAsListed(row);
     afterAction();
 }
 
@@ -485,6 +495,8 @@ void TBizonylatFM::Storno()
     if (deleted) {
         if (after) RefreshAndLocate(after->key(), after->line.TETELSORSZ);
         else RefreshAndLocate(row.key());
+    } else {
+        rereadUnlessAsListed(row);
     }
     afterAction();
 }

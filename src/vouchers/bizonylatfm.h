@@ -94,6 +94,7 @@ private:
     void keepRowsAhead();
     void showRowState();
     void afterAction();
+    void rereadUnlessAsListed(const vouchers::BrowserRow &row);
 
     vouchers::TVoucherBrowser m_browser;
     vouchers::TBrowserPages m_pages;

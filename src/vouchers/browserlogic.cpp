@@ -872,6 +872,12 @@ bool PositionHeader(mvdata::Table &headers, const BrowserRow &row)
     return false;
 }
 
+bool BrowserRowStandsAsListed(const BrowserRow &row)
+{
+    mvdata::DataErrorKind how = mvdata::DataErrorKind::None;
+    return rowAsListed(row, &how) && how == mvdata::DataErrorKind::None;
+}
+
 bool BrowserRecordNew(TVoucherOperations &ops, VoucherKey *stored)
 {
     if (!ops.RecordNewVouchers()) return false;

@@ -234,6 +234,9 @@ bool PositionHeader(mvdata::Table &headers, const BrowserRow &row);
 // The operations of the keys, each with its rights and questions; true when the voucher data
 // changed (the list is then read again and stands on `stay`).
 bool BrowserRecordNew(TVoucherOperations &ops, VoucherKey *stored);                        // F3
+// Whether the voucher of a listed row still stands as the list read it (header and line); false
+// when it changed, went or was stored anew, or cannot be read.
+bool BrowserRowStandsAsListed(const BrowserRow &row);
 bool BrowserView(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row);  // F10
 bool BrowserEdit(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row);  // F4
 bool BrowserReverse(TVoucherOperations &ops, mvdata::Table &headers, const BrowserRow &row);  // F8 (toggles)

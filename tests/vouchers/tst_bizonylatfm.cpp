@@ -179,6 +179,10 @@ private slots:
         QCOMPARE(f.count("BizonylatFej", "BIZONYSZAM='S1' AND STORNO=0"), 1);
         QVERIFY(f.notesStartingWith("BIZ STORNO").isEmpty());
         QVERIFY(!form.StornoIndicator->isVisible());
+        // Refused as changed since the list read it, the list reads the voucher again: it shows
+        // the lock date stored meanwhile, on the same row, and the next F8 is asked on it.
+        QCOMPARE(currentId(form), QStringLiteral("S1/2"));
+        QCOMPARE(form.LockedIndicator->isVisible(), lock == u"date");
     }
 
     void deleteStandsOnTheNextVoucher()
