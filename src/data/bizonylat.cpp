@@ -728,6 +728,23 @@ namespace {
 // tables) stands against the one seen. The header's row names the voucher (an edit under its
 // key keeps it; a row id is never given twice), so its row id alone tells a voucher changed
 // from one deleted and made anew; the lines' row ids, of other tables, tell nothing of it.
+// The voucher as StoredState read it last on this thread, through which tables, with the
+// database's change mark taken before and after the read (none kept when they differed).
+struct ReadState {
+    const Table *headers = nullptr, *vat = nullptr, *items = nullptr;
+    int year = 0;
+    QString journal, number;
+    QList<RowState> state;
+    TBizonylatFejRecord header;
+    bool found = false;
+    CompanyDatabase::ChangeMark mark;
+};
+ReadState &lastRead()
+{
+    thread_local ReadState read;
+    return read;
+}
+
 DataErrorKind voucherStandsAsSeen(const QList<RowState> &seen, const QList<RowState> &now)
 {
     if (now == seen) return DataErrorKind::None;
@@ -738,7 +755,8 @@ DataErrorKind voucherStandsAsSeen(const QList<RowState> &seen, const QList<RowSt
 
 QList<RowState> TBizonylat::StoredState(int Year, const QString &Journal, const QString &Number)
 {
-    m_read = ReadState();
+    ReadState &read = lastRead();
+    read = ReadState();
     if (!tablesGiven()) return {};
     // The change marks around the read: alike, nothing was committed meanwhile, so the rows read
     // one statement after another are the voucher as it stood, whole.
@@ -749,21 +767,24 @@ QList<RowState> TBizonylat::StoredState(int Year, const QString &Journal, const 
     QList<RowState> state = storedState(Year, Journal, Number, header, found);
     const bool unreadable = state.size() == 1 && state.constFirst().rowId == -1;
     if (!before.isNull() && !state.isEmpty() && !unreadable && db.changeMark(true) == before)
-        m_read = ReadState{Year, Journal, Number, state, header, found, before};
+        read = ReadState{m_headerTable, m_vatTable, m_itemTable, Year, Journal, Number, state, header, found, before};
     return state;
 }
 
 bool TBizonylat::standsAsRead(const QList<RowState> &Seen, int Year, const QString &Journal, const QString &Number,
                               TBizonylatFejRecord &Header, bool &Found)
 {
-    // The very state read (the same shared rows, not merely equal ones), of this key.
-    if (m_read.mark.isNull() || Seen.isEmpty() || Seen.constData() != m_read.state.constData()
-        || Seen.size() != m_read.state.size() || Year != m_read.year || Journal != m_read.journal || Number != m_read.number)
+    // The very state read (the same shared rows, not merely equal ones), of this key, through
+    // these tables.
+    const ReadState &read = lastRead();
+    if (read.mark.isNull() || Seen.isEmpty() || Seen.constData() != read.state.constData() || Seen.size() != read.state.size()
+        || read.headers != m_headerTable || read.vat != m_vatTable || read.items != m_itemTable || Year != read.year
+        || Journal != read.journal || Number != read.number)
         return false;
     // Nothing committed by another connection and no row changed by this one since the read.
-    if (database().changeMark(false) != m_read.mark) return false;
-    Header = m_read.header;
-    Found = m_read.found;
+    if (database().changeMark(false) != read.mark) return false;
+    Header = read.header;
+    Found = read.found;
     return true;
 }
 

@@ -307,21 +307,10 @@ private:
     TWriteResult m_result;
     int m_refusalMessage = 0;   // the message of a refusal of the period locks
     QString m_refusalDetail;
-    // The voucher as StoredState read it last, with the database's change mark taken before
-    // and after the read (null when they differed): a user's delete handed that very state
-    // finds the voucher standing as read while the mark is the same inside its write.
-    struct ReadState {
-        int year = 0;
-        QString journal, number;
-        QList<mvdata::RowState> state;
-        TBizonylatFejRecord header;
-        bool found = false;
-        mvdata::CompanyDatabase::ChangeMark mark;
-    };
-    ReadState m_read;
-    // Whether `Seen` is the state StoredState gave last for the key and nothing was written
-    // to the company since it was read (asked inside the write); Header and Found then take
-    // the header as read.
+    // Whether `Seen` is the state StoredState gave last on this thread for the key, through these
+    // tables, and nothing was written to the company since it was read (asked inside the write);
+    // Header and Found then take the header as read. The state is kept beside the tables, not in
+    // the object: the voucher object that asks the user is seldom the one that then deletes.
     bool standsAsRead(const QList<mvdata::RowState> &Seen, int Year, const QString &Journal, const QString &Number,
                       TBizonylatFejRecord &Header, bool &Found);
     const mvdata::CompanyDatabase *m_lockFolderDb = nullptr;

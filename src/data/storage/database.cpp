@@ -1679,7 +1679,9 @@ const quint64 *CompanyDatabase::changeCounter(const QString &tableName)
 CompanyDatabase::ChangeMark CompanyDatabase::changeMark(bool outsideTransaction)
 {
     ChangeMark mark;
-    if (!isOpen() || (outsideTransaction && m_depth > 0)) return mark;
+    // Outside a transaction by this object's count and by SQLite's own word (a transaction begun
+    // some other way would let the read see rows it may yet roll back).
+    if (!isOpen() || (outsideTransaction && (m_depth > 0 || !sqlite3_get_autocommit(handle())))) return mark;
     // A kept statement: a user's delete takes a mark when asked and again inside its write.
     SqlStatement *st = statement(QStringLiteral("PRAGMA main.data_version"));
     if (!st || st->isBusy()) return mark;
